@@ -1,0 +1,168 @@
+#include "app/QtKelm.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QVBoxLayout>
+
+#include "dialogs/ExportWidget.h"
+#include "dialogs/Viewer.h"
+#include "plot/DrawWidget.h"
+
+namespace {
+// Normalised units: every column runs from -kNormRange to +kNormRange.
+constexpr int kNormRange = 1000;
+const QString kTitle = QStringLiteral("Kestrov Plotter");
+} // namespace
+
+static void initResources()
+{
+    // The icon lives in a static library, whose resources are not registered on their own.
+    Q_INIT_RESOURCE(kestrov);
+}
+
+QtKelm::QtKelm() : QWidget(nullptr)
+{
+    initResources();
+    setupUi(this);
+
+    drawWidget = new DrawWidget(true);
+    auto* drawLayout = new QVBoxLayout;
+    drawLayout->addWidget(drawWidget);
+    drawBox->setLayout(drawLayout);
+    drawWidget->setLeftButtonMode(1);
+    drawWidget->setRightButtonMode(0);
+
+    overviewWidget = new DrawWidget(false);
+    auto* rotLayout = new QVBoxLayout;
+    rotLayout->addWidget(overviewWidget);
+    rotBox->setLayout(rotLayout);
+    overviewWidget->setLeftButtonMode(1);
+    overviewWidget->setRightButtonMode(2);
+
+    exportWidget = new ExportWidget(drawWidget, QDir::homePath());
+
+    // Buttons
+    connect(loadButton, &QPushButton::clicked, this, &QtKelm::loadData);
+    connect(saveButton, &QPushButton::clicked, this, &QtKelm::saveData);
+    connect(exportButton, &QPushButton::clicked, this, &QtKelm::exportData);
+    connect(viewButton, &QPushButton::clicked, this, &QtKelm::viewData);
+    // Column assignment
+    for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
+        connect(chooser, &QComboBox::activated, this, &QtKelm::updateAssignment);
+    // Range filter
+    connect(rComboBox, &QComboBox::activated, this, &QtKelm::rangeChoosed);
+    connect(minSlider, &QSlider::valueChanged, this, &QtKelm::minSliderRangeAltered);
+    connect(minEdit, &QLineEdit::editingFinished, this, &QtKelm::minEditAltered);
+    connect(maxSlider, &QSlider::valueChanged, this, &QtKelm::maxSliderRangeAltered);
+    connect(maxEdit, &QLineEdit::editingFinished, this, &QtKelm::maxEditAltered);
+    // The two plots turn together.
+    connect(overviewWidget, &DrawWidget::viewerChanged, drawWidget, &DrawWidget::updateViewer);
+    connect(drawWidget, &DrawWidget::viewerChanged, overviewWidget, &DrawWidget::updateViewer);
+    // Scaling and display options
+    for (QSpinBox* marks : { xScaleSpinBox, yScaleSpinBox, zScaleSpinBox })
+        connect(marks, &QSpinBox::valueChanged, this, &QtKelm::scaleChanged);
+    connect(forceCheckBox, &QCheckBox::stateChanged, this, &QtKelm::forceChanged);
+    connect(ratioCheckBox, &QCheckBox::stateChanged, this, &QtKelm::updateAssignment);
+    connect(uprightCheckBox, &QCheckBox::stateChanged, drawWidget, &DrawWidget::setUprightMode);
+    connect(uprightCheckBox, &QCheckBox::stateChanged, overviewWidget, &DrawWidget::setUprightMode);
+    connect(hideCheckBox, &QCheckBox::stateChanged, this, &QtKelm::systemToggled);
+    // Camera and light
+    connect(lightComboBox, &QComboBox::activated, drawWidget, &DrawWidget::setLightPos);
+    connect(resetPushButton, &QPushButton::pressed, this, &QtKelm::resetPushed);
+    connect(newPushButton, &QPushButton::pressed, drawWidget, &DrawWidget::chooseNewCenter);
+    connect(drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
+
+    dataViewer = new Viewer;
+
+    resetData();
+
+    setSilentEnabled();
+    for (QSlider* slider : { minSlider, maxSlider }) {
+        slider->setRange(-kNormRange, kNormRange);
+        slider->setPageStep(1);
+    }
+    minSlider->setValue(-kNormRange);
+    maxSlider->setValue(kNormRange);
+    setSilentDisabled();
+
+    dataDir = QDir::homePath();
+}
+
+QtKelm::~QtKelm() = default;
+
+void QtKelm::resetData()
+{
+    drawWidget->clearObjects();
+    drawWidget->update();
+
+    data.clear();
+    normData.clear();
+    colNames.clear();
+    rowNames.clear();
+    colCenter.clear();
+    colScale.clear();
+    normMin.clear();
+    normMax.clear();
+    colMax.clear();
+    colMin.clear();
+    curMax.clear();
+    curMin.clear();
+
+    assignment.assign(5, -1);
+    axisScale.resize(3, 0.0f);
+    tickMax.resize(3, 0.0);
+    tickMin.resize(3, 0.0);
+    tickStep.resize(3, 0.0);
+
+    tupels.clear();
+    visibleTupels.clear();
+    visibleData.clear();
+
+    for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox, rComboBox })
+        chooser->clear();
+    for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
+        chooser->addItem(QStringLiteral("none"));
+
+    dataLoaded = false;
+    setSlidersEnabled(false);
+    rowCount = colCount = visibleCount = 0;
+
+    buildDefaultAxes();
+    buildAxes();
+
+    setWindowTitle(kTitle);
+}
+
+void QtKelm::markLoaded()
+{
+    dataLoaded = true;
+    setWindowTitle(kTitle + QStringLiteral(" - ") + dataDir);
+    setSlidersEnabled(true);
+}
+
+void QtKelm::setSlidersEnabled(bool enabled)
+{
+    minSlider->setEnabled(enabled);
+    maxSlider->setEnabled(enabled);
+}
+
+void QtKelm::resetPushed()
+{
+    newPushButton->setChecked(false);
+    drawWidget->resetCenter();
+}
+
+void QtKelm::exportData()
+{
+    exportWidget->show();
+}
+
+void QtKelm::closeEvent(QCloseEvent* event)
+{
+    Q_UNUSED(event);
+    if (exportWidget) {
+        exportWidget->close();
+        delete exportWidget;
+        exportWidget = nullptr;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The main window: column choosers, scale spin boxes, range filter, options, the main
+// plot and the overview plot. It owns the loaded table and everything derived from it.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "engine3d/ZOLT3D_II_Creator.h"
+#include "plot/DisplayTupel.h"
+#include "ui_MainWindow.h"
+
+class QCloseEvent;
+class QFile;
+class DrawWidget;
+class Viewer;
+class ExportWidget;
+
+class QtKelm : public QWidget, public Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    QtKelm();
+    ~QtKelm() override;
+
+    // Window state (QtKelm.cpp)
+    void resetData();
+    void markLoaded();
+    void setSlidersEnabled(bool enabled);
+
+    // Loading (QtKelmLoad.cpp). loadFile() is loadData() after the open dialog: it opens
+    // and reads the named file, reporting every error itself.
+    void loadFile(const QString& fileName);
+    void prepareData();
+
+    // Column assignment (QtKelmAssign.cpp)
+    void fillTupels();
+
+    // Scene building (QtKelmScene.cpp)
+    void buildDefaultAxes();
+    void buildAxes();
+    void buildScene();
+    void filterRows();
+
+    int colCount = 0;
+    int rowCount = 0;
+    int visibleCount = 0;
+    bool silent = false;
+    bool dataLoaded = false;
+    QString dataDir;
+    std::vector<std::vector<float>> data;
+    std::vector<std::vector<float>> normData;
+    std::vector<std::string> colNames;
+    std::vector<std::string> rowNames;
+    std::vector<float> curMax, curMin;
+    std::vector<float> colMax, colMin;
+    std::vector<float> normMin, normMax;
+    std::vector<float> colCenter, colScale;
+    std::vector<float> axisScale;
+    std::vector<int> assignment;
+    std::vector<double> tickMax, tickMin, tickStep;
+    std::vector<DisplayTupel> tupels;
+    std::vector<DisplayTupel*> visibleTupels;
+    std::vector<std::vector<float>> visibleData;
+    DrawWidget* drawWidget = nullptr;
+    DrawWidget* overviewWidget = nullptr;
+    Viewer* dataViewer = nullptr;
+    ExportWidget* exportWidget = nullptr;
+    ZOLT3D_II_Creator creator;
+
+public slots:
+    void loadData();
+    void loadPDB(QFile* file);
+    void viewData();
+    void viewDataArea(std::vector<int>* tupel);
+    void saveData();
+    void exportData();
+    void updateAssignment(int);
+    void updateScale();
+    void rangeChoosed(int index);
+    void minEditAltered();
+    void maxEditAltered();
+    void updateSliders();
+    void minSliderRangeAltered(int pos);
+    void maxSliderRangeAltered(int pos);
+    void updateSpinBoxes();
+    void updateRange();
+    void checkRangeModified();
+    void setSilentEnabled();
+    void setSilentDisabled();
+    void scaleChanged(int);
+    void forceChanged(int);
+    void systemToggled(int);
+    void resetPushed();
+    void closeEvent(QCloseEvent* event) override;
+};

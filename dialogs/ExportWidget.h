@@ -1,0 +1,32 @@
+#pragma once
+
+// The export dialog: saves the main plot's current view as a PNG or BMP picture.
+
+#include <QString>
+#include <QWidget>
+
+#include "ui_ExportWidget.h"
+
+class DrawWidget;
+
+class ExportWidget : public QWidget, public Ui::Form
+{
+    Q_OBJECT
+
+public:
+    ExportWidget(DrawWidget* target, const QString& dir);
+
+    void updatePathDisplay();
+
+    QString path;
+    DrawWidget* target = nullptr;
+
+public slots:
+    void okPressed();
+    void cancelPressed();
+    void browsePressed();
+    void updateExtension(int);
+    void quadraticToggled(int state);
+    void widthChanged(int value);
+    void pathEdited();
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The display record of one table row. Data symbols point to it through their object's
+// user data, so the hover box and the area selection can find their row.
+class DisplayTupel
+{
+public:
+    DisplayTupel() = default;
+    virtual ~DisplayTupel() = default;
+
+    int row = 0;
+    std::string name;
+    std::vector<float> scaled; // X, Y, Z in scene units, then Color and Size normalised
+    std::vector<float> values; // the same five dimensions as loaded
+};

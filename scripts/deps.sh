@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that Kestrov needs are installed.
+# Usage: scripts/deps.sh build|run
+# As root the missing packages are installed with apt-get; otherwise the script
+# prints the command that installs them and fails.
+set -euo pipefail
+
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev)
+if [ "${1:-build}" = "run" ]; then
+    packages+=(qt6-qpa-plugins)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q || true
+    apt-get install -y -q "${missing[@]}"
+else
+    echo "Kestrov needs these Debian packages, which are not installed: ${missing[*]}" >&2
+    echo "Install them with:  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi

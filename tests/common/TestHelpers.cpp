@@ -1,0 +1,120 @@
+#include "tests/common/TestHelpers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "app/Trace.h"
+
+namespace testhelpers {
+
+void onNextModal(std::function<void(QWidget*)> handler, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, handler, timeoutMs]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        *waited += 10;
+        if (modal || *waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (modal)
+                handler(modal);
+        }
+    });
+    timer->start();
+}
+
+void acceptNextFileDialog(const QString& fileName)
+{
+    acceptNextFileDialog(fileName, [] {});
+}
+
+void acceptNextFileDialog(const QString& fileName, std::function<void()> beforeAccept)
+{
+    onNextModal([fileName, beforeAccept](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        beforeAccept();
+        dialog->selectFile(fileName);
+        // accept() of a file dialog may refuse a vanished file; done() returns it as it is.
+        dialog->done(QDialog::Accepted);
+    });
+}
+
+void cancelNextFileDialog()
+{
+    onNextModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+}
+
+void recordNextMessageBox(MessageBoxRecord* record)
+{
+    onNextModal([record](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        record->seen = true;
+        record->title = box->windowTitle();
+        record->text = box->text();
+        box->accept();
+    });
+}
+
+void acceptFileDialogThenRecordMessage(const QString& fileName, MessageBoxRecord* record)
+{
+    acceptNextFileDialog(fileName, [record]() {
+        // The warning, if any, opens after this dialog has closed.
+        QTimer::singleShot(0, [record]() { recordNextMessageBox(record); });
+    });
+}
+
+void useWidgetFileDialogs()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+}
+
+bool writeFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+TraceCapture::TraceCapture()
+{
+    TraceLine::setCapture(&lines);
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrov.trace.debug=true"));
+}
+
+TraceCapture::~TraceCapture()
+{
+    QLoggingCategory::setFilterRules(QString());
+    TraceLine::setCapture(nullptr);
+}
+
+} // namespace testhelpers

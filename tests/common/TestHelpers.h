@@ -1,0 +1,58 @@
+#pragma once
+
+// Shared test helpers: fuzzy float compares and answering modal dialogs from a timer.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+
+namespace testhelpers {
+
+inline bool fuzzyEqual(double a, double b, double tolerance = 1e-4)
+{
+    return std::fabs(a - b) <= tolerance * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+}
+
+// Calls handler with the next modal widget that becomes active (polled every 10 ms for
+// up to timeoutMs). Use it before the call that opens the dialog.
+void onNextModal(std::function<void(QWidget*)> handler, int timeoutMs = 5000);
+
+// The next modal widget must be a file dialog: selects fileName and accepts it.
+void acceptNextFileDialog(const QString& fileName);
+// Like acceptNextFileDialog, but runs beforeAccept first (e.g. to delete the file).
+void acceptNextFileDialog(const QString& fileName, std::function<void()> beforeAccept);
+// The next modal widget must be a file dialog: cancels it.
+void cancelNextFileDialog();
+
+// Records the title and text of the next message box and presses its default button.
+struct MessageBoxRecord
+{
+    bool seen = false;
+    QString title;
+    QString text;
+};
+void recordNextMessageBox(MessageBoxRecord* record);
+
+// Answers a file dialog and then records the message box that may follow it.
+void acceptFileDialogThenRecordMessage(const QString& fileName, MessageBoxRecord* record);
+
+// Makes file dialogs Qt's own widgets so that tests can drive them; call once in initTestCase.
+void useWidgetFileDialogs();
+
+// Writes bytes to a file, creating or replacing it. Returns false on failure.
+bool writeFile(const QString& fileName, const QByteArray& bytes);
+QByteArray readFile(const QString& fileName);
+
+// Captures the diagnostic trace lines while alive (they are switched on meanwhile).
+class TraceCapture
+{
+public:
+    TraceCapture();
+    ~TraceCapture();
+    QStringList lines;
+    bool contains(const QString& line) const { return lines.contains(line); }
+};
+
+} // namespace testhelpers
