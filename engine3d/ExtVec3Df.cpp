@@ -1,0 +1,1 @@
+#include "ExtVec3Df.h"

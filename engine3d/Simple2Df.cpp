@@ -1,0 +1,1 @@
+#include "Simple2Df.h"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ZOLT3D_II_Element.h"
+#include "ZOLT3D_II_Light.h"
+#include "ZOLT3D_II_Object.h"
+#include "ZOLT3D_II_Viewer.h"
+
+// Turns a list of objects into the list of elements to paint, farthest first. Owns the camera
+// and the light; keeps nothing else between frames.
+class ZOLT3D_II_Engine
+{
+public:
+    ZOLT3D_II_Engine();
+    ZOLT3D_II_Engine(const ZOLT3D_II_Engine&) = delete;
+    ZOLT3D_II_Engine& operator=(const ZOLT3D_II_Engine&) = delete;
+    virtual ~ZOLT3D_II_Engine();
+
+    ZOLT3D_II_Viewer* getViewer() { return viewer; }
+    ZOLT3D_II_Light* getLight() { return &light; }
+
+    // Projects every vertex of the `objectCount` objects, then gives every visible element its
+    // depth and shaded colour and appends it to `drawn`; `drawnCount` receives their number.
+    // Never writes more than `capacity` entries: once `drawn` is full, further visible elements
+    // are not appended (vertices are still projected and elements still tested, so every vertex
+    // of the frame is current). Null object pointers are skipped. Allocates nothing.
+    void calculate(ZOLT3D_II_Object** objects, const int& objectCount, ZOLT3D_II_Element** drawn,
+        int& drawnCount, int capacity);
+
+    // Sorts the first `drawnCount` entries of `drawn` by depth, farthest first.
+    void sortByDepth(ZOLT3D_II_Element** drawn, const int& drawnCount);
+
+    // Three-way comparison of two `ZOLT3D_II_Element* const*` (qsort style): negative when the
+    // first is painted before the second, that is when it is farther away. Equal depths compare
+    // equal; a depth that is not a number counts as farther than any number.
+    static int compareDepth(const void* a, const void* b);
+    // The same order as a strict weak ordering for std::sort.
+    static bool paintedBefore(const ZOLT3D_II_Element* a, const ZOLT3D_II_Element* b);
+
+    ZOLT3D_II_Viewer* viewer;
+    ZOLT3D_II_Light light;
+};

@@ -1,0 +1,105 @@
+#include "ZOLT3D_II_Object.h"
+
+#include "ZOLT3D_II_Math.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZOLT3D_II_Object::~ZOLT3D_II_Object()
+{
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        delete *it;
+    for (auto it = vertices.rbegin(); it != vertices.rend(); ++it)
+        delete *it;
+}
+
+void ZOLT3D_II_Object::reserve(int vertexCount, int elementCount)
+{
+    vertices.reserve(std::size_t(std::max(vertexCount, 0)));
+    elements.reserve(std::size_t(std::max(elementCount, 0)));
+}
+
+void ZOLT3D_II_Object::addVertex(ExtVec3Df* v)
+{
+    vertices.push_back(v);
+}
+
+void ZOLT3D_II_Object::addElement(ZOLT3D_II_Element* e)
+{
+    elements.push_back(e);
+}
+
+ExtVec3Df** ZOLT3D_II_Object::getVertices(int& count)
+{
+    count = int(vertices.size());
+    return vertices.data();
+}
+
+ZOLT3D_II_Element** ZOLT3D_II_Object::getElements(int& count)
+{
+    count = int(elements.size());
+    return elements.data();
+}
+
+ZOLT3D_II_Object* ZOLT3D_II_Object::translate(float dx, float dy, float dz)
+{
+    const Vec3Df delta(dx, dy, dz);
+    for (ExtVec3Df* v : vertices) {
+        v->x += dx;
+        v->y += dy;
+        v->z += dz;
+        v->projected = Simple2Df();
+        v->inFront = false;
+    }
+    origin = origin + delta;
+    updateElements();
+    return this;
+}
+
+ZOLT3D_II_Object* ZOLT3D_II_Object::rotate(const Vec3Df& pivot, float angle, const Vec3Df& axis)
+{
+    Vec3Df u = axis.normalized();
+    if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z)) {
+        // The length under- or overflowed although the axis has a direction: scale it first.
+        const float largest = std::max({ std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z) });
+        if (!(largest > 0.0f) || !std::isfinite(largest))
+            return this; // no direction to turn about
+        u = (axis / largest).normalized();
+    }
+    const ZOLT3D_II_Math& math = ZOLT3D_II_Math::instance();
+    const Vec3Df p = origin + pivot;
+    for (ExtVec3Df* v : vertices) {
+        const Vec3Df turned = math.rotate(*v - p, angle, u) + p;
+        v->x = turned.x;
+        v->y = turned.y;
+        v->z = turned.z;
+        v->projected = Simple2Df();
+        v->inFront = false;
+    }
+    origin = math.rotate(origin - p, angle, u) + p;
+    updateElements();
+    return this;
+}
+
+ZOLT3D_II_Object* ZOLT3D_II_Object::setUserData(void* p)
+{
+    userData = p;
+    return this;
+}
+
+int ZOLT3D_II_Object::getColor() const
+{
+    return elements.empty() ? 0 : elements.front()->color;
+}
+
+void ZOLT3D_II_Object::setColor(int color)
+{
+    for (ZOLT3D_II_Element* e : elements)
+        e->color = color;
+}
+
+void ZOLT3D_II_Object::updateElements()
+{
+    for (ZOLT3D_II_Element* e : elements)
+        e->update();
+}
