@@ -47,7 +47,7 @@ void acceptNextFileDialog(const QString& fileName, std::function<void()> beforeA
         beforeAccept();
         dialog->selectFile(fileName);
         // accept() of a file dialog may refuse a vanished file; done() returns it as it is.
-        dialog->done(QDialog::Accepted);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
 }
 
