@@ -36,11 +36,11 @@ ZOLT3D_II_Object* ZOLT3D_II_Creator::createSegmentedLine(
 {
     const float length = (from - to).length();
     float pieces = std::round(length / (length * segmentFraction));
-    if (!(pieces >= 1.0f) && length == 0.0f)
+    if (length == 0.0f)
         pieces = std::round(1.0f / segmentFraction); // from == to: 0 / 0, take the intended count
     // At least one piece (also for a fraction that is zero, negative or larger than 2) and a
     // bounded number of them.
-    if (!(pieces >= 1.0f))
+    if (!(pieces >= 1.0f) || !std::isfinite(pieces))
         pieces = 1.0f;
     if (pieces > float(maxSegments))
         pieces = float(maxSegments);

@@ -58,12 +58,14 @@ ZOLT3D_II_Object* ZOLT3D_II_Object::translate(float dx, float dy, float dz)
 
 ZOLT3D_II_Object* ZOLT3D_II_Object::rotate(const Vec3Df& pivot, float angle, const Vec3Df& axis)
 {
+    if (!std::isfinite(axis.x) || !std::isfinite(axis.y) || !std::isfinite(axis.z))
+        return this; // no direction to turn about
     Vec3Df u = axis.normalized();
     if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z)) {
-        // The length under- or overflowed although the axis has a direction: scale it first.
+        // Zero, or a length that under- or overflows although the axis has a direction.
         const float largest = std::max({ std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z) });
-        if (!(largest > 0.0f) || !std::isfinite(largest))
-            return this; // no direction to turn about
+        if (largest == 0.0f)
+            return this;
         u = (axis / largest).normalized();
     }
     const ZOLT3D_II_Math& math = ZOLT3D_II_Math::instance();
