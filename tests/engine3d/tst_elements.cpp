@@ -167,7 +167,7 @@ void TestElements::lineCentreAndDepth()
     ZOLT3D_II_Line l(&a, &b, 0);
     QCOMPARE(l.center, Vec3Df(5, 0, 0));
     l.computeDepth(Vec3Df(5, 0, 10));
-    QCOMPARE(l.depth, 10.0f);
+    QVERIFY(l.depth == 10.0f);
 }
 
 void TestElements::updateFollowsMovedVertices()
@@ -306,6 +306,11 @@ void TestElements::distanceShadingAppliesToLinesAndTexts()
     QCOMPARE(dead.intensity, 0.0f);
     l.shade(dead);
     QCOMPARE(hex(l.shadedColor), hex(rgb(0, 0, 0)));
+    // Except right at it, where the factor is 0 / 0: the base colour is kept.
+    ExtVec3Df atLight(dead.position);
+    ZOLT3D_II_Point p(&atLight, 0x00808080);
+    p.shade(dead);
+    QCOMPARE(hex(p.shadedColor), hex(rgb(128, 128, 128)));
 }
 
 void TestElements::surfaceShading_data()
@@ -356,7 +361,7 @@ void TestElements::lightDefaults()
     const ZOLT3D_II_Light light;
     QCOMPARE(light.position, Vec3Df(1000, 2000, 3000));
     QCOMPARE(light.referencePoint, Vec3Df(0, 0, 0));
-    QCOMPARE(light.ambient, 0.3f);
+    QVERIFY(light.ambient == 0.3f);
     QVERIFY(testhelpers::fuzzyEqual(light.intensity, std::pow(14e6, 1.5), 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(light.intensity, 5.238e10, 1e-3));
     ZOLT3D_II_Light changed;

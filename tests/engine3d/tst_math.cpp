@@ -128,12 +128,12 @@ void TestMath::tableEndsAndConstants()
     const ZOLT3D_II_Math m;
     QCOMPARE(m.acosTable[0], float(M_PI));
     QCOMPARE(m.acosTable[1000], float(M_PI / 2));
-    QCOMPARE(m.acosTable[2000], 0.0f);
+    QVERIFY(m.acosTable[2000] == 0.0f);
     for (int k = 0; k < ZOLT3D_II_Math::tableSize; ++k)
         QVERIFY2(m.acosTable[k] == tableEntry(k), qPrintable(QString::number(k)));
-    QCOMPARE(m.halfPi, 1.5707964f);
-    QCOMPARE(m.pi, 3.1415927f);
-    QCOMPARE(m.twoPi, 6.2831855f);
+    QVERIFY(m.halfPi == 1.5707964f);
+    QVERIFY(m.pi == 3.1415927f);
+    QVERIFY(m.twoPi == 6.2831855f);
 }
 
 void TestMath::fastAcos_data()

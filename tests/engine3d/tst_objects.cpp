@@ -355,13 +355,13 @@ void TestObjects::segmentedLineAxis()
 
     // Intermediate points are running sums; the end point is exact however they round.
     std::unique_ptr<ZOLT3D_II_Object> odd(
-        creator.createSegmentedLine(Vec3Df(0.1f, 0, 0), Vec3Df(1.3f, 0, 0), 1.0f / 7, 0));
+        creator.createSegmentedLine(Vec3Df(0.1f, 0, 0), Vec3Df(1.7f, 0, 0), 1.0f / 7, 0));
     QCOMPARE(odd->vertices.size(), std::size_t(8));
     float x = 0.1f;
-    const float step = (1.3f - 0.1f) / 7.0f;
+    const float step = (1.7f - 0.1f) / 7.0f;
     for (std::size_t i = 0; i < 7; ++i, x += step)
-        QCOMPARE(odd->vertices[i]->x, x);
-    QCOMPARE(odd->vertices[7]->x, 1.3f);
+        QVERIFY(odd->vertices[i]->x == x);
+    QVERIFY(odd->vertices[7]->x == 1.7f);
 }
 
 void TestObjects::segmentedLineDegenerate_data()
