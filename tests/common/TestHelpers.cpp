@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,6 +47,11 @@ void acceptNextFileDialog(const QString& fileName, std::function<void()> beforeA
         }
         beforeAccept();
         dialog->selectFile(fileName);
+        // selectFile() leaves the name field alone while that field has the focus.
+        if (dialog->selectedFiles().isEmpty()) {
+            if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameEdit->setText(fileName);
+        }
         // accept() of a file dialog may refuse a vanished file; done() returns it as it is.
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
