@@ -1,12 +1,132 @@
-// Placeholder until the export dialog lands.
 #include "dialogs/ExportWidget.h"
 
-ExportWidget::ExportWidget(DrawWidget* t, const QString& dir) : path(dir + "/_diagram.png"), target(t) { setupUi(this); }
-void ExportWidget::updatePathDisplay() {}
-void ExportWidget::okPressed() {}
-void ExportWidget::cancelPressed() { close(); }
-void ExportWidget::browsePressed() {}
-void ExportWidget::updateExtension(int) {}
-void ExportWidget::quadraticToggled(int) {}
-void ExportWidget::widthChanged(int) {}
-void ExportWidget::pathEdited() {}
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/Trace.h"
+#include "plot/DrawWidget.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Export Diagram");
+// Paths up to this length are shown whole in the title.
+constexpr qsizetype kTitlePathChars = 20;
+
+// "/first/.../last" (or the same with backslashes), split at the separator the path uses
+// more often. A path with fewer than two named parts has nothing to leave out and is
+// shown whole.
+QString shortenedPath(const QString& path)
+{
+    if (path.size() <= kTitlePathChars)
+        return path;
+    const QChar sep = path.split(QLatin1Char('/')).size() >= path.split(QLatin1Char('\\')).size()
+        ? QLatin1Char('/')
+        : QLatin1Char('\\');
+    const QStringList parts = path.split(sep, Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return path;
+    return sep + parts.first() + sep + QStringLiteral("...") + sep + parts.last();
+}
+
+} // namespace
+
+ExportWidget::ExportWidget(DrawWidget* t, const QString& dir)
+    : QWidget(nullptr)
+    , path(dir + "/_diagram.png")
+    , target(t)
+{
+    setupUi(this);
+
+    // Size
+    connect(wSpinBox, &QSpinBox::valueChanged, this, &ExportWidget::widthChanged);
+    connect(qCheckBox, &QCheckBox::stateChanged, this, &ExportWidget::quadraticToggled);
+    // File
+    connect(fileLabel, &QLineEdit::editingFinished, this, &ExportWidget::pathEdited);
+    connect(browsePushButton, &QPushButton::clicked, this, &ExportWidget::browsePressed);
+    connect(fComboBox, &QComboBox::activated, this, &ExportWidget::updateExtension);
+    // Buttons
+    connect(okPushButton, &QPushButton::clicked, this, &ExportWidget::okPressed);
+    connect(cancelPushButton, &QPushButton::clicked, this, &ExportWidget::cancelPressed);
+}
+
+QString ExportWidget::extension() const
+{
+    return QLatin1Char('.') + fComboBox->currentText();
+}
+
+QString ExportWidget::withExtension(const QString& name) const
+{
+    const QString ext = extension();
+    return name.endsWith(ext, Qt::CaseInsensitive) ? name : name + ext;
+}
+
+void ExportWidget::updatePathDisplay()
+{
+    const QString shown = shortenedPath(path);
+    KTRACE << path;
+    KTRACE << shown;
+    fileLabel->setText(path);
+    fileLabel->setToolTip(path);
+    setWindowTitle(kTitle + QStringLiteral(" - ") + shown);
+}
+
+void ExportWidget::okPressed()
+{
+    if (fileLabel->text().isEmpty())
+        browsePressed();
+    // No name (the file dialog was cancelled) fails without drawing anything.
+    if (!path.isEmpty()
+        && target->exportAsPicture(
+            path, wSpinBox->value(), hSpinBox->value(), qSpinBox->value(), wbCheckBox->isChecked())) {
+        close();
+        return;
+    }
+    // Stay open, so that the user can choose another name or size and try again.
+    QMessageBox::warning(
+        this, QStringLiteral("QtKelm"), QStringLiteral("Fehler beim Speichern des Bildes!"), QMessageBox::Ok);
+}
+
+void ExportWidget::cancelPressed()
+{
+    close();
+}
+
+void ExportWidget::browsePressed()
+{
+    const QString name
+        = QFileDialog::getSaveFileName(this, tr("Save Data"), path, tr("Images (*.png *.jpg *.bmp)"));
+    path = name.isEmpty() ? QString() : withExtension(name);
+    updatePathDisplay();
+}
+
+void ExportWidget::updateExtension(int)
+{
+    if (path.isEmpty())
+        return;
+    // Every path the dialog stores ends in the extension of the format chosen before.
+    const QString ext = extension();
+    path = path.left(path.size() - ext.size()) + ext;
+    updatePathDisplay();
+}
+
+void ExportWidget::quadraticToggled(int state)
+{
+    const bool quadratic = state == Qt::Checked;
+    if (quadratic)
+        hSpinBox->setValue(wSpinBox->value());
+    hSpinBox->setReadOnly(quadratic);
+}
+
+void ExportWidget::widthChanged(int value)
+{
+    if (qCheckBox->isChecked())
+        hSpinBox->setValue(value);
+}
+
+void ExportWidget::pathEdited()
+{
+    const QString text = fileLabel->text();
+    // An emptied field means no file yet ("Ok" then asks for one), not a file named ".png".
+    path = text.isEmpty() ? QString() : withExtension(text);
+    updatePathDisplay();
+}

@@ -29,4 +29,10 @@ public slots:
     void quadraticToggled(int state);
     void widthChanged(int value);
     void pathEdited();
+
+private:
+    // "." and the format chosen in fComboBox.
+    QString extension() const;
+    // name, with the extension appended unless it already ends in it (in any case).
+    QString withExtension(const QString& name) const;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+// Writes rows of numbers as a tab-separated text file: one row per line, the values in
+// the %g form with six significant digits (as QString::number(v, 'g', 6)), no header.
+// Knows nothing of widgets; the window that asks for the file name turns the result into
+// its message.
+//
+// The file is written through QSaveFile: the target appears (or is replaced) only after
+// every byte was written, so a failed write never leaves an existing file truncated.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class VisibleDataWriter
+{
+public:
+    enum class Result
+    {
+        Written, // the file holds every row
+        CannotCreate, // the file could not be opened for writing; nothing changed on disk
+        WriteFailed, // writing or committing failed; an existing file keeps its old contents
+    };
+
+    // Writes rows[0], rows[1], ... in this order; a row without values becomes an empty line.
+    static Result writeRows(const QString& fileName, const std::vector<std::vector<float>>& rows);
+
+    // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
+    // Texts are written as UTF-8 (the numbers a window lists are plain ASCII).
+    using CellText = std::function<QString(int row, int column)>;
+    static Result writeCells(
+        const QString& fileName, int rowCount, int columnCount, const CellText& cellText);
+
+    // Appends value in the %g form with six significant digits, exactly as
+    // QString::number(double(value), 'g', 6) spells it; allocates only if line must grow.
+    static void appendNumber(QByteArray& line, float value);
+};
