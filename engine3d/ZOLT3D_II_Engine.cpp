@@ -1,7 +1,29 @@
 #include "ZOLT3D_II_Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+// Below this many entries a comparison sort beats setting up the radix passes.
+constexpr int radixSortMinimum = 256;
+
+// An unsigned key that orders like paintedBefore: non-numbers first (0), then larger depths
+// before smaller ones; both zeros give the same key.
+std::uint32_t paintKey(float depth)
+{
+    if (depth != depth)
+        return 0;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(depth == 0.0f ? 0.0f : depth);
+    // The usual float-to-unsigned mapping that keeps the order of the numbers...
+    const std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    // ...turned round, farthest first. Only a non-number could map to 0.
+    return ~ascending;
+}
+
+} // namespace
 
 ZOLT3D_II_Engine::ZOLT3D_II_Engine()
     : viewer(new ZOLT3D_II_Viewer)
@@ -80,6 +102,59 @@ int ZOLT3D_II_Engine::compareDepth(const void* a, const void* b)
 
 void ZOLT3D_II_Engine::sortByDepth(ZOLT3D_II_Element** drawn, const int& drawnCount)
 {
-    if (drawnCount > 1)
-        std::sort(drawn, drawn + drawnCount, paintedBefore);
+    const int n = drawnCount;
+    if (n < 2)
+        return;
+    if (n < radixSortMinimum) {
+        std::sort(drawn, drawn + n, paintedBefore);
+        return;
+    }
+
+    const std::size_t count = std::size_t(n);
+    if (sortKeys.size() < count) {
+        sortKeys.resize(count);
+        sortSpare.resize(count);
+        sortCopy.resize(count);
+    }
+    // Least-significant-digit radix sort of 32-bit keys in three passes of 11, 11 and 10 bits;
+    // the low half of each entry is the element's index in the unsorted list.
+    constexpr int passes = 3;
+    constexpr int digitBits = 11;
+    constexpr std::uint32_t digitMask = (1u << digitBits) - 1;
+    static_assert(passes * digitBits >= 32);
+    std::uint32_t histogram[passes][1u << digitBits];
+    std::memset(histogram, 0, sizeof histogram);
+    std::uint64_t* keys = sortKeys.data();
+    ZOLT3D_II_Element** copy = sortCopy.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        ZOLT3D_II_Element* e = drawn[i];
+        const std::uint32_t key = paintKey(e->depth);
+        keys[i] = std::uint64_t(key) << 32 | std::uint64_t(i);
+        copy[i] = e;
+        for (int p = 0; p < passes; ++p)
+            ++histogram[p][(key >> (p * digitBits)) & digitMask];
+    }
+
+    std::uint64_t* from = keys;
+    std::uint64_t* to = sortSpare.data();
+    for (int p = 0; p < passes; ++p) {
+        const int shift = 32 + p * digitBits;
+        std::uint32_t* h = histogram[p];
+        // A digit that all keys share leaves the order as it is.
+        if (h[(from[0] >> shift) & digitMask] == count)
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t d = 0; d <= digitMask; ++d) {
+            const std::uint32_t c = h[d];
+            h[d] = sum;
+            sum += c;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t k = from[i];
+            to[h[(k >> shift) & digitMask]++] = k;
+        }
+        std::swap(from, to);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        drawn[i] = copy[from[i] & 0xFFFFFFFFu];
 }

@@ -5,6 +5,9 @@
 #include "ZOLT3D_II_Object.h"
 #include "ZOLT3D_II_Viewer.h"
 
+#include <cstdint>
+#include <vector>
+
 // Turns a list of objects into the list of elements to paint, farthest first. Owns the camera
 // and the light; keeps nothing else between frames.
 class ZOLT3D_II_Engine
@@ -26,7 +29,10 @@ public:
     void calculate(ZOLT3D_II_Object** objects, const int& objectCount, ZOLT3D_II_Element** drawn,
         int& drawnCount, int capacity);
 
-    // Sorts the first `drawnCount` entries of `drawn` by depth, farthest first.
+    // Sorts the first `drawnCount` entries of `drawn` by depth, farthest first, in the order of
+    // compareDepth (elements of equal depth in any order). Large lists are sorted by a radix sort
+    // of the depths with scratch buffers that the engine keeps, so that the depths are read once
+    // instead of at every comparison; the buffers grow only when a list is longer than before.
     void sortByDepth(ZOLT3D_II_Element** drawn, const int& drawnCount);
 
     // Three-way comparison of two `ZOLT3D_II_Element* const*` (qsort style): negative when the
@@ -38,4 +44,10 @@ public:
 
     ZOLT3D_II_Viewer* viewer;
     ZOLT3D_II_Light light;
+
+private:
+    // Scratch of sortByDepth: (key, index) pairs, their radix-sort twin and the unsorted list.
+    std::vector<std::uint64_t> sortKeys;
+    std::vector<std::uint64_t> sortSpare;
+    std::vector<ZOLT3D_II_Element*> sortCopy;
 };

@@ -373,21 +373,41 @@ void TestEngine::compareDepth()
 
 void TestEngine::sortLargeWithNonNumbers()
 {
-    // Enough entries for the sort's partitioning to run; an inconsistent order would read
-    // outside the range or leave it unsorted.
+    // Long lists take another road than short ones; both must give the order of compareDepth,
+    // also for the values that a careless key would misplace.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = { 0.0f, -0.0f, inf, -inf, notANumber, -notANumber, 1e-45f, -3.5f, 16777216.0f,
+        16777218.0f, 7.0f, 7.0f };
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pick(0, 99);
-    QList<float> depths;
-    for (int i = 0; i < 5000; ++i)
-        depths.append(pick(random) < 5 ? notANumber : float(pick(random)));
-    auto elements = elementsWithDepths(depths);
-    std::vector<ZOLT3D_II_Element*> drawn;
-    for (auto& e : elements)
-        drawn.push_back(e.get());
-    ZOLT3D_II_Engine engine;
-    engine.sortByDepth(drawn.data(), int(drawn.size()));
-    for (std::size_t i = 0; i + 1 < drawn.size(); ++i)
-        QVERIFY(notAfter(drawn[i]->depth, drawn[i + 1]->depth));
+    for (int n : { 300, 5000, 70000 }) {
+        QList<float> depths;
+        for (int i = 0; i < n; ++i) {
+            const int r = pick(random);
+            depths.append(r < 12 ? specials[r] : float(pick(random)) * 97.25f);
+        }
+        auto elements = elementsWithDepths(depths);
+        std::vector<ZOLT3D_II_Element*> drawn;
+        for (auto& e : elements)
+            drawn.push_back(e.get());
+        std::vector<ZOLT3D_II_Element*> expected = drawn;
+        std::sort(expected.begin(), expected.end(), ZOLT3D_II_Engine::paintedBefore);
+        ZOLT3D_II_Engine engine;
+        engine.sortByDepth(drawn.data(), n);
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const float got = drawn[i]->depth, want = expected[i]->depth;
+            QVERIFY2(got == want || (std::isnan(got) && std::isnan(want)),
+                qPrintable(QString("%1: %2 instead of %3").arg(i).arg(got).arg(want)));
+        }
+        std::vector<ZOLT3D_II_Element*> a = drawn, b = expected;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        QVERIFY(a == b);
+        // A shorter list afterwards reuses what the longer one left behind.
+        engine.sortByDepth(drawn.data(), n / 2);
+        for (int i = 0; i + 1 < n / 2; ++i)
+            QVERIFY(notAfter(drawn[std::size_t(i)]->depth, drawn[std::size_t(i) + 1]->depth));
+    }
 }
 
 void TestEngine::repeatedFrameGivesSameList()
