@@ -15,6 +15,7 @@
 #include "engine3d/ZOLT3D_II_Viewer.h"
 #include "ui_DrawWidget.h"
 
+class DisplayTupel;
 class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
@@ -100,4 +101,13 @@ public slots:
     void setUprightMode(int state);
     void setLightPos(int pos);
     void show_mouse_over();
+
+private:
+    // One drag step to (x, y) with a button held.
+    void dragTo(int x, int y);
+    // Highlights the data symbol under (x, y), or drops the highlight when there is none.
+    void hoverAt(int x, int y);
+    // Puts the value box in the lower right corner of the plot, or else in the lower left one.
+    void placeInfoBox(bool lowerRight);
+    void fillInfoBox(const DisplayTupel& tupel);
 };
