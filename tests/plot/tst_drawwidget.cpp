@@ -1,0 +1,455 @@
+// The plot widget's frame: object list, scale, painting of the element list and the picture
+// export that draws the same list.
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <limits>
+
+#include "tests/plot/PlotTestUtil.h"
+
+using namespace plottest;
+
+namespace {
+
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+// Bounding box of the pixels that are not `background`; null when there are none.
+QRect inkBox(const QImage& image, QRgb background)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QRgb opaque(int argb)
+{
+    return QRgb(argb) | 0xFF000000u;
+}
+
+} // namespace
+
+class TestDrawWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyPlotPaintsOnlyBackground();
+    void clearObjectsEmptiesTheFrame();
+    void scaleFollowsTheSmallerSide_data();
+    void scaleFollowsTheSmallerSide();
+    void pointLandsOnItsPixel_data();
+    void pointLandsOnItsPixel();
+    void textStartsAtItsAnchor();
+    void lineIsDrawnBetweenItsEnds();
+    void trianglesAreOutlinesWhileAButtonIsHeld();
+    void nearerTriangleCoversFartherOne();
+    void frameNeverExceedsItsCapacity();
+
+    void exportSizeCentreAndBackground_data();
+    void exportSizeCentreAndBackground();
+    void exportColours_data();
+    void exportColours();
+    void exportPointAndLine();
+    void exportLabelPosition();
+    void exportWhileButtonHeldDrawsOutlines();
+    void exportSkipsTriangleWithCornerNotANumber();
+    void exportFormatFollowsSuffix_data();
+    void exportFormatFollowsSuffix();
+    void exportFailureIsReported_data();
+    void exportFailureIsReported();
+};
+
+void TestDrawWidget::emptyPlotPaintsOnlyBackground()
+{
+    auto w = shownPlot(true, QSize(800, 600));
+    QVERIFY(w);
+    w->calc();
+    QCOMPARE(w->elementCount, 0);
+    const QImage image = grabbed(*w);
+    QCOMPARE(image.size(), QSize(800, 600));
+    QVERIFY(allPixelsAre(image, kBlack));
+}
+
+void TestDrawWidget::clearObjectsEmptiesTheFrame()
+{
+    auto w = shownPlot(false, QSize(400, 400));
+    QVERIFY(w);
+    w->clearObjects(); // on an empty list
+    QCOMPARE(w->objectCount, 0);
+    QCOMPARE(w->elementCount, 0);
+
+    Scene scene(*w);
+    scene.tetrahedron(0, 0, 0, 300, 0xFFFF0000, 0);
+    scene.line(Vec3Df(-400, -400, 0), Vec3Df(400, 400, 0), 0xFFFFFFFF);
+    w->calc();
+    QCOMPARE(w->objectCount, 2);
+    QVERIFY(w->elementCount >= 2);
+    QVERIFY(!allPixelsAre(grabbed(*w), kBlack));
+
+    w->clearObjects();
+    QCOMPARE(w->objectCount, 0);
+    QCOMPARE(int(w->objects.size()), 0);
+    QCOMPARE(w->elementCount, 0);
+    QVERIFY(allPixelsAre(grabbed(*w), kBlack)); // without a calc(): nothing stale is drawn
+}
+
+void TestDrawWidget::scaleFollowsTheSmallerSide_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("scale");
+    QTest::newRow("800x600") << QSize(800, 600) << 0.6f;
+    QTest::newRow("300x700") << QSize(300, 700) << 0.3f;
+    QTest::newRow("640x480") << QSize(640, 480) << 0.48f;
+}
+
+void TestDrawWidget::scaleFollowsTheSmallerSide()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, scale);
+    auto w = shownPlot(false, size);
+    QVERIFY(w);
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->scale, scale);
+}
+
+void TestDrawWidget::pointLandsOnItsPixel_data()
+{
+    QTest::addColumn<QPointF>("projected");
+    QTest::addColumn<QPoint>("pixel");
+    // 800 x 600, scale 0.6, centre (400, 300), y up.
+    QTest::newRow("centre") << QPointF(0, 0) << QPoint(400, 300);
+    QTest::newRow("upper right") << QPointF(100, 100) << QPoint(460, 240);
+    QTest::newRow("lower left") << QPointF(-100, -100) << QPoint(340, 360);
+}
+
+void TestDrawWidget::pointLandsOnItsPixel()
+{
+    QFETCH(QPointF, projected);
+    QFETCH(QPoint, pixel);
+    auto w = shownPlot(false, QSize(800, 600));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.point(float(projected.x()), float(projected.y()), 0, 0xFF40C0FF, 1);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+    const ZOLT3D_II_Element* e = w->elements[0];
+    QCOMPARE(e->vertexA->projected.x, float(projected.x()));
+    QCOMPARE(e->vertexA->projected.y, float(projected.y()));
+
+    const QImage image = grabbed(*w);
+    QCOMPARE(image.pixel(pixel), opaque(e->shadedColor));
+    QVERIFY(image.pixel(pixel) != kBlack);
+    // One pixel, nothing else.
+    QCOMPARE(inkBox(image, kBlack), QRect(pixel, QSize(1, 1)));
+}
+
+void TestDrawWidget::textStartsAtItsAnchor()
+{
+    auto w = shownPlot(false, QSize(800, 600));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.text(Vec3Df(0, 0, 0), "WW", 0xFFFFFFFF);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+
+    const QRect box = inkBox(grabbed(*w), kBlack);
+    QVERIFY(!box.isNull());
+    // Baseline start at the centre pixel (400, 300): the letters stand on it, to its right.
+    QVERIFY2(box.left() >= 399 && box.left() <= 403, qPrintable(QString::number(box.left())));
+    QVERIFY2(box.bottom() >= 294 && box.bottom() <= 300, qPrintable(QString::number(box.bottom())));
+    QVERIFY(box.height() >= 5);
+}
+
+void TestDrawWidget::lineIsDrawnBetweenItsEnds()
+{
+    auto w = shownPlot(false, QSize(800, 600));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.line(Vec3Df(-100, 0, 0), Vec3Df(100, 0, 0), 0xFFFFFFFF);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+    // From pixel (340, 300) to (460, 300), one pixel thick.
+    const QRect box = inkBox(grabbed(*w), kBlack);
+    QCOMPARE(box, QRect(QPoint(340, 300), QPoint(460, 300)));
+}
+
+void TestDrawWidget::trianglesAreOutlinesWhileAButtonIsHeld()
+{
+    auto w = shownPlot(true, QSize(800, 600));
+    QVERIFY(w);
+    w->setRightButtonMode(2); // a right drag turns nothing, so the view stays put
+    Scene scene(*w);
+    // Clockwise on the screen; corners at pixels (280, 420), (280, 180), (520, 420).
+    scene.triangle(Vec3Df(-200, -200, 0), Vec3Df(-200, 200, 0), Vec3Df(200, -200, 0), 0xFF20A040);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+    const QRgb colour = opaque(w->elements[0]->shadedColor);
+    const QPoint inside(330, 370);
+    const QPoint onEdge(280, 300);
+
+    QCOMPARE(grabbed(*w).pixel(inside), colour);
+
+    QTest::mousePress(w.get(), Qt::RightButton, Qt::NoModifier, QPoint(700, 100));
+    moveTo(w.get(), QPoint(690, 110), Qt::RightButton);
+    QVERIFY(w->mousePressed);
+    QImage during = grabbed(*w);
+    QCOMPARE(during.pixel(inside), kBlack);
+    QCOMPARE(during.pixel(onEdge), colour);
+
+    QTest::mouseRelease(w.get(), Qt::RightButton, Qt::NoModifier, QPoint(690, 110));
+    QImage after = grabbed(*w);
+    QCOMPARE(after.pixel(inside), colour);
+    QCOMPARE(after.pixel(onEdge), colour);
+}
+
+void TestDrawWidget::nearerTriangleCoversFartherOne()
+{
+    auto w = shownPlot(false, QSize(800, 600));
+    QVERIFY(w);
+    Scene scene(*w);
+    // Added nearest first, so only the depth sort can put the far one underneath.
+    scene.triangle(Vec3Df(-100, -100, 500), Vec3Df(-100, 100, 500), Vec3Df(100, -100, 500), 0xFF0000FF);
+    scene.triangle(Vec3Df(-200, -200, 0), Vec3Df(-200, 200, 0), Vec3Df(200, -200, 0), 0xFFFF0000);
+    w->calc();
+    QCOMPARE(w->elementCount, 2);
+    QVERIFY(w->elements[0]->depth > w->elements[1]->depth);
+    const QImage image = grabbed(*w);
+    const QRgb nearColour = opaque(w->elements[1]->shadedColor);
+    QVERIFY((nearColour & 0xFFu) > 0); // the blue one
+    QCOMPARE(image.pixel(380, 310), nearColour);
+}
+
+void TestDrawWidget::frameNeverExceedsItsCapacity()
+{
+    auto w = std::make_unique<DrawWidget>(false);
+    useTopView(*w);
+    // One object with more visible points than the frame holds.
+    auto* o = new ZOLT3D_II_Object;
+    const int n = DrawWidget::kElementCapacity + 10;
+    o->reserve(1, n);
+    auto* v = new ExtVec3Df(0, 0, 0);
+    o->addVertex(v);
+    for (int i = 0; i < n; ++i)
+        o->addElement(new ZOLT3D_II_Point(v, 0xFFFFFFFF));
+    w->addObject(o);
+    w->calc();
+    QCOMPARE(w->elementCount, DrawWidget::kElementCapacity);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture export
+
+void TestDrawWidget::exportSizeCentreAndBackground_data()
+{
+    QTest::addColumn<bool>("whiteBackground");
+    QTest::addColumn<QRgb>("background");
+    QTest::newRow("black") << false << kBlack;
+    QTest::newRow("white") << true << kWhite;
+}
+
+void TestDrawWidget::exportSizeCentreAndBackground()
+{
+    QFETCH(bool, whiteBackground);
+    QFETCH(QRgb, background);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.point(0, 0, 0, 0xFFFF0000, 0); // a coloured symbol keeps its colour either way
+    w->calc();
+    const QRgb red = opaque(w->elements[0]->shadedColor);
+
+    const QString file = dir.filePath("pic.png");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, whiteBackground));
+    QImage picture(file);
+    QCOMPARE(picture.size(), QSize(1000, 500));
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.pixel(500, 250), red); // centre (500, 250) of the picture, not of the widget
+    for (QPoint corner : { QPoint(0, 0), QPoint(999, 0), QPoint(0, 499), QPoint(999, 499) })
+        QCOMPARE(picture.pixel(corner), background);
+    QCOMPARE(inkBox(picture, background), QRect(500, 250, 1, 1));
+}
+
+void TestDrawWidget::exportColours_data()
+{
+    QTest::addColumn<int>("shaded");
+    QTest::addColumn<bool>("whiteBackground");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("white on black") << int(0xFFFFFFFFu) << false << kWhite;
+    QTest::newRow("grey on black") << int(0xFF808080u) << false << QRgb(0xFF808080u);
+    QTest::newRow("white on white") << int(0xFFFFFFFFu) << true << QRgb(0xFF3F3F3Fu);
+    QTest::newRow("grey 200 on white") << int(0xFFC8C8C8u) << true << QRgb(0xFF323232u);
+    QTest::newRow("green on white") << int(0xFF00FF00u) << true << QRgb(0xFF00FF00u);
+    QTest::newRow("nearly grey on white") << int(0xFF808081u) << true << QRgb(0xFF808081u);
+}
+
+void TestDrawWidget::exportColours()
+{
+    QFETCH(int, shaded);
+    QFETCH(bool, whiteBackground);
+    QFETCH(QRgb, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFFFFFFFF);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+    // The export paints what the last calc() left, shaded colours included.
+    w->elements[0]->shadedColor = shaded;
+
+    const QString file = dir.filePath("pic.png");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, whiteBackground));
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    // Scale 0.5: projected (-200, -200) is pixel (400, 350), well inside the triangle.
+    QCOMPARE(picture.pixel(400, 350), expected);
+}
+
+void TestDrawWidget::exportPointAndLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    w->setLightPos(1); // light at the centre: elements there keep their base colour
+    Scene scene(*w);
+    scene.line(Vec3Df(-400, 0, 0), Vec3Df(400, 0, 0), 0xFFFFFFFF);
+    scene.point(-200, 200, 0, 0xFFFFFFFF, -1);
+    w->calc();
+    QCOMPARE(w->elementCount, 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(QRgb(w->elements[i]->shadedColor), kWhite);
+
+    const QString file = dir.filePath("pic.bmp");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    // The point at projected (-200, 200): pixel (400, 150).
+    QCOMPARE(picture.pixel(400, 150), kWhite);
+    // The line at y = 250, from x = 300 to 700. Antialiased on whole-pixel coordinates, it
+    // shares its brightness between the rows above and below the line.
+    for (int x : { 320, 500, 680 }) {
+        const int above = qRed(picture.pixel(x, 249));
+        const int below = qRed(picture.pixel(x, 250));
+        QVERIFY2(above + below >= 250 && above > 0 && below > 0,
+            qPrintable(QString("%1: %2 + %3").arg(x).arg(above).arg(below)));
+        QCOMPARE(picture.pixel(x, 247), kBlack);
+        QCOMPARE(picture.pixel(x, 252), kBlack);
+    }
+    QCOMPARE(picture.pixel(250, 250), kBlack);
+    QCOMPARE(picture.pixel(750, 250), kBlack);
+}
+
+void TestDrawWidget::exportLabelPosition()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.text(Vec3Df(100, 100, 0), "WW", 0xFFFFFFFF);
+    w->calc();
+
+    const QString file = dir.filePath("pic.png");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
+    const QRect box = inkBox(QImage(file).convertToFormat(QImage::Format_RGB32), kBlack);
+    // Anchored at projected (100, 100): baseline start at pixel (550, 200).
+    QVERIFY2(box.left() >= 549 && box.left() <= 553, qPrintable(QString::number(box.left())));
+    QVERIFY2(box.bottom() >= 194 && box.bottom() <= 200, qPrintable(QString::number(box.bottom())));
+}
+
+void TestDrawWidget::exportWhileButtonHeldDrawsOutlines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFF2080FF);
+    w->calc();
+    w->mousePressed = true;
+    const QString file = dir.filePath("pic.png");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    // Neither filled in its colour nor in the white that the painter starts with.
+    QCOMPARE(picture.pixel(400, 350), kBlack);
+    QVERIFY(picture.pixel(300, 250) != kBlack); // the outline, x = 300
+}
+
+void TestDrawWidget::exportSkipsTriangleWithCornerNotANumber()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFF2080FF);
+    w->calc();
+    QCOMPARE(w->elementCount, 1);
+    w->elements[0]->vertexB->projected.x = std::numeric_limits<float>::quiet_NaN();
+
+    const QString file = dir.filePath("pic.png");
+    QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
+    QVERIFY(allPixelsAre(QImage(file).convertToFormat(QImage::Format_RGB32), kBlack));
+    QVERIFY(allPixelsAre(grabbed(*w), kBlack));
+}
+
+void TestDrawWidget::exportFormatFollowsSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << "pic.png" << QByteArray("png");
+    QTest::newRow("bmp") << "pic.bmp" << QByteArray("bmp");
+    QTest::newRow("upper case PNG") << "pic.PNG" << QByteArray("png");
+}
+
+void TestDrawWidget::exportFormatFollowsSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    const QString file = dir.filePath(name);
+    QVERIFY(w->exportAsPicture(file, 64, 48, 50, false));
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), format);
+    QCOMPARE(reader.size(), QSize(64, 48));
+}
+
+void TestDrawWidget::exportFailureIsReported_data()
+{
+    QTest::addColumn<QString>("relativeName");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("folder does not exist") << "missing/pic.png" << QSize(100, 100);
+    QTest::newRow("name is a folder") << "folder" << QSize(100, 100);
+    QTest::newRow("unknown format") << "pic.xyz" << QSize(100, 100);
+    QTest::newRow("picture too large to create") << "big.png" << QSize(100000, 100000);
+}
+
+void TestDrawWidget::exportFailureIsReported()
+{
+    QFETCH(QString, relativeName);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    auto w = shownPlot(false, QSize(400, 300));
+    QVERIFY(w);
+    const QString file = dir.filePath(relativeName);
+    QVERIFY(!w->exportAsPicture(file, size.width(), size.height(), 100, false));
+    QVERIFY(!QFileInfo(file).isFile());
+}
+
+QTEST_MAIN(TestDrawWidget)
+#include "tst_drawwidget.moc"
