@@ -12,3 +12,10 @@
 // On success stores the value and returns true; on failure leaves value untouched and
 // returns false. Never allocates, never throws.
 bool parseFloatField(const char* begin, const char* end, float& value) noexcept;
+
+// The readers' fast path for a field that starts at begin and ends at the first separator
+// (or at end, the end of the line). When the field is a plain number -- no white space, no
+// word -- that ends right at separator or end, stores its value as parseFloatField() would
+// and returns the position after it. Otherwise returns nullptr and leaves the field to
+// parseFloatField(), which may still accept it (white space) or reject it.
+const char* parsePlainFloat(const char* begin, const char* end, char separator, float& value) noexcept;

@@ -62,6 +62,12 @@ private:
     const char* m_end;
 };
 
+inline const char* findSeparator(const char* begin, const char* end, char separator)
+{
+    const auto* stop = static_cast<const char*>(std::memchr(begin, separator, size_t(end - begin)));
+    return stop ? stop : end;
+}
+
 // Walks the fields of a line: the non-empty pieces between separators.
 class FieldCursor
 {
@@ -79,8 +85,7 @@ public:
         if (m_pos == m_end)
             return false;
         begin = m_pos;
-        const auto* stop = static_cast<const char*>(std::memchr(m_pos, m_separator, size_t(m_end - m_pos)));
-        m_pos = stop ? stop : m_end;
+        m_pos = findSeparator(m_pos, m_end, m_separator);
         end = m_pos;
         return true;
     }
@@ -180,6 +185,8 @@ TableReadResult readDelimited(const char* begin, const char* end)
     const size_t reserveRows = estimateRows(size_t(end - lines.pos()), line2.length, fieldsPerRow);
     for (auto& column : result.data)
         column.reserve(reserveRows);
+    if (result.labelled)
+        result.rowNames.reserve(reserveRows);
 
     const char* b;
     const char* e;
@@ -233,23 +240,39 @@ TableReadResult readDelimited(const char* begin, const char* end)
         if (line.length <= 1)
             continue;
 
-        FieldCursor fields(line, splitter);
+        // One pass over the line: a plain number ends at a separator, so only the row name
+        // and fields that need trimming or fail are looked at twice.
+        const char* p = line.begin;
         size_t field = 0;
         bool converted = true;
-        while (fields.next(b, e)) {
+        while (true) {
+            while (p < line.end && *p == splitter)
+                ++p;
+            if (p == line.end)
+                break;
             if (field == fieldsPerRow)
                 return failure(TableReadError::VaryingColumns, lineNumber);
+            if (field >= nameOffset && converted) {
+                if (const char* stop = parsePlainFloat(p, line.end, splitter, value)) {
+                    result.data[field - nameOffset].push_back(value);
+                    p = stop;
+                    ++field;
+                    continue;
+                }
+            }
+            const char* fieldEnd = findSeparator(p, line.end, splitter);
             if (field < nameOffset) {
-                result.rowNames.emplace_back(b, e);
+                result.rowNames.emplace_back(p, fieldEnd);
                 if (trace)
                     TraceLine() << "stored dat_name : " << result.rowNames.back();
             } else if (converted) {
                 // A wrong field count outranks a bad value, so after a bad value the line is
                 // still counted through.
-                converted = parseFloatField(b, e, value);
+                converted = parseFloatField(p, fieldEnd, value);
                 if (converted)
                     result.data[field - nameOffset].push_back(value);
             }
+            p = fieldEnd;
             ++field;
         }
         if (field != fieldsPerRow)

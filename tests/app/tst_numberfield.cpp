@@ -59,6 +59,7 @@ private slots:
     void knownValues_data();
     void knownValues();
     void randomFieldsAgreeWithQt();
+    void plainFastPathAgrees();
     void doesNotReadOutsideTheField();
 };
 
@@ -178,24 +179,14 @@ void TestNumberField::knownValues()
 }
 
 // Strings built from the characters that matter to a number parser, in shapes near
-// numbers; the fixed seed makes every run check the same strings.
-void TestNumberField::randomFieldsAgreeWithQt()
+// numbers; the fixed seed gives every run the same strings.
+QList<QByteArray> generatedFields()
 {
+    QList<QByteArray> fields;
     std::mt19937 random(20240607u);
     auto pick = [&random](int n) { return int(random() % unsigned(n)); };
     static const char kAlphabet[] = "0123456789012345.eE+-+- \t\r\n\v\fxinfaINFAd,;_\x85\xa0\xb2";
     const int alphabetSize = int(sizeof kAlphabet) - 1;
-
-    int mismatches = 0;
-    QByteArray firstMismatch;
-    auto check = [&](const QByteArray& field) {
-        const Conversion expected = byQt(field);
-        const Conversion actual = byField(field);
-        if (actual.ok != expected.ok || actual.bits != expected.bits) {
-            if (mismatches++ == 0)
-                firstMismatch = field;
-        }
-    };
 
     for (int i = 0; i < 3000; ++i) {
         // Any characters of the alphabet.
@@ -203,7 +194,7 @@ void TestNumberField::randomFieldsAgreeWithQt()
         const int length = pick(9);
         for (int k = 0; k < length; ++k)
             noise.append(kAlphabet[pick(alphabetSize)]);
-        check(noise);
+        fields.append(noise);
 
         // Number-shaped: space, sign, digits, point, digits, exponent, space.
         QByteArray shaped;
@@ -223,7 +214,7 @@ void TestNumberField::randomFieldsAgreeWithQt()
             shaped += QByteArray::number(pick(60));
         }
         shaped += kSpaces[pick(6)];
-        check(shaped);
+        fields.append(shaped);
 
         // Float bit patterns printed with too few, just enough and too many digits: the
         // denormals, the range ends and double rounding live here.
@@ -231,22 +222,74 @@ void TestNumberField::randomFieldsAgreeWithQt()
         float value;
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value)) {
-            check(printed("%.6g", value));
-            check(printed("%.9g", value));
-            check(printed("%.17g", value));
+            fields.append(printed("%.6g", value));
+            fields.append(printed("%.9g", value));
+            fields.append(printed("%.17g", value));
             const double next = std::nextafter(double(value), double(INFINITY));
-            check(printed("%.17g", (double(value) + next) / 2));
+            fields.append(printed("%.17g", (double(value) + next) / 2));
         }
     }
     // Near FLT_MAX and near the smallest denormal, where the range checks decide.
     for (double d = double(FLT_MAX) * 0.999999; d < double(FLT_MAX) * 1.000001; d *= 1.00000003)
-        check(printed("%.10g", d));
+        fields.append(printed("%.10g", d));
     for (double d = 1e-46; d < 3e-45; d *= 1.01)
-        check(printed("%.8g", d));
+        fields.append(printed("%.8g", d));
+    return fields;
+}
 
+void TestNumberField::randomFieldsAgreeWithQt()
+{
+    int mismatches = 0;
+    QByteArray firstMismatch;
+    const QList<QByteArray> fields = generatedFields();
+    for (const QByteArray& field : fields) {
+        const Conversion expected = byQt(field);
+        const Conversion actual = byField(field);
+        if (actual.ok != expected.ok || actual.bits != expected.bits) {
+            if (mismatches++ == 0)
+                firstMismatch = field;
+        }
+    }
     if (mismatches)
         qWarning("first mismatch: \"%s\"", firstMismatch.toPercentEncoding().constData());
     QCOMPARE(mismatches, 0);
+    QVERIFY(fields.size() > 10000);
+}
+
+// The readers' fast path may pass a field on to the general conversion, but whatever it
+// converts itself must be the whole field, converted to the same bits.
+void TestNumberField::plainFastPathAgrees()
+{
+    QList<QByteArray> fields = generatedFields();
+    for (const char* tricky :
+        { "1", "-1", "+1", ".5", "5.", "1e5", "1e", "1e39", "7e-46", "inf", "nan", " 1", "1 " })
+        fields.append(tricky);
+    int taken = 0;
+    int wrong = 0;
+    QByteArray firstWrong;
+    for (const QByteArray& field : fields) {
+        for (const char* after : { "", "\t", "\t9", "\r" }) {
+            const QByteArray line = field + after;
+            const char* lineEnd = line.constData() + line.size();
+            float fast = 0;
+            const char* stop = parsePlainFloat(line.constData(), lineEnd, '\t', fast);
+            if (!stop)
+                continue;
+            ++taken;
+            const char* fieldEnd = line.constData() + line.indexOf('\t');
+            if (line.indexOf('\t') < 0)
+                fieldEnd = lineEnd;
+            const Conversion general = byField(QByteArray(line.constData(), fieldEnd - line.constData()));
+            if (stop != fieldEnd || !general.ok || general.bits != bitsOf(fast)) {
+                if (wrong++ == 0)
+                    firstWrong = line;
+            }
+        }
+    }
+    if (wrong)
+        qWarning("first disagreement: \"%s\"", firstWrong.toPercentEncoding().constData());
+    QCOMPARE(wrong, 0);
+    QVERIFY(taken > 5000); // the fast path is taken for plain numbers
 }
 
 // The field is a view into a larger buffer; the bytes after it belong to the next field.

@@ -234,6 +234,7 @@ void TestTableReader::failures_data()
     QTest::newRow("bad line 2, labelled") << QByteArray("a b\nn 1 x\nm 2 3\n") << E::NotANumber << 2;
     QTest::newRow("bad line 2, unlabelled") << QByteArray("1 2\n3 x\n") << E::NotANumber << 2;
     QTest::newRow("bad value line 3") << QByteArray("1 2\n3 4\n5 x\n") << E::NotANumber << 3;
+    QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << E::NotANumber << 3;
     QTest::newRow("too large value") << QByteArray("1 2\n3 4\n5 1e39\n") << E::NotANumber << 3;
     QTest::newRow("NUL byte") << fixture("binary_nul.dat") << E::NotANumber << 2;
     QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::NotANumber << 1;
