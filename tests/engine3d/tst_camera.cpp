@@ -310,11 +310,13 @@ void TestCamera::pitchOverTheTop()
 void TestCamera::eyeOnCentre()
 {
     ZOLT3D_II_Viewer v = plotCamera();
+    v.roll(0.3f);
     const Vec3Df forward = v.getForward();
     v.setCenter(v.getPosition());
     VERIFY_FRAME(v);
-    COMPARE_VEC(v.getForward(), forward, 1e-6); // keeps looking the way it did
-    QCOMPARE(v.getRight().y, 0.0f);
+    COMPARE_VEC(v.getForward(), forward, 1e-6); // keeps looking the way it did...
+    QCOMPARE(v.getRight().y, 0.0f); // ...upright again
+    QVERIFY(v.getUp().y > 0);
     for (float angle : { 0.01f, -0.2f }) {
         v.pitch(angle);
         VERIFY_FRAME(v);
