@@ -304,7 +304,7 @@ void TestEngine::emptyAndNullObjects()
 void TestEngine::sortByDepth_data()
 {
     QTest::addColumn<QList<float>>("depths");
-    QTest::newRow("spec order") << QList<float> { 5, 9, 7 };
+    QTest::newRow("mixed") << QList<float> { 5, 9, 7 };
     QTest::newRow("already sorted") << QList<float> { 9, 7, 5 };
     QTest::newRow("ascending") << QList<float> { 1, 2, 3, 4, 5, 6 };
     QTest::newRow("ties") << QList<float> { 3, 1, 3, 2, 1, 3 };
@@ -376,7 +376,7 @@ void TestEngine::sortLargeWithNonNumbers()
     // Long lists take another road than short ones; both must give the order of compareDepth,
     // also for the values that a careless key would misplace.
     const float inf = std::numeric_limits<float>::infinity();
-    const float specials[] = { 0.0f, -0.0f, inf, -inf, notANumber, -notANumber, 1e-45f, -3.5f, 16777216.0f,
+    const float awkward[] = { 0.0f, -0.0f, inf, -inf, notANumber, -notANumber, 1e-45f, -3.5f, 16777216.0f,
         16777218.0f, 7.0f, 7.0f };
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pick(0, 99);
@@ -384,7 +384,7 @@ void TestEngine::sortLargeWithNonNumbers()
         QList<float> depths;
         for (int i = 0; i < n; ++i) {
             const int r = pick(random);
-            depths.append(r < 12 ? specials[r] : float(pick(random)) * 97.25f);
+            depths.append(r < 12 ? awkward[r] : float(pick(random)) * 97.25f);
         }
         auto elements = elementsWithDepths(depths);
         std::vector<ZOLT3D_II_Element*> drawn;
