@@ -1,14 +1,271 @@
-// Placeholder until the range filter lands.
+// The range filter: per column a lower and an upper bound, typed into the two edits or set
+// with the two sliders, which follow each other under the silent flag.
+
 #include "app/QtKelm.h"
 
-void QtKelm::rangeChoosed(int) {}
-void QtKelm::minEditAltered() {}
-void QtKelm::maxEditAltered() {}
-void QtKelm::updateSliders() {}
-void QtKelm::minSliderRangeAltered(int) {}
-void QtKelm::maxSliderRangeAltered(int) {}
-void QtKelm::updateSpinBoxes() {}
-void QtKelm::updateRange() {}
-void QtKelm::checkRangeModified() {}
-void QtKelm::setSilentEnabled() { silent = true; }
-void QtKelm::setSilentDisabled() { silent = false; }
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <cmath>
+
+#include "app/Trace.h"
+
+namespace {
+
+// Normalised units: every column runs from -kNormRange to +kNormRange, and so do the
+// sliders, one position per normalised unit.
+constexpr float kNormRange = 1000.0f;
+// Bounds are shown with ten significant digits, enough to give back the float they hold.
+constexpr int kEditDigits = 10;
+
+// Silences the slider and edit slots for the lifetime of the guard. A guard inside a
+// silenced stretch leaves the flag set, so that nesting cannot end the outer stretch early.
+class Silenced
+{
+public:
+    explicit Silenced(QtKelm& window)
+        : m_window(window)
+        , m_wasSilent(window.silent)
+    {
+        m_window.setSilentEnabled();
+    }
+    ~Silenced()
+    {
+        if (!m_wasSilent)
+            m_window.setSilentDisabled();
+    }
+    Silenced(const Silenced&) = delete;
+    Silenced& operator=(const Silenced&) = delete;
+
+private:
+    QtKelm& m_window;
+    bool m_wasSilent;
+};
+
+// The column shown in the chooser, or -1 when it has none or the table has no such column.
+int filterColumn(const QtKelm& w)
+{
+    const int c = w.rComboBox->currentIndex();
+    if (c < 0 || c >= w.colCount)
+        return -1;
+    const size_t n = size_t(c);
+    for (const std::vector<float>* perColumn :
+        { &w.colMin, &w.colMax, &w.colCenter, &w.colScale, &w.curMin, &w.curMax, &w.normMin, &w.normMax })
+        if (perColumn->size() <= n)
+            return -1;
+    return c;
+}
+
+// Half away from zero, within the slider's range (a value that is not a number gives the
+// given end).
+int sliderPosition(float x, int fallback)
+{
+    if (std::isnan(x))
+        return fallback;
+    if (x >= kNormRange)
+        return int(kNormRange);
+    if (x <= -kNormRange)
+        return -int(kNormRange);
+    return x >= 0.0f ? int(x + 0.5f) : int(x - 0.5f);
+}
+
+// The data value of slider position p in column c; the ends are the column's extremes
+// exactly.
+float sliderValue(const QtKelm& w, const QSlider* slider, size_t c)
+{
+    const int p = slider->value();
+    if (p == slider->maximum())
+        return w.colMax[c];
+    if (p == slider->minimum())
+        return w.colMin[c];
+    return float(p) / w.colScale[c] + w.colCenter[c];
+}
+
+// The typed number: text that is no number (a typed "nan" included) or lies outside the
+// float range counts as 0.
+float typedValue(const QLineEdit* edit)
+{
+    bool ok = false;
+    const float x = edit->text().toFloat(&ok);
+    return ok && !std::isnan(x) ? x : 0.0f;
+}
+
+QString boundText(float value)
+{
+    return QString::number(value, 'g', kEditDigits);
+}
+
+// Keeps a typed bound inside the column's range; a clamped bound replaces the typed text.
+float clampTyped(const QtKelm& w, QLineEdit* edit, size_t c, float x)
+{
+    if (x > w.colMax[c]) {
+        edit->setText(boundText(w.colMax[c]));
+        return w.colMax[c];
+    }
+    if (x < w.colMin[c]) {
+        edit->setText(boundText(w.colMin[c]));
+        return w.colMin[c];
+    }
+    return x;
+}
+
+} // namespace
+
+void QtKelm::setSilentEnabled()
+{
+    silent = true;
+}
+
+void QtKelm::setSilentDisabled()
+{
+    silent = false;
+}
+
+void QtKelm::rangeChoosed(int index)
+{
+    if (!dataLoaded || index < 0 || index >= colCount || index >= rComboBox->count())
+        return;
+    if (rComboBox->currentIndex() != index)
+        rComboBox->setCurrentIndex(index);
+    if (filterColumn(*this) < 0)
+        return;
+    Silenced guard(*this);
+    minSlider->setValue(sliderPosition(normMin[size_t(index)], minSlider->minimum()));
+    maxSlider->setValue(sliderPosition(normMax[size_t(index)], maxSlider->maximum()));
+    updateSpinBoxes();
+}
+
+void QtKelm::minSliderRangeAltered(int pos)
+{
+    if (silent || !dataLoaded)
+        return;
+    Silenced guard(*this);
+    if (maxSlider->value() < pos)
+        maxSlider->setValue(pos);
+    updateSpinBoxes();
+}
+
+void QtKelm::maxSliderRangeAltered(int pos)
+{
+    if (silent || !dataLoaded)
+        return;
+    Silenced guard(*this);
+    if (minSlider->value() > pos)
+        minSlider->setValue(pos);
+    updateSpinBoxes();
+}
+
+void QtKelm::updateSpinBoxes()
+{
+    const int column = filterColumn(*this);
+    if (column < 0)
+        return;
+    const size_t c = size_t(column);
+    const float low = sliderValue(*this, minSlider, c);
+    minEdit->setText(boundText(low));
+    curMin[c] = low;
+    const float high = sliderValue(*this, maxSlider, c);
+    maxEdit->setText(boundText(high));
+    curMax[c] = high;
+    updateRange();
+}
+
+void QtKelm::minEditAltered()
+{
+    KTRACE << "minRangeAltered()";
+    if (silent) {
+        KTRACE << "silenced";
+        return;
+    }
+    const int column = dataLoaded ? filterColumn(*this) : -1;
+    if (column < 0)
+        return;
+    const size_t c = size_t(column);
+    Silenced guard(*this);
+    const float x = clampTyped(*this, minEdit, c, typedValue(minEdit));
+    curMin[c] = x;
+    if (x > curMax[c]) {
+        maxEdit->setText(boundText(x));
+        curMax[c] = x;
+    }
+    KTRACE << "cur_min : " << curMin[c];
+    updateSliders();
+}
+
+void QtKelm::maxEditAltered()
+{
+    if (silent || !dataLoaded)
+        return;
+    const int column = filterColumn(*this);
+    if (column < 0)
+        return;
+    const size_t c = size_t(column);
+    Silenced guard(*this);
+    const float x = clampTyped(*this, maxEdit, c, typedValue(maxEdit));
+    curMax[c] = x;
+    if (x < curMin[c]) {
+        minEdit->setText(boundText(x));
+        curMin[c] = x;
+    }
+    KTRACE << "cur_max : " << curMax[c];
+    updateSliders();
+}
+
+void QtKelm::updateSliders()
+{
+    KTRACE << "update sliders";
+    const int column = dataLoaded ? filterColumn(*this) : -1;
+    if (column < 0)
+        return;
+    const size_t c = size_t(column);
+    // The ends are tested first, so that a bound at the column's extreme sits exactly at the
+    // end of its slider.
+    auto position = [&](float bound, int fallback) {
+        if (bound == colMin[c])
+            return minSlider->minimum();
+        if (bound == colMax[c])
+            return maxSlider->maximum();
+        return sliderPosition((bound - colCenter[c]) * colScale[c], fallback);
+    };
+    // Moving a slider here must not turn its position back into a bound: a typed bound is
+    // kept exactly, only the slider is rounded.
+    Silenced guard(*this);
+    minSlider->setValue(position(curMin[c], minSlider->minimum()));
+    maxSlider->setValue(position(curMax[c], maxSlider->maximum()));
+    updateRange();
+}
+
+void QtKelm::updateRange()
+{
+    const int column = dataLoaded ? filterColumn(*this) : -1;
+    if (column < 0)
+        return;
+    const size_t c = size_t(column);
+    auto normalised = [&](float bound) {
+        if (bound == colMin[c])
+            return -kNormRange;
+        if (bound == colMax[c])
+            return kNormRange;
+        return (bound - colCenter[c]) * colScale[c];
+    };
+    normMin[c] = normalised(curMin[c]);
+    KTRACE << "update Range 0 : " << normMax[c] << " " << normMin[c];
+    normMax[c] = normalised(curMax[c]);
+    KTRACE << "update Range 1 : " << normMax[c] << " " << normMin[c];
+    checkRangeModified();
+    filterRows();
+}
+
+void QtKelm::checkRangeModified()
+{
+    const int column = filterColumn(*this);
+    if (column < 0 || size_t(column) >= colNames.size())
+        return;
+    const std::string& name = colNames[size_t(column)];
+    QString label = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    const bool whole
+        = maxSlider->value() == maxSlider->maximum() && minSlider->value() == minSlider->minimum();
+    if (!whole)
+        label += QLatin1Char('*');
+    rComboBox->setItemText(column, label);
+}
