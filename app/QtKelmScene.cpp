@@ -171,15 +171,17 @@ void QtKelm::buildAxes()
         drawWidget->addObject(arrow);
 
         // Tick values run down from tickMax; those at or above the column's maximum are
-        // skipped, the first one at or below its minimum ends the axis.
+        // skipped, the first one at or below its minimum ends the axis. Both tests compare
+        // data values with the column's extremes themselves: measured in normalised units, a
+        // tick that lands exactly on an extreme could come out a rounding error inside it.
         const double top = tickMax[size_t(i)];
         const double step = tickStep[size_t(i)];
         if (!(step > 0.0))
             continue;
-        const double maxScene = scale * kNormRange / norm;
+        const double columnMin = colMin[size_t(c)];
+        const double columnMax = colMax[size_t(c)];
         auto ended = [&](int n) {
-            const double u = (top - n * step - center) * norm;
-            return !(u > -kNormRange); // also a value that is not a number
+            return !(top - n * step > columnMin); // also a value that is not a number
         };
         int count = 0;
         while (count < kMaxTicksPerAxis && !ended(count))
@@ -188,9 +190,9 @@ void QtKelm::buildAxes()
             continue;
         for (int n = 0; n < count; ++n) {
             const double v = top - n * step;
-            const double p = (v - center) * scale;
-            if (!(p < maxScene))
+            if (!(v < columnMax))
                 continue;
+            const double p = (v - center) * scale;
             Vec3Df from, to;
             tickEnds(i, float(truncateScene(p)), from, to);
             drawWidget->addObject(creator.createLine(from, to, kWhite));
