@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <ranges>
+#include <span>
 
 namespace {
 // A constant column is widened by a tenth of its value on either side.
@@ -62,10 +64,11 @@ ColumnStats ColumnStats::compute(const float* values, size_t count) noexcept
     return stats;
 }
 
-void ColumnStats::normaliseColumn(const float* values, size_t count, float* out) const noexcept
+void ColumnStats::normaliseColumn(const float* values, size_t count, std::vector<float>& out) const
 {
-    for (size_t r = 0; r < count; ++r)
-        out[r] = normalise(values[r]);
+    const auto normalised
+        = std::span(values, count) | std::views::transform([this](float v) { return normalise(v); });
+    out.assign(normalised.begin(), normalised.end());
     if (maxRow >= 0) {
         out[maxRow] = kNormRange;
         out[minRow] = -kNormRange;

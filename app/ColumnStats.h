@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 class ColumnStats
 {
@@ -37,7 +38,8 @@ public:
         return std::isnan(norm) ? 0.0f : std::copysign(kNormRange, norm);
     }
 
-    // Writes the normalised column to out, then sets the maximum row to exactly +1000 and
+    // Fills out with the normalised column, then sets the maximum row to exactly +1000 and
     // after it the minimum row to exactly -1000 (so a row that is both ends at -1000).
-    void normaliseColumn(const float* values, size_t count, float* out) const noexcept;
+    // Each value is written once: the vector is not zero-filled first.
+    void normaliseColumn(const float* values, size_t count, std::vector<float>& out) const;
 };

@@ -87,7 +87,7 @@ bool parseFloatField(const char* begin, const char* end, float& value) noexcept
     return true;
 }
 
-const char* parsePlainFloat(const char* begin, const char* end, char separator, float& value) noexcept
+const char* parsePlainFloat(const char* begin, const char* end, float& value) noexcept
 {
     const char* p = begin;
     const bool negative = p < end && *p == '-';
@@ -97,9 +97,7 @@ const char* parsePlainFloat(const char* begin, const char* end, char separator, 
         return nullptr;
     float converted = 0;
     const char* stop = convertUnsigned(p, end, negative, converted);
-    // A number that runs up to the separator is the whole field, without white space to trim.
-    if (!stop || (stop != end && *stop != separator))
-        return nullptr;
-    value = converted;
+    if (stop)
+        value = converted;
     return stop;
 }

@@ -13,9 +13,10 @@
 // returns false. Never allocates, never throws.
 bool parseFloatField(const char* begin, const char* end, float& value) noexcept;
 
-// The readers' fast path for a field that starts at begin and ends at the first separator
-// (or at end, the end of the line). When the field is a plain number -- no white space, no
-// word -- that ends right at separator or end, stores its value as parseFloatField() would
-// and returns the position after it. Otherwise returns nullptr and leaves the field to
-// parseFloatField(), which may still accept it (white space) or reject it.
-const char* parsePlainFloat(const char* begin, const char* end, char separator, float& value) noexcept;
+// The readers' fast path: converts the plain number -- digits, point, exponent, an optional
+// sign, nothing else -- that starts at begin and returns the position after it, where the
+// caller checks that the field ends. When the number is the whole field the result is that
+// of parseFloatField(). Returns nullptr when no plain number starts at begin or when it is
+// out of float range; such a field goes to parseFloatField(), which may still accept it
+// (white space, "inf", "nan") or reject it.
+const char* parsePlainFloat(const char* begin, const char* end, float& value) noexcept;

@@ -159,8 +159,7 @@ void QtKelm::prepareData()
         curMin.push_back(stats.min);
         colCenter.push_back(stats.center);
         colScale.push_back(stats.scale);
-        normData[c].resize(values.size());
-        stats.normaliseColumn(values.data(), values.size(), normData[c].data());
+        stats.normaliseColumn(values.data(), values.size(), normData[c]);
         normMin.push_back(-ColumnStats::kNormRange);
         normMax.push_back(ColumnStats::kNormRange);
     }

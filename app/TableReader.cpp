@@ -68,6 +68,39 @@ inline const char* findSeparator(const char* begin, const char* end, char separa
     return stop ? stop : end;
 }
 
+// Text mode: a line ends at "\n", and a "\r" right before it belongs to the line end.
+inline bool atLineEnd(const char* p, const char* end)
+{
+    return p == end || *p == '\n' || (*p == '\r' && end - p >= 2 && p[1] == '\n');
+}
+
+// The position after the line end at p (atLineEnd(p, end) holds).
+inline const char* pastLineEnd(const char* p, const char* end)
+{
+    if (p == end)
+        return end;
+    return p + (*p == '\n' ? 1 : 2);
+}
+
+// A line of at most one character, its line end included: "\n", "\r\n", or a last line
+// of one byte without line end.
+inline bool isShortLine(const char* p, const char* end)
+{
+    return end - p == 1 || *p == '\n' || (*p == '\r' && p[1] == '\n');
+}
+
+// The end of the field that starts at p: the next separator or the line end.
+inline const char* fieldEnd(const char* p, const char* end, char separator)
+{
+    const char* stop = p;
+    while (stop < end && *stop != separator && *stop != '\n')
+        ++stop;
+    // A field never starts at a line end, so a "\r" before "\n" here follows field bytes.
+    if (stop < end && *stop == '\n' && stop[-1] == '\r')
+        --stop;
+    return stop;
+}
+
 // Walks the fields of a line: the non-empty pieces between separators.
 class FieldCursor
 {
@@ -232,47 +265,51 @@ TableReadResult readDelimited(const char* begin, const char* end)
         }
     }
 
+    // Lines 3 on, in one pass over their bytes: a plain number ends at a separator or at the
+    // line end, so only row names and fields that need trimming or fail are looked at twice.
     const size_t nameOffset = result.labelled ? 1 : 0;
+    const bool splitting = separator != 0;
     int64_t lineNumber = 2;
-    while (!lines.atEnd()) {
+    const char* p = lines.pos();
+    while (p < end) {
         ++lineNumber;
-        const Line line = lines.next();
-        if (line.length <= 1)
+        if (isShortLine(p, end)) {
+            p = end - p == 1 ? end : pastLineEnd(p, end);
             continue;
-
-        // One pass over the line: a plain number ends at a separator, so only the row name
-        // and fields that need trimming or fail are looked at twice.
-        const char* p = line.begin;
+        }
         size_t field = 0;
         bool converted = true;
         while (true) {
-            while (p < line.end && *p == splitter)
+            while (splitting && p < end && *p == separator)
                 ++p;
-            if (p == line.end)
+            if (atLineEnd(p, end)) {
+                p = pastLineEnd(p, end);
                 break;
+            }
             if (field == fieldsPerRow)
                 return failure(TableReadError::VaryingColumns, lineNumber);
             if (field >= nameOffset && converted) {
-                if (const char* stop = parsePlainFloat(p, line.end, splitter, value)) {
+                const char* stop = parsePlainFloat(p, end, value);
+                if (stop && (atLineEnd(stop, end) || *stop == splitter)) {
                     result.data[field - nameOffset].push_back(value);
                     p = stop;
                     ++field;
                     continue;
                 }
             }
-            const char* fieldEnd = findSeparator(p, line.end, splitter);
+            const char* stop = fieldEnd(p, end, splitter);
             if (field < nameOffset) {
-                result.rowNames.emplace_back(p, fieldEnd);
+                result.rowNames.emplace_back(p, stop);
                 if (trace)
                     TraceLine() << "stored dat_name : " << result.rowNames.back();
             } else if (converted) {
                 // A wrong field count outranks a bad value, so after a bad value the line is
                 // still counted through.
-                converted = parseFloatField(p, fieldEnd, value);
+                converted = parseFloatField(p, stop, value);
                 if (converted)
                     result.data[field - nameOffset].push_back(value);
             }
-            p = fieldEnd;
+            p = stop;
             ++field;
         }
         if (field != fieldsPerRow)

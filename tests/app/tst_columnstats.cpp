@@ -16,8 +16,8 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<float> normalised(const std::vector<float>& values, const ColumnStats& stats)
 {
-    std::vector<float> out(values.size(), -12345.0f);
-    stats.normaliseColumn(values.data(), values.size(), out.data());
+    std::vector<float> out(3, -12345.0f); // whatever it held before is replaced
+    stats.normaliseColumn(values.data(), values.size(), out);
     return out;
 }
 

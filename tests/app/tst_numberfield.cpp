@@ -256,8 +256,8 @@ void TestNumberField::randomFieldsAgreeWithQt()
     QVERIFY(fields.size() > 10000);
 }
 
-// The readers' fast path may pass a field on to the general conversion, but whatever it
-// converts itself must be the whole field, converted to the same bits.
+// The readers' fast path may pass a field on to the general conversion, but a number it
+// converts up to the end of the field must convert to the same bits there.
 void TestNumberField::plainFastPathAgrees()
 {
     QList<QByteArray> fields = generatedFields();
@@ -270,17 +270,14 @@ void TestNumberField::plainFastPathAgrees()
     for (const QByteArray& field : fields) {
         for (const char* after : { "", "\t", "\t9", "\r" }) {
             const QByteArray line = field + after;
-            const char* lineEnd = line.constData() + line.size();
+            const char* fieldEnd = line.constData() + field.size();
             float fast = 0;
-            const char* stop = parsePlainFloat(line.constData(), lineEnd, '\t', fast);
-            if (!stop)
-                continue;
+            const char* stop = parsePlainFloat(line.constData(), line.constData() + line.size(), fast);
+            if (stop != fieldEnd)
+                continue; // not the whole field: the reader takes the general conversion
             ++taken;
-            const char* fieldEnd = line.constData() + line.indexOf('\t');
-            if (line.indexOf('\t') < 0)
-                fieldEnd = lineEnd;
-            const Conversion general = byField(QByteArray(line.constData(), fieldEnd - line.constData()));
-            if (stop != fieldEnd || !general.ok || general.bits != bitsOf(fast)) {
+            const Conversion general = byField(field);
+            if (!general.ok || general.bits != bitsOf(fast)) {
                 if (wrong++ == 0)
                     firstWrong = line;
             }
