@@ -151,6 +151,8 @@ private slots:
     void pipeIsReadWithoutMapping();
     void hundredMegabyteLine();
     void millionColumnsWithABadLine();
+    void examplesLoad_data();
+    void examplesLoad();
 
 private:
     QString writeTemp(const QString& name, const QByteArray& bytes);
@@ -528,6 +530,35 @@ void TestLoad::millionColumnsWithABadLine()
     w.loadFile(path);
     QCOMPARE(record.text, QStringLiteral("Variierende Anzahl von Spalten\nin Zeile 3!"));
     verifyNoTable(w);
+}
+
+void TestLoad::examplesLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstLabel");
+
+    QTest::newRow("weather stations") << QStringLiteral(KESTROV_EXAMPLES_DIR "/weather_stations.txt") << 5
+                                      << 24 << QStringLiteral("altitude_m");
+    QTest::newRow("tiny peptide") << QStringLiteral(KESTROV_EXAMPLES_DIR "/tiny_peptide.pdb") << 5 << 16
+                                  << QStringLiteral("1");
+}
+
+void TestLoad::examplesLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(QString, firstLabel);
+    QtKelm w;
+    NoMessageBox noMessage;
+    w.loadFile(file);
+    QCOMPARE(noMessage.text(), QString());
+    QCOMPARE(w.colCount, columns);
+    QCOMPARE(w.rowCount, rows);
+    verifyTableInvariants(w);
+    QCOMPARE(w.findChild<QComboBox*>("rComboBox")->itemText(0), firstLabel);
 }
 
 QTEST_MAIN(TestLoad)
