@@ -1,0 +1,554 @@
+// Scene building through the real main window: the cube and the default axes, data axes with
+// their ticks and labels, the symbols' colours, sizes and places, the options that change
+// the scene, values that are not finite, and the pixels the main plot finally shows.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMap>
+#include <QtTest>
+#include <cmath>
+
+#include "app/QtKelm.h"
+#include "engine3d/ZOLT3D_II_Element.h"
+#include "engine3d/ZOLT3D_II_Object.h"
+#include "plot/DrawWidget.h"
+#include "tests/common/TestHelpers.h"
+
+namespace {
+
+constexpr int kRed = int(0xFFFF0000u);
+constexpr int kGreen = int(0xFF00FF00u);
+constexpr int kBlue = int(0xFF0000FFu);
+constexpr int kWhite = int(0xFFFFFFFFu);
+constexpr int kYellow = int(0xFFFFFF00u);
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+void choose(QtKelm& w, const char* chooserName, int column)
+{
+    auto* chooser = w.findChild<QComboBox*>(chooserName);
+    QVERIFY2(chooser, chooserName);
+    chooser->setCurrentIndex(column + 1);
+    emit chooser->activated(column + 1);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The data symbols of a plot by the row they show.
+QMap<int, const ZOLT3D_II_Object*> symbolsByRow(const DrawWidget* plot)
+{
+    QMap<int, const ZOLT3D_II_Object*> symbols;
+    for (const ZOLT3D_II_Object* obj : plot->objects)
+        if (obj->getUserData())
+            symbols.insert(static_cast<const DisplayTupel*>(obj->getUserData())->row, obj);
+    return symbols;
+}
+
+int countElements(const DrawWidget* plot, int type)
+{
+    int n = 0;
+    for (const ZOLT3D_II_Object* obj : plot->objects)
+        for (const ZOLT3D_II_Element* e : obj->elements)
+            n += e->type == type;
+    return n;
+}
+
+Vec3Df centre(const ZOLT3D_II_Object* obj)
+{
+    Vec3Df sum;
+    for (const ExtVec3Df* v : obj->vertices)
+        sum = sum + *v;
+    return sum / float(obj->vertices.size());
+}
+
+// The edge length of the cube whose alternate corners a tetrahedron occupies.
+float spread(const ZOLT3D_II_Object* obj)
+{
+    float lo = obj->vertices.front()->x;
+    float hi = lo;
+    for (const ExtVec3Df* v : obj->vertices) {
+        lo = std::min(lo, v->x);
+        hi = std::max(hi, v->x);
+    }
+    return hi - lo;
+}
+
+bool allVerticesFinite(const DrawWidget* plot)
+{
+    for (const ZOLT3D_II_Object* obj : plot->objects)
+        for (const ExtVec3Df* v : obj->vertices)
+            if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
+                return false;
+    return true;
+}
+
+// Text of every label, with its anchor.
+struct Label
+{
+    QString text;
+    Vec3Df at;
+};
+QList<Label> labels(const DrawWidget* plot)
+{
+    QList<Label> list;
+    for (const ZOLT3D_II_Object* obj : plot->objects)
+        for (const ZOLT3D_II_Element* e : obj->elements)
+            if (e->type == ZOLT3D_II_Element::Text)
+                list.append({ QString::fromStdString(e->getText()), *e->vertexA });
+    return list;
+}
+
+// Objects of one colour whose elements are all of one type.
+int countObjects(const DrawWidget* plot, int color, int type)
+{
+    int n = 0;
+    for (const ZOLT3D_II_Object* obj : plot->objects) {
+        bool match = !obj->elements.empty();
+        for (const ZOLT3D_II_Element* e : obj->elements)
+            match = match && e->color == color && e->type == type;
+        n += match;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestScene : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resetShowsCubeOnly();
+    void overviewHoldsDefaultAxes();
+    void countsAfterLoading();
+    void tickLabelsSitOnTheirAxes();
+    void axisLengthAndArrowheads();
+    void symbolsSitAtTheirRecords();
+    void symbolColoursAndSizes_data();
+    void symbolColoursAndSizes();
+    void unassignedColorAndSize();
+    void hideCoordinates();
+    void unassignedAxisHasNoAxis();
+    void filterExcludingEveryRow();
+    void nonFiniteValuesFromAFile();
+    void nonFiniteNormalisedValues();
+    void pixels();
+};
+
+void TestScene::resetShowsCubeOnly()
+{
+    QtKelm w;
+    QCOMPARE(w.drawWidget->objectCount, 12);
+    QCOMPARE(countObjects(w.drawWidget, kWhite, ZOLT3D_II_Element::Line), 12);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 60);
+    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+        for (const ExtVec3Df* v : obj->vertices)
+            QCOMPARE(std::max({ std::fabs(v->x), std::fabs(v->y), std::fabs(v->z) }), 1000.0f);
+
+    // A table and then a failed load bring back the cube alone.
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    QVERIFY(w.drawWidget->objectCount > 12);
+    w.resetData();
+    QCOMPARE(w.drawWidget->objectCount, 12);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 60);
+}
+
+void TestScene::overviewHoldsDefaultAxes()
+{
+    QtKelm w;
+    const DrawWidget* overview = w.overviewWidget;
+    QCOMPARE(overview->objectCount, 6);
+    const int colors[] = { kGreen, kGreen, kRed, kRed, kBlue, kBlue };
+    for (int k = 0; k < 6; ++k) {
+        const ZOLT3D_II_Object* obj = overview->objects[size_t(k)];
+        const bool line = k % 2 == 0;
+        QCOMPARE(int(obj->elements.size()), line ? 5 : 6);
+        for (const ZOLT3D_II_Element* e : obj->elements) {
+            QCOMPARE(e->color, colors[k]);
+            QCOMPARE(e->type, line ? int(ZOLT3D_II_Element::Line) : int(ZOLT3D_II_Element::Polygon));
+        }
+    }
+    // Each arrowhead points outward along its axis: its apex lies 90 beyond the line's end.
+    const int axisOf[] = { 1, 0, 2 };
+    for (int k = 0; k < 3; ++k) {
+        const ZOLT3D_II_Object* arrow = overview->objects[size_t(2 * k + 1)];
+        float far = 0;
+        for (const ExtVec3Df* v : arrow->vertices) {
+            const float coords[] = { v->x, v->y, v->z };
+            far = std::max(far, coords[axisOf[k]]);
+        }
+        QVERIFY2(testhelpers::fuzzyEqual(far, 1190.0, 1e-5), qPrintable(QString::number(far)));
+    }
+    // Loading a table rebuilds them, still six.
+    w.loadFile(dataFile("scene_ticks.txt"));
+    QCOMPARE(w.overviewWidget->objectCount, 6);
+}
+
+void TestScene::countsAfterLoading()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    QVERIFY(w.dataLoaded);
+    // Nothing assigned: three symbols at the origin and the cube.
+    QCOMPARE(w.drawWidget->objectCount, 3 + 12);
+    QCOMPARE(w.visibleCount, 3);
+
+    choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
+    choose(w, "yComboBox", 1); // 0..10: ticks 7, 4, 1
+    choose(w, "zComboBox", 2); // -10..10: ticks 6, 2, -2, -6
+    // Per axis a line and an arrowhead, per tick a mark and a label, the cube, the symbols.
+    QCOMPARE(w.drawWidget->objectCount, 3 * 2 + 9 * 2 + 12 + 3);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Polygon), 3 * 6 + 3 * 4);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Text), 9);
+    QCOMPARE(w.drawWidget->objectCount, int(w.drawWidget->objects.size()));
+}
+
+void TestScene::tickLabelsSitOnTheirAxes()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+
+    // Anchor of a label for value v on axis i: the upper (for Y the right) end of its mark.
+    auto expected = [&](int axis, double v) {
+        const int c = w.assignment[size_t(axis)];
+        const float p = float(int((v - w.colCenter[size_t(c)]) * w.axisScale[size_t(axis)]));
+        return axis == 0 ? Vec3Df(p, 20, 0) : axis == 1 ? Vec3Df(20, p, 0) : Vec3Df(0, 20, p);
+    };
+    const struct
+    {
+        const char* text;
+        int axis;
+        double value;
+    } ticks[] = { { "22", 0, 22 }, { "4", 0, 4 }, { "7", 1, 7 }, { "4", 1, 4 }, { "1", 1, 1 }, { "6", 2, 6 },
+        { "2", 2, 2 }, { "-2", 2, -2 }, { "-6", 2, -6 } };
+    const QList<Label> found = labels(w.drawWidget);
+    QCOMPARE(found.size(), int(std::size(ticks)));
+    for (const auto& tick : ticks) {
+        const Vec3Df at = expected(tick.axis, tick.value);
+        const bool present = std::any_of(
+            found.begin(), found.end(), [&](const Label& l) { return l.text == tick.text && l.at == at; });
+        QVERIFY2(
+            present, qPrintable(QString("%1 at %2").arg(tick.text, QString::fromStdString(at.toString()))));
+    }
+    // Every label has its white tick mark, 40 units long, across the axis.
+    int marks = 0;
+    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+        if (obj->elements.size() == 1 && obj->elements[0]->type == ZOLT3D_II_Element::Line) {
+            QCOMPARE(obj->elements[0]->color, kWhite);
+            QCOMPARE((*obj->vertices[0] - *obj->vertices[1]).length(), 40.0f);
+            ++marks;
+        }
+    QCOMPARE(marks, 9);
+}
+
+void TestScene::axisLengthAndArrowheads()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    const ZOLT3D_II_Object* line = nullptr;
+    const ZOLT3D_II_Object* arrow = nullptr;
+    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects) {
+        if (obj->elements.front()->color != kRed)
+            continue;
+        (obj->elements.front()->type == ZOLT3D_II_Element::Line ? line : arrow) = obj;
+    }
+    QVERIFY(line && arrow);
+    // 10 % beyond the column's range on either side: 1100 scene units, truncated.
+    const float L = float(int(1100.0 / w.colScale[0] * w.axisScale[0]));
+    QVERIFY(L == 1100.0f || L == 1099.0f);
+    QCOMPARE(int(line->elements.size()), 5);
+    QCOMPARE(line->vertices.front()->x, -L);
+    QCOMPARE(line->vertices.back()->x, L);
+    QCOMPARE(int(arrow->elements.size()), 6);
+    float far = -1e9f;
+    for (const ExtVec3Df* v : arrow->vertices)
+        far = std::max(far, v->x);
+    QVERIFY(testhelpers::fuzzyEqual(far, L + 45.0, 1e-5));
+}
+
+void TestScene::symbolsSitAtTheirRecords()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+    const auto symbols = symbolsByRow(w.drawWidget);
+    QCOMPARE(symbols.keys(), QList<int>({ 0, 1, 2 }));
+    for (int r = 0; r < 3; ++r) {
+        const ZOLT3D_II_Object* s = symbols.value(r);
+        QCOMPARE(s->getUserData(), static_cast<void*>(&w.tupels[size_t(r)]));
+        const Vec3Df c = centre(s);
+        const std::vector<float>& at = w.tupels[size_t(r)].scaled;
+        QVERIFY(testhelpers::fuzzyEqual(c.x, at[0], 1e-5));
+        QVERIFY(testhelpers::fuzzyEqual(c.y, at[1], 1e-5));
+        QVERIFY(testhelpers::fuzzyEqual(c.z, at[2], 1e-5));
+    }
+    // Row "high" holds every column's maximum.
+    QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(1)).x, 1000.0, 1e-5));
+    QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(0)).z, -1000.0, 1e-5));
+}
+
+void TestScene::symbolColoursAndSizes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("color");
+    QTest::addColumn<double>("size");
+
+    // One column of -1000, -500, 0, 500, 1000 on Color and Size: normalised = value.
+    QTest::newRow("-1000: red, collapsed") << 0 << kRed << 0.0;
+    QTest::newRow("-500: orange") << 1 << int(0xFFFF5500u) << 15.0;
+    QTest::newRow("0: yellow") << 2 << kYellow << 30.0;
+    QTest::newRow("+500: yellow-green") << 3 << int(0xFF55FF00u) << 45.0;
+    QTest::newRow("+1000: green") << 4 << kGreen << 60.0;
+}
+
+void TestScene::symbolColoursAndSizes()
+{
+    QFETCH(int, row);
+    QFETCH(int, color);
+    QFETCH(double, size);
+
+    QtKelm w;
+    w.loadFile(dataFile("scene_colors.txt"));
+    choose(w, "cComboBox", 0);
+    choose(w, "sComboBox", 0);
+    const ZOLT3D_II_Object* symbol = symbolsByRow(w.drawWidget).value(row);
+    QVERIFY(symbol);
+    QCOMPARE(int(symbol->elements.size()), 4);
+    for (const ZOLT3D_II_Element* e : symbol->elements)
+        QCOMPARE(e->color, color);
+    QVERIFY2(
+        testhelpers::fuzzyEqual(spread(symbol), size, 1e-5), qPrintable(QString::number(spread(symbol))));
+
+    // Tiny symbols keep the colour and become a single point.
+    w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
+    symbol = symbolsByRow(w.drawWidget).value(row);
+    QCOMPARE(int(symbol->elements.size()), 1);
+    QCOMPARE(symbol->elements[0]->type, int(ZOLT3D_II_Element::Point));
+    QCOMPARE(symbol->elements[0]->color, color);
+}
+
+void TestScene::unassignedColorAndSize()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_colors.txt"));
+    choose(w, "xComboBox", 0);
+    const auto symbols = symbolsByRow(w.drawWidget);
+    QCOMPARE(symbols.size(), 5);
+    for (const ZOLT3D_II_Object* s : symbols) {
+        QCOMPARE(s->elements[0]->color, kYellow);
+        QVERIFY(testhelpers::fuzzyEqual(spread(s), 30.0, 1e-5));
+    }
+}
+
+void TestScene::hideCoordinates()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
+    hide->setChecked(true);
+    QCOMPARE(w.drawWidget->objectCount, 3);
+    QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
+    QCOMPARE(w.overviewWidget->objectCount, 6);
+    hide->setChecked(false);
+    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12 + 3);
+}
+
+void TestScene::unassignedAxisHasNoAxis()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+        QVERIFY(obj->elements.front()->color != kRed);
+    QCOMPARE(countObjects(w.drawWidget, kGreen, ZOLT3D_II_Element::Line), 1);
+    QCOMPARE(countObjects(w.drawWidget, kBlue, ZOLT3D_II_Element::Polygon), 1);
+    // The cube: twelve white lines of five pieces (tick marks are white lines of one).
+    int cubeEdges = 0;
+    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+        cubeEdges += obj->elements.size() == 5 && obj->elements[0]->color == kWhite;
+    QCOMPARE(cubeEdges, 12);
+    // Every symbol lies in the plane X = 0.
+    for (const ZOLT3D_II_Object* s : symbolsByRow(w.drawWidget))
+        QCOMPARE(centre(s).x, 0.0f);
+}
+
+void TestScene::filterExcludingEveryRow()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    choose(w, "xComboBox", 0);
+    auto* column = w.findChild<QComboBox*>("rComboBox");
+    // X from its maximum up: only "high"; then Z down to its minimum: only "low"; both: none.
+    typeInto(w.findChild<QLineEdit*>("minEdit"), "37.2");
+    QCOMPARE(w.visibleCount, 1);
+    column->setCurrentIndex(2);
+    emit column->activated(2);
+    testhelpers::TraceCapture trace;
+    typeInto(w.findChild<QLineEdit*>("maxEdit"), "-10");
+    QCOMPARE(w.visibleCount, 0);
+    QVERIFY(trace.contains("0 tupel visible"));
+    QCOMPARE(symbolsByRow(w.drawWidget).size(), 0);
+    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12);
+}
+
+void TestScene::nonFiniteValuesFromAFile()
+{
+    QtKelm w;
+    w.loadFile(dataFile("scene_nonfinite.txt"));
+    QVERIFY(w.dataLoaded);
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "cComboBox", 2);
+    choose(w, "sComboBox", 3);
+    QCOMPARE(w.visibleCount, 4);
+    QCOMPARE(symbolsByRow(w.drawWidget).size(), 4);
+    QVERIFY(allVerticesFinite(w.drawWidget));
+    QVERIFY(allVerticesFinite(w.overviewWidget));
+}
+
+void TestScene::nonFiniteNormalisedValues()
+{
+    // Values that no loader produces, written straight into the table: they must not reach
+    // a vertex. A non-number sits at the centre with the middle colour and size and passes
+    // the filter; an infinity goes to the end of its side.
+    QtKelm w;
+    w.loadFile(dataFile("scene_ticks.txt"));
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    w.normData[0][2] = nan; // X of "mid"
+    w.normData[3][2] = nan; // Color
+    w.normData[4][2] = nan; // Size
+    w.normData[1][0] = inf; // Y of "low"
+    w.normData[4][0] = -inf; // Size of "low"
+    w.normData[3][1] = inf; // Color of "high"
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "cComboBox", 3);
+    choose(w, "sComboBox", 4);
+    QVERIFY(allVerticesFinite(w.drawWidget));
+    for (const DisplayTupel& t : w.tupels)
+        for (float v : t.scaled)
+            QVERIFY(std::isfinite(v));
+
+    // Records: the non-number at the centre, the infinities at the ends of their sides.
+    QCOMPARE(w.tupels[2].scaled[0], 0.0f);
+    QCOMPARE(w.tupels[2].scaled[3], 0.0f);
+    QCOMPARE(w.tupels[2].scaled[4], 0.0f);
+    QVERIFY(testhelpers::fuzzyEqual(w.tupels[0].scaled[1], 1000.0, 1e-5));
+    QCOMPARE(w.tupels[0].scaled[4], -1000.0f);
+    QCOMPARE(w.tupels[1].scaled[3], 1000.0f);
+
+    // The row test passes a non-number but no infinity, which lies outside every range.
+    auto symbols = symbolsByRow(w.drawWidget);
+    QCOMPARE(symbols.keys(), QList<int>({ 2 }));
+    const ZOLT3D_II_Object* middle = symbols.value(2);
+    QCOMPARE(centre(middle).x, 0.0f);
+    QCOMPARE(middle->elements[0]->color, kYellow);
+    QVERIFY(testhelpers::fuzzyEqual(spread(middle), 30.0, 1e-5));
+
+    // Narrowing X keeps the non-number row.
+    typeInto(w.findChild<QLineEdit*>("minEdit"), "30");
+    QCOMPARE(w.visibleCount, 1);
+    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 2 }));
+    QVERIFY(allVerticesFinite(w.drawWidget));
+}
+
+void TestScene::pixels()
+{
+    QtKelm w;
+    w.resize(1200, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.loadFile(dataFile("scene_pixels.txt"));
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "cComboBox", 2);
+    choose(w, "sComboBox", 3);
+    DrawWidget* plot = w.drawWidget;
+    QVERIFY(plot->width() > 300 && plot->height() > 300);
+    QCOMPARE(plot->scale, std::min(plot->width(), plot->height()) / 1000.0f);
+    const QImage image = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), plot->size());
+
+    const int halfW = plot->width() / 2;
+    const int halfH = plot->height() / 2;
+    auto pixelOf = [&](const Simple2Df& p) {
+        return QPoint(int(halfW + plot->scale * p.x), int(halfH - plot->scale * p.y));
+    };
+    auto midpoint = [](const ZOLT3D_II_Element* e) {
+        return Simple2Df((e->vertexA->projected.x + e->vertexB->projected.x) / 2,
+            (e->vertexA->projected.y + e->vertexB->projected.y) / 2);
+    };
+    // Somewhere in the 3 x 3 pixels around p a pixel for which accept is true.
+    auto near = [&](QPoint p, auto accept) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.valid(p.x() + dx, p.y() + dy) && accept(image.pixel(p.x() + dx, p.y() + dy)))
+                    return true;
+        return false;
+    };
+
+    QCOMPARE(image.pixel(1, 1), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(plot->width() - 2, plot->height() - 2), qRgb(0, 0, 0));
+
+    // A cube edge: the middle piece of the edge from (1000, 1000, 1000) down to (1000, -1000, 1000).
+    const ZOLT3D_II_Object* edge = nullptr;
+    const ZOLT3D_II_Object* xAxis = nullptr;
+    for (const ZOLT3D_II_Object* obj : plot->objects) {
+        const ZOLT3D_II_Element* first = obj->elements.front();
+        if (obj->elements.size() == 5 && first->color == kWhite && *first->vertexA == Vec3Df(1000, 1000, 1000)
+            && obj->vertices.back()->y == -1000.0f)
+            edge = obj;
+        if (obj->elements.size() == 5 && first->color == kRed)
+            xAxis = obj;
+    }
+    QVERIFY(edge && xAxis);
+    const QPoint edgePixel = pixelOf(midpoint(edge->elements[2]));
+    QVERIFY2(
+        near(edgePixel, [](QRgb c) { return qRed(c) > 0 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }),
+        qPrintable(QString("grey at %1,%2").arg(edgePixel.x()).arg(edgePixel.y())));
+    // The X axis between two of its tick marks (at 0.4 of its half-length).
+    const QPoint axisPixel = pixelOf(midpoint(xAxis->elements[3]));
+    QVERIFY2(near(axisPixel, [](QRgb c) { return qRed(c) > 0 && qGreen(c) == 0 && qBlue(c) == 0; }),
+        qPrintable(QString("red at %1,%2").arg(axisPixel.x()).arg(axisPixel.y())));
+
+    // The symbol of row "red" (lowest Color, largest Size): a face seen from the camera is
+    // filled with its shaded colour, a shade of pure red.
+    const ZOLT3D_II_Object* symbol = symbolsByRow(plot).value(2);
+    QVERIFY(symbol);
+    const ZOLT3D_II_Element* face = nullptr;
+    for (int k = 0; k < plot->elementCount; ++k)
+        if (plot->elements[size_t(k)]->owner == symbol)
+            face = plot->elements[size_t(k)];
+    QVERIFY(face);
+    const QRgb shaded = QRgb(face->shadedColor);
+    QVERIFY(qRed(shaded) > 0 && qGreen(shaded) == 0 && qBlue(shaded) == 0);
+    const Simple2Df centroid(
+        (face->vertexA->projected.x + face->vertexB->projected.x + face->vertexC->projected.x) / 3,
+        (face->vertexA->projected.y + face->vertexB->projected.y + face->vertexC->projected.y) / 3);
+    const QPoint symbolPixel = pixelOf(centroid);
+    QCOMPARE(image.pixel(symbolPixel) & 0xFFFFFFu, shaded & 0xFFFFFFu);
+}
+
+QTEST_MAIN(TestScene)
+#include "tst_scene.moc"
