@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -48,7 +49,8 @@ void acceptNextFileDialog(const QString& fileName, std::function<void()> beforeA
         beforeAccept();
         dialog->selectFile(fileName);
         // selectFile() leaves the name field alone while that field has the focus.
-        if (dialog->selectedFiles().isEmpty()) {
+        // A save dialog then answers with its directory instead of an empty list.
+        if (dialog->selectedFiles().value(0) != QFileInfo(fileName).absoluteFilePath()) {
             if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 nameEdit->setText(fileName);
         }
