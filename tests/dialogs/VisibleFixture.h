@@ -1,0 +1,84 @@
+#pragma once
+
+// The table the listing and saving tests work on (tests/data/view_table.txt): columns
+// A, B, C and rows r0 .. r9. Column A holds the row number; column B is 100 in row r5
+// and at most 9 elsewhere; column C holds numbers that show the %g form.
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSlider>
+#include <QString>
+#include <QtTest>
+
+#include "app/QtKelm.h"
+
+namespace visiblefixture {
+
+inline QString tablePath()
+{
+    return QStringLiteral(KESTROV_TEST_DATA_DIR "/view_table.txt");
+}
+
+// The file's values as the 'g', 6 form spells them, one list per row r0 .. r9.
+inline QList<QStringList> tableTexts()
+{
+    return {
+        { "0", "3", "1e+06" },
+        { "1", "4", "1.23457e+06" },
+        { "2", "5", "0.5" },
+        { "3", "6", "-3" },
+        { "4", "7", "123456" },
+        { "5", "100", "2.5" },
+        { "6", "8", "0.0001" },
+        { "7", "9", "1e-05" },
+        { "8", "1", "1.5" },
+        { "9", "2", "-1234.57" },
+    };
+}
+
+// The saved form of the given rows: tab-separated, one line per row, no header.
+inline QByteArray fileOf(const QList<int>& rows)
+{
+    const QList<QStringList> texts = tableTexts();
+    QByteArray bytes;
+    for (int r : rows)
+        bytes += texts[r].join('\t').toLatin1() + '\n';
+    return bytes;
+}
+
+// Narrows the range filter through its widgets, as a user does: column A from slider
+// position -800 up (drops r0), column B up to position 0 (drops r5, whose B is the maximum).
+inline void narrowRanges(QtKelm& w)
+{
+    auto* chooser = w.findChild<QComboBox*>("rComboBox");
+    auto* minSlider = w.findChild<QSlider*>("minSlider");
+    auto* maxSlider = w.findChild<QSlider*>("maxSlider");
+    QVERIFY(chooser && minSlider && maxSlider);
+
+    chooser->setCurrentIndex(0);
+    emit chooser->activated(0);
+    minSlider->setValue(-800);
+
+    chooser->setCurrentIndex(1);
+    emit chooser->activated(1);
+    maxSlider->setValue(0);
+
+    // The rows that stay: every row but r0 and r5.
+    QVERIFY(w.normMin[0] > w.normData[0][0] && w.normMin[0] < w.normData[0][1]);
+    QVERIFY(w.normMax[1] < w.normData[1][5] && w.normMax[1] > w.normData[1][7]);
+}
+
+// Answers an open file dialog with name. The name field is filled directly as well:
+// selectFile() leaves it alone while it has the focus.
+inline void answerFileDialog(QFileDialog* dialog, const QString& name)
+{
+    dialog->selectFile(name);
+    if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(name);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+}
+
+inline const QList<int> kNarrowedRows = { 1, 2, 3, 4, 6, 7, 8, 9 };
+
+} // namespace visiblefixture

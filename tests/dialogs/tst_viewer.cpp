@@ -1,0 +1,351 @@
+// The visible-data window: its form, filling the grid, the two listings of the main
+// window ("&View Visible Data" and a selected area) and saving what the grid shows.
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/QtKelm.h"
+#include "dialogs/Viewer.h"
+#include "plot/DrawWidget.h"
+#include "tests/common/TestHelpers.h"
+#include "tests/dialogs/VisibleFixture.h"
+
+using testhelpers::MessageBoxRecord;
+using testhelpers::readFile;
+using testhelpers::writeFile;
+
+namespace {
+
+QStringList rowHeaders(const QTableWidget* table)
+{
+    QStringList labels;
+    for (int i = 0; i < table->rowCount(); ++i)
+        labels.append(table->verticalHeaderItem(i) ? table->verticalHeaderItem(i)->text() : QString());
+    return labels;
+}
+
+QStringList columnHeaders(const QTableWidget* table)
+{
+    QStringList labels;
+    for (int j = 0; j < table->columnCount(); ++j)
+        labels.append(table->horizontalHeaderItem(j) ? table->horizontalHeaderItem(j)->text() : QString());
+    return labels;
+}
+
+QList<QStringList> cells(const QTableWidget* table)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        QStringList row;
+        for (int j = 0; j < table->columnCount(); ++j)
+            row.append(table->item(i, j) ? table->item(i, j)->text() : QString("<no item>"));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// What the grid must show for the given rows of the fixture table.
+QList<QStringList> expectedCells(const QList<int>& rows)
+{
+    QList<QStringList> texts;
+    for (int r : rows)
+        texts.append(visiblefixture::tableTexts()[r]);
+    return texts;
+}
+
+QStringList expectedRowHeaders(const QList<int>& rows)
+{
+    QStringList labels;
+    for (int r : rows)
+        labels.append(QString("r%1").arg(r));
+    return labels;
+}
+
+const QStringList kColumnHeaders { "A", "B", "C" };
+
+} // namespace
+
+class TestViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    // The window
+    void form();
+    void closeButtonHides();
+    void setValuesShowsGFormat();
+    void setValuesReplacesWholeGrid();
+    void noRowsGiveNoColumns();
+
+    // Listings of the main window
+    void viewDataListsEveryRowWithFullRange();
+    void viewDataListsRowsInsideEveryRange();
+    void viewDataWithEveryRowFiltered();
+    void areaListsItsRowsThatPassTheFilter();
+    void listingsDoNothingWithoutTable();
+
+    // Saving the grid
+    void saveButtonWritesTheGrid();
+    void bothWritersGiveTheSameFile();
+    void editedCellsAreSavedAsEdited();
+    void saveWarnsWhenFileCannotBeCreated();
+    void saveCancelledLeavesFileUntouched();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestViewer::initTestCase()
+{
+    testhelpers::useWidgetFileDialogs();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestViewer::form()
+{
+    Viewer v;
+    QCOMPARE(v.objectName(), QString("Viewer"));
+    QCOMPARE(v.windowTitle(), QString("View visible Data"));
+    QCOMPARE(v.size(), QSize(509, 442));
+    QVERIFY(v.findChild<QTableWidget*>("table"));
+    QVERIFY(v.table->editTriggers() != QAbstractItemView::NoEditTriggers);
+    QCOMPARE(v.findChild<QPushButton*>("closeButton")->text(), QString("Close"));
+    QCOMPARE(v.findChild<QPushButton*>("saveButton")->text(), QString("Save..."));
+    QVERIFY(v.saveDir.isEmpty());
+    QVERIFY(!v.isVisible());
+}
+
+void TestViewer::closeButtonHides()
+{
+    Viewer v;
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QTest::mouseClick(v.findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    QVERIFY(!v.isVisible());
+}
+
+void TestViewer::setValuesShowsGFormat()
+{
+    Viewer v;
+    v.setValues({ { 1234567.0f, 0.5f, 1000000.0f }, { -3.0f, 0.0001f, 1e-05f } });
+    v.setLabels({ "first", "second", "beyond" }, { "a", "b", "c", "beyond" });
+    QCOMPARE(cells(v.table),
+        (QList<QStringList> { { "1.23457e+06", "0.5", "1e+06" }, { "-3", "0.0001", "1e-05" } }));
+    // Labels beyond the grid are ignored.
+    QCOMPARE(rowHeaders(v.table), (QStringList { "first", "second" }));
+    QCOMPARE(columnHeaders(v.table), (QStringList { "a", "b", "c" }));
+}
+
+void TestViewer::setValuesReplacesWholeGrid()
+{
+    Viewer v;
+    v.setValues({ { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } });
+    v.setLabels({ "x", "y", "z" }, { "a", "b", "c" });
+    v.table->item(0, 0)->setText("edited");
+    v.setValues({ { 10, 11 } });
+    v.setLabels({ "only" }, { "p", "q" });
+    QCOMPARE(cells(v.table), (QList<QStringList> { { "10", "11" } }));
+    QCOMPARE(rowHeaders(v.table), QStringList { "only" });
+    QCOMPARE(columnHeaders(v.table), (QStringList { "p", "q" }));
+}
+
+void TestViewer::noRowsGiveNoColumns()
+{
+    Viewer v;
+    v.setValues({ { 1, 2 } });
+    v.setValues({});
+    QCOMPARE(v.table->rowCount(), 0);
+    QCOMPARE(v.table->columnCount(), 0);
+}
+
+void TestViewer::viewDataListsEveryRowWithFullRange()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    QVERIFY(!w.dataViewer->isVisible());
+    w.findChild<QPushButton*>("viewButton")->click();
+
+    const QList<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    QVERIFY(w.dataViewer->isVisible());
+    QCOMPARE(cells(w.dataViewer->table), expectedCells(all));
+    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders(all));
+    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
+    QCOMPARE(w.dataViewer->saveDir, QFileInfo(visiblefixture::tablePath()).absolutePath());
+    w.dataViewer->hide();
+}
+
+void TestViewer::viewDataListsRowsInsideEveryRange()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    visiblefixture::narrowRanges(w);
+    if (QTest::currentTestFailed())
+        return;
+    w.findChild<QPushButton*>("viewButton")->click();
+
+    QCOMPARE(cells(w.dataViewer->table), expectedCells(visiblefixture::kNarrowedRows));
+    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders(visiblefixture::kNarrowedRows));
+    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
+    QCOMPARE(w.visibleData.size(), size_t(visiblefixture::kNarrowedRows.size()));
+    QCOMPARE(w.visibleData[0], (std::vector<float> { 1.0f, 4.0f, 1234567.0f }));
+    w.dataViewer->hide();
+}
+
+void TestViewer::viewDataWithEveryRowFiltered()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    w.viewData();
+    QCOMPARE(w.dataViewer->table->rowCount(), 10);
+
+    // Column A narrowed to the single slider position 500, which no row's value sits on.
+    auto* minSlider = w.findChild<QSlider*>("minSlider");
+    auto* maxSlider = w.findChild<QSlider*>("maxSlider");
+    maxSlider->setValue(500);
+    minSlider->setValue(500);
+    QCOMPARE(w.normMin[0], w.normMax[0]);
+    w.viewData();
+    QCOMPARE(w.dataViewer->table->rowCount(), 0);
+    QCOMPARE(w.dataViewer->table->columnCount(), 0);
+    w.dataViewer->hide();
+}
+
+void TestViewer::areaListsItsRowsThatPassTheFilter()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    visiblefixture::narrowRanges(w);
+    if (QTest::currentTestFailed())
+        return;
+    w.dataViewer->setSaveDir("/kept");
+
+    // Row 5 lies outside column B's range.
+    std::vector<int> area { 7, 2, 5 };
+    emit w.drawWidget->dataArea(&area);
+    QVERIFY(w.dataViewer->isVisible());
+    QCOMPARE(cells(w.dataViewer->table), expectedCells({ 2, 7 }));
+    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders({ 2, 7 }));
+    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
+    QCOMPARE(area, (std::vector<int> { 2, 5, 7 }));
+    QCOMPARE(w.dataViewer->saveDir, QString("/kept"));
+
+    // Row 0 too is filtered (column A); indices the table does not have are ignored.
+    std::vector<int> other { 0, 9, -1, 10 };
+    emit w.drawWidget->dataArea(&other);
+    QCOMPARE(cells(w.dataViewer->table), expectedCells({ 9 }));
+    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders({ 9 }));
+    w.dataViewer->hide();
+}
+
+void TestViewer::listingsDoNothingWithoutTable()
+{
+    QtKelm w;
+    std::vector<int> area { 1, 0 };
+    emit w.drawWidget->dataArea(&area);
+    w.findChild<QPushButton*>("viewButton")->click();
+    QVERIFY(!w.dataViewer->isVisible());
+    QCOMPARE(w.dataViewer->table->rowCount(), 0);
+    QCOMPARE(area, (std::vector<int> { 1, 0 }));
+    QVERIFY(w.dataViewer->saveDir.isEmpty());
+}
+
+void TestViewer::saveButtonWritesTheGrid()
+{
+    Viewer v;
+    v.setValues({ { 1.5f, 2.0f, 1000000.0f }, { 1234567.0f, -3.0f, 0.0001f } });
+    v.setSaveDir(m_dir.path());
+    const QString name = m_dir.filePath("grid.txt");
+    QString startDir;
+    testhelpers::onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        startDir = dialog->directory().absolutePath();
+        QCOMPARE(dialog->windowTitle(), QString("Save Data"));
+        visiblefixture::answerFileDialog(dialog, name);
+    });
+    v.findChild<QPushButton*>("saveButton")->click();
+    QCOMPARE(startDir, QDir(m_dir.path()).absolutePath());
+    QCOMPARE(readFile(name), QByteArray("1.5\t2\t1e+06\n1.23457e+06\t-3\t0.0001\n"));
+}
+
+void TestViewer::bothWritersGiveTheSameFile()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    visiblefixture::narrowRanges(w);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString fromWindow = m_dir.filePath("from_window.txt");
+    testhelpers::acceptNextFileDialog(fromWindow);
+    w.saveData();
+
+    w.viewData();
+    const QString fromGrid = m_dir.filePath("from_grid.txt");
+    testhelpers::acceptNextFileDialog(fromGrid);
+    w.dataViewer->saveData();
+    w.dataViewer->hide();
+
+    const QByteArray expected = visiblefixture::fileOf(visiblefixture::kNarrowedRows);
+    QVERIFY(expected.contains("1.23457e+06"));
+    QCOMPARE(readFile(fromWindow), expected);
+    QCOMPARE(readFile(fromGrid), expected);
+}
+
+void TestViewer::editedCellsAreSavedAsEdited()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded);
+    std::vector<int> area { 1, 3 };
+    emit w.drawWidget->dataArea(&area);
+    w.dataViewer->table->item(1, 2)->setText("edited");
+
+    const QString name = m_dir.filePath("edited.txt");
+    testhelpers::acceptNextFileDialog(name);
+    w.dataViewer->saveData();
+    w.dataViewer->hide();
+    QCOMPARE(readFile(name), QByteArray("1\t4\t1.23457e+06\n3\t6\tedited\n"));
+    // The table itself keeps its value.
+    QCOMPARE(w.data[2][3], -3.0f);
+}
+
+void TestViewer::saveWarnsWhenFileCannotBeCreated()
+{
+    Viewer v;
+    v.setValues({ { 1.0f } });
+    const QString name = m_dir.filePath("no/such/dir/grid.txt");
+    MessageBoxRecord box;
+    testhelpers::TraceCapture trace;
+    testhelpers::acceptFileDialogThenRecordMessage(name, &box);
+    v.saveData();
+    QVERIFY(box.seen);
+    QCOMPARE(box.title, QString("QtKelm"));
+    QCOMPARE(box.text, QString("Fehler beim erstellen der Datei!"));
+    QVERIFY(trace.contains("Fehler beim erstellen der Datei"));
+    QVERIFY(!QFileInfo::exists(name));
+}
+
+void TestViewer::saveCancelledLeavesFileUntouched()
+{
+    Viewer v;
+    v.setValues({ { 1.0f } });
+    const QString name = m_dir.filePath("keep.txt");
+    QVERIFY(writeFile(name, "keep\n"));
+    testhelpers::cancelNextFileDialog();
+    v.saveData();
+    QCOMPARE(readFile(name), QByteArray("keep\n"));
+}
+
+QTEST_MAIN(TestViewer)
+#include "tst_viewer.moc"
