@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -92,6 +93,21 @@ private:
     bool m_brushSet = false;
 };
 
+// One element as the drawing calls need it: type, colour and pixel coordinates.
+struct MappedElement
+{
+    const ZOLT3D_II_Element* element;
+    int type;
+    std::uint32_t colour;
+    float x[3];
+    float y[3];
+};
+
+// The elements of a depth-sorted list lie scattered over the heap, and so do their vertices;
+// each one read between two drawing calls would cost its cache misses one after the other.
+// Read in a tight loop, a batch's misses overlap; the drawing then works from the batch.
+constexpr int kBatchSize = 64;
+
 } // namespace
 
 void paintElements(
@@ -100,55 +116,79 @@ void paintElements(
     const float halfW = float(options.halfWidth);
     const float halfH = float(options.halfHeight);
     const float s = options.scale;
-    const auto px = [halfW, s](const ExtVec3Df* v) { return halfW + s * v->projected.x; };
-    const auto py = [halfH, s](const ExtVec3Df* v) { return halfH - s * v->projected.y; };
+    const bool darken = options.darkenGrey;
 
     // Outlines only: no brush is set during the frame, so make sure none is left over.
     if (!options.fill)
         painter.setBrush(Qt::NoBrush);
 
     ColourState colours;
-    for (int i = 0; i < count; ++i) {
-        const ZOLT3D_II_Element* e = elements[i];
-        std::uint32_t colour = std::uint32_t(e->shadedColor);
-        if (options.darkenGrey)
-            colour = darkenedGrey(colour);
-        colours.usePen(painter, colour);
+    MappedElement batch[kBatchSize];
+    for (int first = 0; first < count; first += kBatchSize) {
+        const int n = std::min(kBatchSize, count - first);
 
-        switch (e->type) {
-        case ZOLT3D_II_Element::Polygon: {
-            const QPointF corners[3] = {
-                QPointF(px(e->vertexA), py(e->vertexA)),
-                QPointF(px(e->vertexB), py(e->vertexB)),
-                QPointF(px(e->vertexC), py(e->vertexC)),
-            };
-            // A corner at infinity or not a number leaves nothing to draw, and Qt's antialiased
-            // rasterizer can spend seconds on such a triangle. One sum tests all six values.
-            const qreal sum = corners[0].x() + corners[0].y() + corners[1].x() + corners[1].y()
-                + corners[2].x() + corners[2].y();
-            if (!(sum - sum == 0.0))
+        for (int j = 0; j < n; ++j) {
+            const ZOLT3D_II_Element* e = elements[first + j];
+            MappedElement& m = batch[j];
+            m.element = e;
+            m.type = e->type;
+            m.colour = darken ? darkenedGrey(std::uint32_t(e->shadedColor)) : std::uint32_t(e->shadedColor);
+            const ExtVec3Df* vertices[3] = { e->vertexA, nullptr, nullptr };
+            int used = 1;
+            if (m.type == ZOLT3D_II_Element::Polygon) {
+                vertices[1] = e->vertexB;
+                vertices[2] = e->vertexC;
+                used = 3;
+            } else if (m.type == ZOLT3D_II_Element::Line) {
+                vertices[1] = e->vertexB;
+                used = 2;
+            } else if (m.type != ZOLT3D_II_Element::Point && m.type != ZOLT3D_II_Element::Text) {
+                used = 0; // not drawn: its vertices need not exist
+            }
+            for (int k = 0; k < used; ++k) {
+                m.x[k] = halfW + s * vertices[k]->projected.x;
+                m.y[k] = halfH - s * vertices[k]->projected.y;
+            }
+        }
+
+        for (int j = 0; j < n; ++j) {
+            const MappedElement& m = batch[j];
+            colours.usePen(painter, m.colour);
+            switch (m.type) {
+            case ZOLT3D_II_Element::Polygon: {
+                const QPointF corners[3] = {
+                    QPointF(m.x[0], m.y[0]),
+                    QPointF(m.x[1], m.y[1]),
+                    QPointF(m.x[2], m.y[2]),
+                };
+                // A corner at infinity or not a number leaves nothing to draw, and Qt's
+                // antialiased rasterizer can spend seconds on such a triangle. One sum tests
+                // all six values.
+                const float sum = m.x[0] + m.y[0] + m.x[1] + m.y[1] + m.x[2] + m.y[2];
+                if (!(sum - sum == 0.0f))
+                    break;
+                if (options.fill)
+                    colours.useBrush(painter);
+                painter.drawConvexPolygon(corners, 3);
                 break;
-            if (options.fill)
-                colours.useBrush(painter);
-            painter.drawConvexPolygon(corners, 3);
-            break;
-        }
-        case ZOLT3D_II_Element::Line:
-            painter.drawLine(truncatePixel(px(e->vertexA)), truncatePixel(py(e->vertexA)),
-                truncatePixel(px(e->vertexB)), truncatePixel(py(e->vertexB)));
-            break;
-        case ZOLT3D_II_Element::Point:
-            painter.drawPoint(truncatePixel(px(e->vertexA)), truncatePixel(py(e->vertexA)));
-            break;
-        case ZOLT3D_II_Element::Text: {
-            // Baseline start on whole pixels, as the integer points of lines and points.
-            const QPointF anchor(truncatePixel(px(e->vertexA)), truncatePixel(py(e->vertexA)));
-            const std::string text = e->getText();
-            painter.drawText(anchor, QString::fromLatin1(text.data(), qsizetype(text.size())));
-            break;
-        }
-        default:
-            break;
+            }
+            case ZOLT3D_II_Element::Line:
+                painter.drawLine(truncatePixel(m.x[0]), truncatePixel(m.y[0]), truncatePixel(m.x[1]),
+                    truncatePixel(m.y[1]));
+                break;
+            case ZOLT3D_II_Element::Point:
+                painter.drawPoint(truncatePixel(m.x[0]), truncatePixel(m.y[0]));
+                break;
+            case ZOLT3D_II_Element::Text: {
+                // Baseline start on whole pixels, as the integer points of lines and points.
+                const QPointF anchor(truncatePixel(m.x[0]), truncatePixel(m.y[0]));
+                const std::string text = m.element->getText();
+                painter.drawText(anchor, QString::fromLatin1(text.data(), qsizetype(text.size())));
+                break;
+            }
+            default:
+                break;
+            }
         }
     }
 }

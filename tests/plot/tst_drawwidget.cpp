@@ -50,6 +50,7 @@ private slots:
     void lineIsDrawnBetweenItsEnds();
     void trianglesAreOutlinesWhileAButtonIsHeld();
     void nearerTriangleCoversFartherOne();
+    void everyElementOfALongListIsPainted();
     void frameNeverExceedsItsCapacity();
 
     void exportSizeCentreAndBackground_data();
@@ -224,6 +225,37 @@ void TestDrawWidget::nearerTriangleCoversFartherOne()
     const QRgb nearColour = opaque(w->elements[1]->shadedColor);
     QVERIFY((nearColour & 0xFFu) > 0); // the blue one
     QCOMPARE(image.pixel(380, 310), nearColour);
+}
+
+void TestDrawWidget::everyElementOfALongListIsPainted()
+{
+    auto w = shownPlot(false, QSize(500, 500)); // scale 0.5
+    QVERIFY(w);
+    Scene scene(*w);
+    // 300 points on a grid of distinct pixels with distinct colours, and lines and labels in
+    // between, far more than the painter reads at a time.
+    for (int i = 0; i < 300; ++i) {
+        const int gx = i % 20;
+        const int gy = i / 20;
+        scene.point(
+            float(-400 + 40 * gx), float(-400 + 40 * gy), 0, int(0xFF000000u | (0x010203u * (i + 1))), i);
+        if (i % 7 == 0)
+            scene.line(Vec3Df(-450, float(-410 + 40 * gy), 0), Vec3Df(-430, float(-410 + 40 * gy), 0),
+                int(0xFFFFFFFFu));
+    }
+    w->calc();
+    QVERIFY(w->elementCount > 300);
+    const QImage image = grabbed(*w);
+    int points = 0;
+    for (int i = 0; i < w->elementCount; ++i) {
+        const ZOLT3D_II_Element* e = w->elements[i];
+        if (e->type != ZOLT3D_II_Element::Point)
+            continue;
+        const QPoint pixel(250 + int(e->vertexA->projected.x) / 2, 250 - int(e->vertexA->projected.y) / 2);
+        QCOMPARE(image.pixel(pixel), opaque(e->shadedColor));
+        ++points;
+    }
+    QCOMPARE(points, 300);
 }
 
 void TestDrawWidget::frameNeverExceedsItsCapacity()
