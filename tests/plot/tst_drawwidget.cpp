@@ -466,7 +466,8 @@ void TestDrawWidget::exportFailureIsReported_data()
     QTest::newRow("folder does not exist") << "missing/pic.png" << QSize(100, 100);
     QTest::newRow("name is a folder") << "folder" << QSize(100, 100);
     QTest::newRow("unknown format") << "pic.xyz" << QSize(100, 100);
-    QTest::newRow("picture too large to create") << "big.png" << QSize(100000, 100000);
+    // Wider than any QImage can be: refused before anything is allocated, on any machine.
+    QTest::newRow("picture too large to create") << "big.png" << QSize(100000000, 10);
 }
 
 void TestDrawWidget::exportFailureIsReported()
