@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "app/NumberField.h"
 #include "app/Trace.h"
@@ -215,11 +214,6 @@ TableReadResult readDelimited(const char* begin, const char* end)
     const size_t fieldsPerRow = colCount + (result.labelled ? 1 : 0);
 
     result.data.resize(colCount);
-    const size_t reserveRows = estimateRows(size_t(end - lines.pos()), line2.length, fieldsPerRow);
-    for (auto& column : result.data)
-        column.reserve(reserveRows);
-    if (result.labelled)
-        result.rowNames.reserve(reserveRows);
 
     const char* b;
     const char* e;
@@ -264,6 +258,13 @@ TableReadResult readDelimited(const char* begin, const char* end)
             result.data[c].push_back(value);
         }
     }
+
+    // Room for the rows to come, once lines 1 and 2 have passed their checks.
+    const size_t reserveRows = estimateRows(size_t(end - lines.pos()), line2.length, fieldsPerRow);
+    for (auto& column : result.data)
+        column.reserve(reserveRows);
+    if (result.labelled)
+        result.rowNames.reserve(reserveRows);
 
     // Lines 3 on, in one pass over their bytes: a plain number ends at a separator or at the
     // line end, so only row names and fields that need trimming or fail are looked at twice.
