@@ -88,12 +88,24 @@ inline bool isShortLine(const char* p, const char* end)
     return end - p == 1 || *p == '\n' || (*p == '\r' && p[1] == '\n');
 }
 
-// The end of the field that starts at p: the next separator or the line end.
-inline const char* fieldEnd(const char* p, const char* end, char separator)
+// Fields up to this many bytes are scanned byte by byte; longer ones are left to memchr.
+constexpr ptrdiff_t kShortField = 64;
+
+// The end of the field that starts at p: the next separator or the line end. lineEnd is
+// the "\n" of the line (or end), looked up once per line for long fields and null before.
+inline const char* fieldEnd(const char* p, const char* end, char separator, const char*& lineEnd)
 {
     const char* stop = p;
-    while (stop < end && *stop != separator && *stop != '\n')
+    const char* quick = end - p > kShortField ? p + kShortField : end;
+    while (stop < quick && *stop != separator && *stop != '\n')
         ++stop;
+    if (stop == quick && stop < end) {
+        if (!lineEnd) {
+            const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', size_t(end - stop)));
+            lineEnd = newline ? newline : end;
+        }
+        stop = findSeparator(stop, lineEnd, separator);
+    }
     // A field never starts at a line end, so a "\r" before "\n" here follows field bytes.
     if (stop < end && *stop == '\n' && stop[-1] == '\r')
         --stop;
@@ -280,6 +292,7 @@ TableReadResult readDelimited(const char* begin, const char* end)
         }
         size_t field = 0;
         bool converted = true;
+        const char* lineEnd = nullptr;
         while (true) {
             while (splitting && p < end && *p == separator)
                 ++p;
@@ -298,7 +311,7 @@ TableReadResult readDelimited(const char* begin, const char* end)
                     continue;
                 }
             }
-            const char* stop = fieldEnd(p, end, splitter);
+            const char* stop = fieldEnd(p, end, splitter, lineEnd);
             if (field < nameOffset) {
                 result.rowNames.emplace_back(p, stop);
                 if (trace)

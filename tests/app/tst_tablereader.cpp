@@ -189,6 +189,12 @@ void TestTableReader::lineEndsAndSkippedLines_data()
     QTest::newRow("line 2 extra fields ignored")
         << QByteArray("a b\nn 1 2 3 4\nm 5 6\n") << QStringList { "a", "b" } << QStringList { "n", "m" }
         << Columns { { 1, 5 }, { 2, 6 } };
+    QTest::newRow("long row name, CRLF")
+        << QByteArray("a b\nn 1 2\r\n" + QByteArray(100, 'N') + " 3 4\r\n") << QStringList { "a", "b" }
+        << QStringList { "n", QString(100, 'N') } << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("long number, no final line end")
+        << QByteArray("1\n2\n" + QByteArray(300, '0') + "7") << QStringList { "1" }
+        << QStringList { "1", "2", "3" } << Columns { { 1, 2, 7 } };
     QTest::newRow("one column") << QByteArray("5\n-6\n7e1\n") << QStringList { "1" }
                                 << QStringList { "1", "2", "3" } << Columns { { 5, -6, 70 } };
 }
@@ -235,6 +241,12 @@ void TestTableReader::failures_data()
     QTest::newRow("bad line 2, unlabelled") << QByteArray("1 2\n3 x\n") << E::NotANumber << 2;
     QTest::newRow("bad value line 3") << QByteArray("1 2\n3 4\n5 x\n") << E::NotANumber << 3;
     QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << E::NotANumber << 3;
+    QTest::newRow("long field, right count")
+        << QByteArray("1 2\n3 4\n" + QByteArray(200, 'x') + " 5\n") << E::NotANumber << 3;
+    QTest::newRow("long field, one too many")
+        << QByteArray("1 2\n3 4\n5 " + QByteArray(200, 'x') + " 6\r\n") << E::VaryingColumns << 3;
+    QTest::newRow("long last field") << QByteArray("1 2\n3 4\n5 " + QByteArray(100, 'x') + "\n6 7\n")
+                                     << E::NotANumber << 3;
     QTest::newRow("too large value") << QByteArray("1 2\n3 4\n5 1e39\n") << E::NotANumber << 3;
     QTest::newRow("NUL byte") << fixture("binary_nul.dat") << E::NotANumber << 2;
     QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::NotANumber << 1;
