@@ -145,8 +145,8 @@ void QtKelm::updateAssignment(int)
     assignment.clear();
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox }) {
         int column = chooser->currentIndex() - 1;
-        if (column >= colCount)
-            column = -1; // a chooser out of step with the table assigns nothing
+        if (column < 0 || column >= colCount)
+            column = -1; // "none", or a chooser out of step with the table
         assignment.push_back(column);
     }
     updateScale();
