@@ -110,6 +110,8 @@ constexpr int kBatchSize = 64;
 
 } // namespace
 
+// Allocates nothing per element but the string of a text; pen and brush change only with the
+// colour.
 void paintElements(
     QPainter& painter, ZOLT3D_II_Element* const* elements, int count, const ElementPaintOptions& options)
 {
