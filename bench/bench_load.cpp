@@ -48,8 +48,9 @@ struct Table
     std::vector<std::string> rowNames;
 };
 
-// The reader as the window runs it, plus the prepare math: statistics and normalised columns.
-size_t loadWithCore(std::vector<std::vector<float>>& normData)
+// The reader as the window runs it, plus the prepare math (statistics and normalised
+// columns) unless readOnly.
+size_t loadWithCore(bool readOnly)
 {
     QFile file(QString::fromLatin1(kFileName));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -63,7 +64,9 @@ size_t loadWithCore(std::vector<std::vector<float>>& normData)
     }
     if (!table.ok())
         return 0;
-    normData.assign(table.data.size(), {});
+    if (readOnly)
+        return size_t(table.rowCount);
+    std::vector<std::vector<float>> normData(table.data.size());
     for (size_t c = 0; c < table.data.size(); ++c) {
         const std::vector<float>& values = table.data[c];
         const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
@@ -98,7 +101,8 @@ size_t loadStraightforward()
 }
 
 // The floor: from_chars over the mapped bytes, values stored by column, nothing checked.
-size_t loadBare()
+// With keepNames the row names are stored too, as every reader of a labelled file must.
+size_t loadBare(bool keepNames)
 {
     QFile file(QString::fromLatin1(kFileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -109,10 +113,14 @@ size_t loadBare()
         return 0;
     const char* end = p + size;
     std::vector<std::vector<float>> columns(kColumns);
+    std::vector<std::string> names;
     p = std::find(p, end, '\n') + 1; // labels
     size_t rows = 0;
     while (p < end) {
-        p = std::find(p, end, '\t'); // row name
+        const char* name = p;
+        p = std::find(p, end, '\t');
+        if (keepNames)
+            names.emplace_back(name, p);
         for (int c = 0; c < kColumns; ++c) {
             double value = 0;
             p = std::from_chars(p + 1, end, value).ptr;
@@ -186,24 +194,25 @@ int main()
         double(written.size()) / 1e6);
 
     size_t rows = 0;
-    const Timing core = bestOf(
-        [] {
-            std::vector<std::vector<float>> normData;
-            return loadWithCore(normData);
-        },
-        rows);
+    const Timing core = bestOf([] { return loadWithCore(false); }, rows);
     const long corePeak = bench::peakRssKiB();
     print("reader core + statistics/normalisation:", core, rows);
+    const Timing coreRead = bestOf([] { return loadWithCore(true); }, rows);
+    print("reader core alone:", coreRead, rows);
 
-    const Timing bare = bestOf(loadBare, rows);
+    const Timing bare = bestOf([] { return loadBare(false); }, rows);
     print("bare from_chars loop:", bare, rows);
+    const Timing bareNames = bestOf([] { return loadBare(true); }, rows);
+    print("bare from_chars loop keeping row names:", bareNames, rows);
     const Timing simple = bestOf(loadStraightforward, rows);
     print("straightforward Qt reader:", simple, rows);
 
-    std::printf("core / bare:            %.2f wall, %.2f user  (target <= 1.5)\n", core.wallMs / bare.wallMs,
-        core.userMs / bare.userMs);
-    std::printf("straightforward / core: %.2f wall, %.2f user  (target >= 4)\n", simple.wallMs / core.wallMs,
-        simple.userMs / core.userMs);
+    std::printf("core + statistics / bare:  %.2f wall, %.2f user  (target <= 1.5)\n",
+        core.wallMs / bare.wallMs, core.userMs / bare.userMs);
+    std::printf("core alone / bare + names: %.2f wall, %.2f user\n", coreRead.wallMs / bareNames.wallMs,
+        coreRead.userMs / bareNames.userMs);
+    std::printf("straightforward / core:    %.2f wall, %.2f user  (target >= 4)\n",
+        simple.wallMs / core.wallMs, simple.userMs / core.userMs);
     std::printf("peak RSS after the core runs: %ld KiB\n", corePeak);
     std::printf("peak RSS of the whole run: %ld KiB (file %.1f MB mapped or read)\n", bench::peakRssKiB(),
         double(written.size()) / 1e6);
