@@ -132,7 +132,7 @@ void QtKelm::loadPDB(QFile* file)
     resetData();
     TableReadResult table = readTable(*file, readPdbAtoms);
     if (!table.ok()) {
-        // A file without atom records would leave a table without rows.
+        // Without atom records there is no row to prepare: the file is reported, not loaded.
         warnReadError(this, table);
         resetData();
         return;
