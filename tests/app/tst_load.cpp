@@ -59,16 +59,19 @@ private:
     QString m_text;
 };
 
-// Answers the next open dialog with fileName and remembers the directory it started in.
-void acceptOpenDialog(const QString& fileName, QString* startDirectory)
+// Answers the next open dialog with fileName and remembers the directory it started in
+// (and its caption, when asked).
+void acceptOpenDialog(const QString& fileName, QString* startDirectory, QString* caption = nullptr)
 {
-    testhelpers::onNextModal([fileName, startDirectory](QWidget* modal) {
+    testhelpers::onNextModal([fileName, startDirectory, caption](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) {
             modal->close();
             return;
         }
         *startDirectory = dialog->directory().absolutePath();
+        if (caption)
+            *caption = dialog->windowTitle();
         dialog->selectFile(fileName);
         // selectFile() leaves the name field alone while that field has the focus.
         if (dialog->selectedFiles().isEmpty()) {
@@ -178,9 +181,11 @@ void TestLoad::labelledTableThroughTheDialog()
     QtKelm w;
     NoMessageBox noMessage;
     QString start;
-    acceptOpenDialog(dataFile("labelled_tab.txt"), &start);
+    QString caption;
+    acceptOpenDialog(dataFile("labelled_tab.txt"), &start, &caption);
     QTest::mouseClick(w.findChild<QPushButton*>("loadButton"), Qt::LeftButton);
     QCOMPARE(noMessage.text(), QString());
+    QCOMPARE(caption, QStringLiteral("Open Datafile"));
 
     const QString dir = QFileInfo(dataFile("labelled_tab.txt")).path();
     QCOMPARE(w.dataDir, dir);
