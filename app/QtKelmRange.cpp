@@ -248,11 +248,19 @@ void QtKelm::updateRange()
             return kNormRange;
         return (bound - colCenter[c]) * colScale[c];
     };
+    const float oldMin = normMin[c];
+    const float oldMax = normMax[c];
     normMin[c] = normalised(curMin[c]);
     KTRACE << "update Range 0 : " << normMax[c] << " " << normMin[c];
     normMax[c] = normalised(curMax[c]);
     KTRACE << "update Range 1 : " << normMax[c] << " " << normMin[c];
     checkRangeModified();
+    // The visible rows follow from the bounds alone, and every table change has filtered
+    // already: when the bounds did not move (the same column chosen again, a slider set to
+    // where it stands, a typed value that gives the same bound), the scene is up to date
+    // and rebuilding it would only cost time on a large table.
+    if (normMin[c] == oldMin && normMax[c] == oldMax)
+        return;
     filterRows();
 }
 

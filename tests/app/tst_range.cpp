@@ -91,6 +91,7 @@ private slots:
     void choosingAColumnRestoresItsSliders();
     void markerFollowsSliderPositions();
     void traceLines();
+    void unchangedBoundsKeepTheScene();
     void silencedEdits();
     void ignoredWithoutTable();
 
@@ -372,6 +373,29 @@ void TestRange::traceLines()
         f.maxSlider->setValue(1000);
         QCOMPARE(trace.lines,
             QStringList({ "update Range 0 : -200 -600", "update Range 1 : 1000 -600", "9 tupel visible" }));
+    }
+}
+
+void TestRange::unchangedBoundsKeepTheScene()
+{
+    // Choosing the shown column again, or typing the bound it already has, filters nothing
+    // new, so the rows are not tested again and the scene is not rebuilt. A real change is.
+    const Filter& f = m_filter;
+    auto filtered = [](const QStringList& lines) {
+        return std::count_if(lines.begin(), lines.end(),
+            [](const QString& line) { return line.endsWith(QLatin1String(" tupel visible")); });
+    };
+    {
+        testhelpers::TraceCapture trace;
+        chooseColumn(f, 0);
+        typeInto(f.maxEdit, "10");
+        QCOMPARE(filtered(trace.lines), 0);
+    }
+    {
+        testhelpers::TraceCapture trace;
+        typeInto(f.maxEdit, "4");
+        QCOMPARE(filtered(trace.lines), 1);
+        QCOMPARE(m_window->visibleCount, 5);
     }
 }
 
