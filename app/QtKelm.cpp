@@ -20,7 +20,8 @@ static void initResources()
     Q_INIT_RESOURCE(kestrov);
 }
 
-QtKelm::QtKelm() : QWidget(nullptr)
+QtKelm::QtKelm()
+    : QWidget(nullptr)
 {
     initResources();
     setupUi(this);

@@ -8,7 +8,9 @@ namespace {
 QStringList* g_capture = nullptr;
 }
 
-TraceLine::TraceLine() : m_stream(&m_text) {}
+TraceLine::TraceLine()
+    : m_stream(&m_text)
+{ }
 
 TraceLine::~TraceLine()
 {

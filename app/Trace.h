@@ -21,8 +21,7 @@ public:
     TraceLine(const TraceLine&) = delete;
     TraceLine& operator=(const TraceLine&) = delete;
 
-    template<class T>
-    TraceLine& operator<<(const T& value)
+    template<class T> TraceLine& operator<<(const T& value)
     {
         m_stream << value;
         return *this;

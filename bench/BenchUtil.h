@@ -13,7 +13,9 @@ namespace bench {
 class Stopwatch
 {
 public:
-    Stopwatch() : m_start(std::chrono::steady_clock::now()) {}
+    Stopwatch()
+        : m_start(std::chrono::steady_clock::now())
+    { }
     void restart() { m_start = std::chrono::steady_clock::now(); }
     double ms() const
     {

@@ -93,16 +93,26 @@ void TestMainWindow::formTexts_data()
 {
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("text");
-    QTest::newRow("load") << "loadButton" << "&Load Data";
-    QTest::newRow("view") << "viewButton" << "&View Visible Data";
-    QTest::newRow("export") << "exportButton" << "&Export Diagram";
-    QTest::newRow("save") << "saveButton" << "&Save Visible Data";
-    QTest::newRow("reset") << "resetPushButton" << "&Reset Center";
-    QTest::newRow("new") << "newPushButton" << "&New Center";
-    QTest::newRow("ratio") << "ratioCheckBox" << "Scale to &cube";
-    QTest::newRow("force") << "forceCheckBox" << "&Tiny data symbols";
-    QTest::newRow("upright") << "uprightCheckBox" << "Keep Y-axis &upright";
-    QTest::newRow("hide") << "hideCheckBox" << "&Hide coordinates";
+    QTest::newRow("load") << "loadButton"
+                          << "&Load Data";
+    QTest::newRow("view") << "viewButton"
+                          << "&View Visible Data";
+    QTest::newRow("export") << "exportButton"
+                            << "&Export Diagram";
+    QTest::newRow("save") << "saveButton"
+                          << "&Save Visible Data";
+    QTest::newRow("reset") << "resetPushButton"
+                           << "&Reset Center";
+    QTest::newRow("new") << "newPushButton"
+                         << "&New Center";
+    QTest::newRow("ratio") << "ratioCheckBox"
+                           << "Scale to &cube";
+    QTest::newRow("force") << "forceCheckBox"
+                           << "&Tiny data symbols";
+    QTest::newRow("upright") << "uprightCheckBox"
+                             << "Keep Y-axis &upright";
+    QTest::newRow("hide") << "hideCheckBox"
+                          << "&Hide coordinates";
 }
 
 void TestMainWindow::formTexts()
