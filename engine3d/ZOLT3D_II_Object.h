@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ExtVec3Df.h"
+#include "SmallObjectPool.h"
 #include "Vec3Df.h"
 #include "ZOLT3D_II_Element.h"
 
+#include <cstddef>
 #include <vector>
 
 // One movable thing of a scene. Owns its vertices and the elements that point into them.
@@ -15,6 +17,16 @@ public:
     ZOLT3D_II_Object& operator=(const ZOLT3D_II_Object&) = delete;
     // Deletes the elements, then the vertices, each list from its last entry to its first.
     virtual ~ZOLT3D_II_Object();
+
+    // Objects are made and deleted by the hundred thousand with every scene, so they come from
+    // the small-object pool. The sized delete receives the size of the dynamic type through the
+    // virtual destructor, so derived classes share these operators.
+    static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { SmallObjectPool::deallocate(p, size); }
+    // Declaring the operators above hides the global placement new; this keeps construction in
+    // place possible.
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept { }
 
     // Room for the given numbers of vertices and elements, so that a factory allocates each
     // list once.

@@ -1,0 +1,244 @@
+#include "SmallObjectPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTROV_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTROV_POOL_BYPASS 1
+#endif
+#endif
+
+#if !defined(KESTROV_POOL_BYPASS)
+namespace {
+
+using std::size_t;
+
+constexpr size_t granularity = SmallObjectPool::granularity;
+constexpr size_t largestBlock = SmallObjectPool::largestBlock;
+constexpr size_t chunkBytes = SmallObjectPool::chunkBytes;
+constexpr size_t classCount = largestBlock / granularity;
+
+static_assert(largestBlock % granularity == 0 && chunkBytes % largestBlock == 0);
+
+struct FreeBlock
+{
+    FreeBlock* next; // the next free block of the same size class
+    FreeBlock* nextList; // among the lists of ended threads: the next list of the same class
+};
+static_assert(sizeof(FreeBlock) <= granularity);
+
+// Size class of a request of 1 to largestBlock bytes; blocks of class c have (c + 1) granules.
+inline size_t sizeClass(size_t size)
+{
+    return (size - 1) / granularity;
+}
+
+// Zero-initialised and trivially destructible, so that access needs no initialisation guard and
+// the lists stay usable while static objects are destroyed at exit.
+struct ThreadLists
+{
+    FreeBlock* free[classCount];
+    char* fresh; // the untouched rest of this thread's newest chunk
+    char* freshEnd;
+    std::ptrdiff_t blocksInUse;
+    bool watchingThreadEnd;
+};
+constinit thread_local ThreadLists lists {};
+
+// Free lists left by threads that ended, one stack of lists per size class. Touched only when a
+// thread runs out of its chunk or ends, so a spin lock suffices.
+struct EndedThreads
+{
+    std::atomic_flag busy;
+    FreeBlock* lists[classCount];
+};
+constinit EndedThreads ended {};
+constinit std::atomic<size_t> bytesHeld { 0 };
+
+class SpinGuard
+{
+public:
+    explicit SpinGuard(std::atomic_flag& flag)
+        : flag(flag)
+    {
+        while (flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~SpinGuard() { flag.clear(std::memory_order_release); }
+    SpinGuard(const SpinGuard&) = delete;
+    SpinGuard& operator=(const SpinGuard&) = delete;
+
+private:
+    std::atomic_flag& flag;
+};
+
+inline void push(ThreadLists& t, size_t c, void* p)
+{
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = t.free[c];
+    t.free[c] = b;
+}
+
+// Cuts the rest of the current chunk into free blocks; the rest is always whole granules.
+void retireFresh(ThreadLists& t)
+{
+    while (t.fresh != t.freshEnd) {
+        const size_t bytes = std::min(size_t(t.freshEnd - t.fresh), largestBlock);
+        push(t, sizeClass(bytes), t.fresh);
+        t.fresh += bytes;
+    }
+    t.fresh = t.freshEnd = nullptr;
+}
+
+void handOverToOtherThreads()
+{
+    ThreadLists& t = lists;
+    retireFresh(t);
+    SpinGuard guard(ended.busy);
+    for (size_t c = 0; c < classCount; ++c) {
+        if (FreeBlock* head = t.free[c]) {
+            head->nextList = ended.lists[c];
+            ended.lists[c] = head;
+            t.free[c] = nullptr;
+        }
+    }
+}
+
+struct ThreadEndWatcher
+{
+    ~ThreadEndWatcher() { handOverToOtherThreads(); }
+};
+
+// Once per thread, when it first holds pool memory. Blocks freed by a thread after its end has
+// been handled (by destructors running later at its exit) stay unused.
+void watchThreadEnd(ThreadLists& t)
+{
+    t.watchingThreadEnd = true;
+    static thread_local ThreadEndWatcher watcher;
+    (void)watcher;
+}
+
+char* mapChunk()
+{
+#if defined(__linux__)
+    // Map twice the size and keep the aligned middle, so that the chunk can be one huge page:
+    // faulting in 4 KiB pages one by one is what makes a first scene slow.
+    const size_t span = 2 * chunkBytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + chunkBytes - 1) & ~std::uintptr_t(chunkBytes - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (aligned + chunkBytes < start + span)
+        munmap(reinterpret_cast<void*>(aligned + chunkBytes), start + span - (aligned + chunkBytes));
+    auto* chunk = reinterpret_cast<char*>(aligned);
+    madvise(chunk, chunkBytes, MADV_HUGEPAGE); // only a hint; 4 KiB pages work as well
+    return chunk;
+#else
+    return static_cast<char*>(::operator new(chunkBytes));
+#endif
+}
+
+// The slow path of allocate: the thread's list for class c is empty and its chunk too short.
+// Adopts a list left by an ended thread if there is one (returning its first block), else
+// starts a new chunk (returning null).
+[[gnu::noinline]] void* refill(ThreadLists& t, size_t c)
+{
+    if (!t.watchingThreadEnd)
+        watchThreadEnd(t);
+    FreeBlock* adopted = nullptr;
+    {
+        SpinGuard guard(ended.busy);
+        adopted = ended.lists[c];
+        if (adopted)
+            ended.lists[c] = adopted->nextList;
+    }
+    if (adopted) {
+        t.free[c] = adopted->next;
+        return adopted;
+    }
+    char* chunk = mapChunk();
+    bytesHeld.fetch_add(chunkBytes, std::memory_order_relaxed);
+    retireFresh(t);
+    t.fresh = chunk;
+    t.freshEnd = chunk + chunkBytes;
+    return nullptr;
+}
+
+} // namespace
+#endif
+
+void* SmallObjectPool::allocate(std::size_t size)
+{
+#if defined(KESTROV_POOL_BYPASS)
+    return ::operator new(size);
+#else
+    if (size - 1 >= largestBlock) [[unlikely]] // also size 0, which wraps around
+        return ::operator new(size);
+    const size_t c = sizeClass(size);
+    ThreadLists& t = lists;
+    void* p = t.free[c];
+    if (p) {
+        t.free[c] = t.free[c]->next;
+    } else {
+        const size_t bytes = (c + 1) * granularity;
+        if (size_t(t.freshEnd - t.fresh) < bytes) [[unlikely]]
+            p = refill(t, c);
+        if (!p) {
+            p = t.fresh;
+            t.fresh += bytes;
+        }
+    }
+    ++t.blocksInUse;
+    return p;
+#endif
+}
+
+void SmallObjectPool::deallocate(void* p, std::size_t size) noexcept
+{
+#if defined(KESTROV_POOL_BYPASS)
+    ::operator delete(p, size); // AddressSanitizer checks the size against the allocation
+#else
+    if (!p)
+        return;
+    if (size - 1 >= largestBlock) [[unlikely]] {
+        ::operator delete(p, size);
+        return;
+    }
+    ThreadLists& t = lists;
+    if (!t.watchingThreadEnd) [[unlikely]] // a thread that frees blocks it never took
+        watchThreadEnd(t);
+    push(t, sizeClass(size), p);
+    --t.blocksInUse;
+#endif
+}
+
+SmallObjectPool::Stats SmallObjectPool::stats()
+{
+#if defined(KESTROV_POOL_BYPASS)
+    return { 0, 0 };
+#else
+    return { bytesHeld.load(std::memory_order_relaxed), lists.blocksInUse };
+#endif
+}
+
+bool SmallObjectPool::pooling()
+{
+#if defined(KESTROV_POOL_BYPASS)
+    return false;
+#else
+    return true;
+#endif
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory for the 3D library's many small objects: a scene holds one object, four vertices and
+// four triangles per data row, and a rebuild deletes and recreates all of them. Blocks come in
+// size classes of `granularity` bytes up to `largestBlock`, cut from chunks of `chunkBytes` and
+// kept on free lists. Chunks are never given back while the program runs, so that the next
+// scene reuses memory that is already mapped instead of paying the system for fresh pages.
+//
+// Every thread has its own free lists, so the common path takes no lock. A block may be freed
+// by another thread than the one that took it; it then joins the freeing thread's lists. When a
+// thread ends, its free blocks go to the next thread that runs short.
+//
+// Larger sizes go to ::operator new. In AddressSanitizer builds every request goes to
+// ::operator new, so that a use after free is still caught.
+class SmallObjectPool
+{
+public:
+    SmallObjectPool() = delete;
+
+    static constexpr std::size_t granularity = alignof(std::max_align_t);
+    static constexpr std::size_t largestBlock = 256;
+    // One transparent huge page on x86-64 Linux: a chunk is then faulted in at once.
+    static constexpr std::size_t chunkBytes = std::size_t(2) << 20;
+
+    // A block of at least `size` bytes aligned to `granularity`. Throws std::bad_alloc when the
+    // system has no memory left.
+    static void* allocate(std::size_t size);
+    // Takes back a block of allocate(size); `size` must be the same, which the sized delete of
+    // a class with a virtual destructor guarantees for derived classes too. Ignores null.
+    static void deallocate(void* p, std::size_t size) noexcept;
+
+    struct Stats
+    {
+        std::size_t bytesHeld; // chunk memory taken from the system by all threads
+        std::ptrdiff_t blocksInUse; // blocks the calling thread took minus those it gave back
+    };
+    static Stats stats();
+    // False when every request goes straight to ::operator new (AddressSanitizer builds).
+    static bool pooling();
+};
