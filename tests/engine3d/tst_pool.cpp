@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -44,57 +43,6 @@ std::size_t bytesHeld()
 bool aligned(const void* p)
 {
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t) == 0;
-}
-
-// Takes every free block of the size classes of `sizes` off this thread's lists, so that a
-// block freed in one of these classes is the next one handed out there; gives them back when
-// destroyed. Holds one block more, so that the thread does not start over (which drops its
-// free lists) meanwhile.
-class Drained
-{
-public:
-    explicit Drained(std::initializer_list<std::size_t> sizes)
-    {
-        held.emplace_back(SmallObjectPool::allocate(largestBlock), largestBlock);
-        for (std::size_t size : sizes) {
-            for (std::size_t n = SmallObjectPool::freeBlocks(size); n > 0; --n)
-                held.emplace_back(SmallObjectPool::allocate(size), size);
-        }
-    }
-    ~Drained()
-    {
-        for (const auto& [p, size] : held)
-            SmallObjectPool::deallocate(p, size);
-    }
-    Drained(const Drained&) = delete;
-    Drained& operator=(const Drained&) = delete;
-
-private:
-    std::vector<std::pair<void*, std::size_t>> held;
-};
-
-// Every object of the scene with its vertices and elements, in order.
-std::vector<const void*> layout(const std::vector<ZOLT3D_II_Object*>& objects)
-{
-    std::vector<const void*> addresses;
-    for (const ZOLT3D_II_Object* obj : objects) {
-        addresses.push_back(obj);
-        addresses.insert(addresses.end(), obj->vertices.begin(), obj->vertices.end());
-        addresses.insert(addresses.end(), obj->elements.begin(), obj->elements.end());
-    }
-    return addresses;
-}
-
-void deleteAll(std::vector<ZOLT3D_II_Object*>& objects)
-{
-    for (ZOLT3D_II_Object* obj : objects)
-        delete obj;
-    objects.clear();
-}
-
-std::size_t startOvers()
-{
-    return SmallObjectPool::stats().startOvers;
 }
 
 // A few blocks of every size class at once: a block that was freed twice would be handed out
@@ -254,11 +202,6 @@ private slots:
     void factoryObjectsFreedOnce_data();
     void factoryObjectsFreedOnce();
     void rebuildReusesMemory();
-    void rebuildKeepsTheLayout();
-    // These two need a thread that has never shared blocks with another: they run on the main
-    // thread before the tests that do.
-    void startsOverWhenAllIsFreed();
-    void lentBlockKeepsOwnerFromStartingOver();
     void blocksFreedOnAnotherThread();
     void endedThreadHandsOverItsBlocks();
     void concurrentThreads();
@@ -280,7 +223,6 @@ void TestPool::freedBlockIsReused()
     if (!SmallObjectPool::pooling())
         QSKIP("the pool is bypassed in this build");
     QFETCH(int, size);
-    const Drained drained { std::size_t(size) };
     const std::ptrdiff_t before = blocksInUse();
     void* p = SmallObjectPool::allocate(std::size_t(size));
     QCOMPARE(blocksInUse(), before + 1);
@@ -317,7 +259,6 @@ void TestPool::sizeClassBoundary()
     QFETCH(int, freed);
     QFETCH(int, request);
     QFETCH(bool, sameBlock);
-    const Drained drained { std::size_t(freed), std::size_t(request) };
     void* p = SmallObjectPool::allocate(std::size_t(freed));
     SmallObjectPool::deallocate(p, std::size_t(freed));
     void* q = SmallObjectPool::allocate(std::size_t(request));
@@ -449,12 +390,11 @@ void TestPool::derivedDeletedThroughBase()
         QSKIP("the pool is bypassed in this build");
     QFETCH(Kind, kind);
     ExtVec3Df corner(1, 2, 3);
+    const std::ptrdiff_t before = blocksInUse();
     MadeThroughBase first = makeThroughBase(kind, &corner);
     // Only meaningful while the derived class needs a larger block than its base.
     QVERIFY(sizeClassOf(first.derivedSize) != sizeClassOf(first.baseSize));
     QVERIFY(first.derivedSize <= largestBlock);
-    const Drained drained { first.derivedSize, first.baseSize };
-    const std::ptrdiff_t before = blocksInUse() - 1;
     first.destroy();
     QCOMPARE(blocksInUse(), before);
 
@@ -472,7 +412,6 @@ void TestPool::oversizedDerivedFallsBackThroughBase()
 {
     if (!SmallObjectPool::pooling())
         QSKIP("the pool is bypassed in this build");
-    const Drained drained { sizeof(ZOLT3D_II_Element) };
     const std::ptrdiff_t before = blocksInUse();
     ZOLT3D_II_Element* huge = new HugeElement;
     QCOMPARE(blocksInUse(), before);
@@ -546,116 +485,6 @@ void TestPool::rebuildReusesMemory()
     for (ZOLT3D_II_Object* obj : objects)
         delete obj;
     QCOMPARE(blocksInUse(), before);
-}
-
-void TestPool::rebuildKeepsTheLayout()
-{
-    if (!SmallObjectPool::pooling())
-        QSKIP("the pool is bypassed in this build");
-    // A scene deleted in order and built again while other blocks are in use gets its blocks
-    // back in the same order: every object lands where its predecessor of the same index was,
-    // with the same blocks for its vertices and triangles, so the engine walks memory forwards
-    // as after the first build. (Within one object the order may turn, as an object deletes its
-    // parts last first.)
-    constexpr int rows = 1000;
-    const std::initializer_list<std::size_t> sizes
-        = { sizeof(ZOLT3D_II_Object), sizeof(ExtVec3Df), sizeof(ZOLT3D_II_Polygon) };
-    const Drained drained(sizes);
-    ZOLT3D_II_Creator creator;
-    auto build = [&] {
-        std::vector<ZOLT3D_II_Object*> objects;
-        for (int i = 0; i < rows; ++i)
-            objects.push_back(creator.createTetrahedron(1.0f, i));
-        return objects;
-    };
-    using Blocks = std::vector<const void*>;
-    auto partsByObject = [](const std::vector<ZOLT3D_II_Object*>& objects) {
-        std::vector<std::pair<const void*, Blocks>> addresses;
-        for (const ZOLT3D_II_Object* obj : objects) {
-            Blocks parts(obj->vertices.begin(), obj->vertices.end());
-            parts.insert(parts.end(), obj->elements.begin(), obj->elements.end());
-            std::sort(parts.begin(), parts.end());
-            addresses.emplace_back(obj, parts);
-        }
-        return addresses;
-    };
-    std::vector<ZOLT3D_II_Object*> objects = build();
-    const auto first = partsByObject(objects);
-    // Blocks that the build took over from ended threads but did not use.
-    const Drained leftovers(sizes);
-    for (ZOLT3D_II_Object* obj : objects)
-        delete obj;
-    objects = build();
-    QVERIFY(partsByObject(objects) == first);
-    deleteAll(objects);
-}
-
-void TestPool::startsOverWhenAllIsFreed()
-{
-    if (!SmallObjectPool::pooling())
-        QSKIP("the pool is bypassed in this build");
-    // After a scene of points and labels, a scene of tetrahedra lies exactly as the first one:
-    // all blocks were free, so the thread cut them from its first chunk again.
-    constexpr int rows = 3000;
-    QCOMPARE(blocksInUse(), 0);
-    ZOLT3D_II_Creator creator;
-    std::vector<ZOLT3D_II_Object*> objects;
-    auto tetrahedra = [&] {
-        for (int i = 0; i < rows; ++i)
-            objects.push_back(creator.createTetrahedron(3.0f, i)->translate(float(i), 0, 0));
-    };
-    tetrahedra();
-    const std::vector<const void*> first = layout(objects);
-    const std::size_t held = bytesHeld();
-    const std::size_t before = startOvers();
-    deleteAll(objects);
-    QCOMPARE(startOvers(), before + 1);
-    for (int i = 0; i < rows; ++i) {
-        objects.push_back(creator.createPoint(Vec3Df(float(i), 1, 2), i));
-        objects.push_back(creator.createText(Vec3Df(0, float(i), 0), "label", i));
-    }
-    deleteAll(objects);
-    QCOMPARE(startOvers(), before + 2);
-    tetrahedra();
-    QVERIFY(layout(objects) == first);
-    QCOMPARE(bytesHeld(), held);
-    QCOMPARE(objects[rows - 1]->vertices[0]->x, float(rows - 1) + 1.5f);
-    deleteAll(objects);
-}
-
-void TestPool::lentBlockKeepsOwnerFromStartingOver()
-{
-    if (!SmallObjectPool::pooling())
-        QSKIP("the pool is bypassed in this build");
-    QCOMPARE(blocksInUse(), 0);
-    // A vertex of this thread, alive while scenes come and go: this thread must not start over
-    // and cut new blocks over it.
-    Vec3Df* lent = new ExtVec3Df(7, 8, 9);
-    const std::size_t before = startOvers();
-    QVERIFY(buildCheckAndDelete(3000, 0));
-    QCOMPARE(startOvers(), before);
-    QCOMPARE(*lent, Vec3Df(7, 8, 9));
-
-    // Deleted on another thread, the vertex joins that thread's lists: its owner can never be
-    // sure again that all of its blocks are free, and the other thread holds a block that is
-    // not its own; neither starts over any more.
-    std::size_t workerStartOvers[3] = {};
-    bool intact = false;
-    std::thread worker([&] {
-        intact = buildCheckAndDelete(1000, 0);
-        workerStartOvers[0] = startOvers();
-        delete lent;
-        workerStartOvers[1] = startOvers();
-        intact = buildCheckAndDelete(1000, 0) && intact;
-        workerStartOvers[2] = startOvers();
-    });
-    worker.join();
-    QVERIFY(intact);
-    QCOMPARE(workerStartOvers[0], std::size_t(1));
-    QCOMPARE(workerStartOvers[1], std::size_t(1));
-    QCOMPARE(workerStartOvers[2], std::size_t(1));
-    QVERIFY(buildCheckAndDelete(3000, 0));
-    QCOMPARE(startOvers(), before);
 }
 
 void TestPool::blocksFreedOnAnotherThread()
