@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // Memory for the 3D library's many small objects: a scene holds one object, four vertices and
 // four triangles per data row, and a rebuild deletes and recreates all of them. Blocks come in
@@ -39,4 +40,24 @@ public:
     static Stats stats();
     // False when every request goes straight to ::operator new (AddressSanitizer builds).
     static bool pooling();
+};
+
+// Standard allocator over the pool, for the short lists that every scene object keeps: their
+// buffers then come and go with the objects at the cost of a free-list push and pop.
+template<class T> struct PoolAllocator
+{
+    using value_type = T;
+
+    PoolAllocator() noexcept = default;
+    template<class U> PoolAllocator(const PoolAllocator<U>&) noexcept { }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(SmallObjectPool::allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { SmallObjectPool::deallocate(p, n * sizeof(T)); }
+
+    template<class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
 };

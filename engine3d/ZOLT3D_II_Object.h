@@ -50,8 +50,8 @@ public:
     int getColor() const; // base colour of the first element, 0 without elements
     void setColor(int color);
 
-    std::vector<ZOLT3D_II_Element*> elements;
-    std::vector<ExtVec3Df*> vertices;
+    std::vector<ZOLT3D_II_Element*, PoolAllocator<ZOLT3D_II_Element*>> elements;
+    std::vector<ExtVec3Df*, PoolAllocator<ExtVec3Df*>> vertices;
     Vec3Df origin;
     void* userData = nullptr; // not owned
 

@@ -440,7 +440,14 @@ void TestPool::factoryObjectsFreedOnce()
     for (int i = 0; i < 100; ++i)
         objects.push_back(buildShape(shape, creator, i));
     QVERIFY(objects.front() != nullptr);
-    const std::size_t perObject = 1 + objects.front()->vertices.size() + objects.front()->elements.size();
+    // The object, its vertices and elements, and the buffers of its two lists that are small
+    // enough for the pool.
+    const ZOLT3D_II_Object& first = *objects.front();
+    const auto listBlocks = [](std::size_t capacity) {
+        return capacity > 0 && capacity * sizeof(void*) <= SmallObjectPool::largestBlock ? 1u : 0u;
+    };
+    const std::size_t perObject = 1 + first.vertices.size() + first.elements.size()
+        + listBlocks(first.vertices.capacity()) + listBlocks(first.elements.capacity());
     if (SmallObjectPool::pooling())
         QCOMPARE(blocksInUse(), before + std::ptrdiff_t(objects.size() * perObject));
     for (ZOLT3D_II_Object* obj : objects)
@@ -500,8 +507,10 @@ void TestPool::blocksFreedOnAnotherThread()
     });
     worker.join();
     const std::ptrdiff_t before = blocksInUse();
-    const std::size_t blocks
-        = objects.size() * (1 + objects.front()->vertices.size() + objects.front()->elements.size());
+    // The object, four vertices, four triangles and the buffers of its two lists.
+    const std::size_t blocks = objects.size() * (1 + 4 + 4 + 2);
+    QCOMPARE(objects.front()->vertices.size(), std::size_t(4));
+    QCOMPARE(objects.front()->elements.size(), std::size_t(4));
     for (ZOLT3D_II_Object* obj : objects)
         delete obj;
     // The blocks now belong to this thread, which builds the same scene from them.
