@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -27,6 +29,7 @@ std::uint32_t paintKey(float depth)
 
 ZOLT3D_II_Engine::ZOLT3D_II_Engine()
     : viewer(new ZOLT3D_II_Viewer)
+    , threads(std::clamp(int(std::thread::hardware_concurrency()), 1, maxThreads))
 { }
 
 ZOLT3D_II_Engine::~ZOLT3D_II_Engine()
@@ -34,18 +37,24 @@ ZOLT3D_II_Engine::~ZOLT3D_II_Engine()
     delete viewer;
 }
 
-void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCount,
-    ZOLT3D_II_Element** drawn, int& drawnCount, int capacity)
-{
-    const Vec3Df p = viewer->position;
-    const Vec3Df r = viewer->right;
-    const Vec3Df u = viewer->up;
-    const Vec3Df f = viewer->forward;
-    const float z = viewer->zoom;
-    const ZOLT3D_II_Light& lightRef = light;
+namespace {
 
-    int count = 0;
-    for (int o = 0; o < objectCount; ++o) {
+// The camera as calculate reads it, copied once per frame.
+struct Eye
+{
+    Vec3Df p, r, u, f;
+    float zoom;
+};
+
+// Projects the vertices of objects[begin .. end) and hands every visible element, depth and
+// shade set, to `take` in list order.
+template<class Take>
+void projectObjects(ZOLT3D_II_Object* const* objects, int begin, int end, const Eye& eye,
+    const ZOLT3D_II_Light& light, Take take)
+{
+    const Vec3Df p = eye.p, r = eye.r, u = eye.u, f = eye.f;
+    const float z = eye.zoom;
+    for (int o = begin; o < end; ++o) {
         ZOLT3D_II_Object* obj = objects[o];
         if (!obj)
             continue;
@@ -72,10 +81,63 @@ void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCo
             if (!e->isVisible(p))
                 continue;
             e->computeDepth(p);
-            e->shade(lightRef);
-            if (count < capacity)
-                drawn[count++] = e;
+            e->shade(light);
+            take(e);
         }
+    }
+}
+
+} // namespace
+
+void ZOLT3D_II_Engine::setThreads(int count)
+{
+    threads = std::clamp(count, 1, maxThreads);
+}
+
+void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCount,
+    ZOLT3D_II_Element** drawn, int& drawnCount, int capacity)
+{
+    const Eye eye { viewer->position, viewer->right, viewer->up, viewer->forward, viewer->zoom };
+    const ZOLT3D_II_Light& lightRef = light;
+    const int n = std::max(objectCount, 0);
+    const int parts = std::clamp(n / minObjectsPerThread, 1, threads);
+
+    int count = 0;
+    const auto intoDrawn = [&](ZOLT3D_II_Element* e) {
+        if (count < capacity)
+            drawn[count++] = e;
+    };
+    if (parts == 1) {
+        projectObjects(objects, 0, n, eye, lightRef, intoDrawn);
+        drawnCount = count;
+        return;
+    }
+
+    // Contiguous runs of objects, one per thread. The first run writes straight into `drawn`,
+    // the others into their own lists, which are appended in order afterwards: the result is
+    // the list of a single pass. Objects, vertices and elements of different runs are
+    // distinct, and the camera and light are only read.
+    const auto bound = [&](int k) { return int(std::int64_t(n) * k / parts); };
+    std::thread workers[maxThreads - 1];
+    for (int k = 1; k < parts; ++k) {
+        std::vector<ZOLT3D_II_Element*>& list = partLists[std::size_t(k - 1)];
+        list.clear(); // keeps its storage from the frames before
+        const auto work = [objects, &eye, &lightRef, &list, from = bound(k), to = bound(k + 1)] {
+            projectObjects(
+                objects, from, to, eye, lightRef, [&list](ZOLT3D_II_Element* e) { list.push_back(e); });
+        };
+        try {
+            workers[k - 1] = std::thread(work);
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: do this run here
+        }
+    }
+    projectObjects(objects, 0, bound(1), eye, lightRef, intoDrawn);
+    for (int k = 1; k < parts; ++k) {
+        if (workers[k - 1].joinable())
+            workers[k - 1].join();
+        for (ZOLT3D_II_Element* e : partLists[std::size_t(k - 1)])
+            intoDrawn(e);
     }
     drawnCount = count;
 }
