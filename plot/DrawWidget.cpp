@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "plot/DisplayTupel.h"
 #include "plot/ElementPainter.h"
@@ -470,21 +471,17 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
         return false; // too large to allocate
     // The whole picture in the background colour, edge pixels included.
     image.fill(white_bg ? Qt::white : Qt::black);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::white);
-        painter.setBrush(QBrush(Qt::white));
 
-        // The element list of the last calc(), mapped to the picture's own centre and scale.
-        ElementPaintOptions options;
-        options.halfWidth = width / 2;
-        options.halfHeight = height / 2;
-        options.scale = float(std::min(width, height)) / 1000.0f;
-        options.fill = !mousePressed;
-        options.darkenGrey = white_bg;
-        paintElements(painter, elements.get(), elementCount, options);
-    }
+    // The element list of the last calc(), mapped to the picture's own centre and scale,
+    // antialiased, and painted in bands on all cores.
+    ElementPaintOptions options;
+    options.halfWidth = width / 2;
+    options.halfHeight = height / 2;
+    options.scale = float(std::min(width, height)) / 1000.0f;
+    options.fill = !mousePressed;
+    options.darkenGrey = white_bg;
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    paintElementsInBands(image, elements.get(), elementCount, options, true, cores);
     return image.save(fileNamepath, nullptr, quality);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine3d/ExtVec3Df.h"
 #include "engine3d/ZOLT3D_II_Element.h"
@@ -108,6 +112,15 @@ struct MappedElement
 // Read in a tight loop, a batch's misses overlap; the drawing then works from the batch.
 constexpr int kBatchSize = 64;
 
+// How far outside its corners an element may colour pixels: a one-pixel pen and the
+// antialiased edge around it.
+constexpr float kClipMargin = 3.0f;
+
+// Bands are worth their threads from about this many elements, and each band should be at
+// least this many rows high.
+constexpr int kMinElementsForBands = 4000;
+constexpr int kMinBandRows = 64;
+
 } // namespace
 
 // Allocates nothing per element but the string of a text; pen and brush change only with the
@@ -119,6 +132,8 @@ void paintElements(
     const float halfH = float(options.halfHeight);
     const float s = options.scale;
     const bool darken = options.darkenGrey;
+    const float reachTop = options.clipTop - kClipMargin;
+    const float reachBottom = options.clipBottom + kClipMargin;
 
     // Outlines only: no brush is set during the frame, so make sure none is left over.
     if (!options.fill)
@@ -155,6 +170,18 @@ void paintElements(
 
         for (int j = 0; j < n; ++j) {
             const MappedElement& m = batch[j];
+            if (m.type != ZOLT3D_II_Element::Text) {
+                const int corners = m.type == ZOLT3D_II_Element::Polygon ? 3
+                    : m.type == ZOLT3D_II_Element::Line                  ? 2
+                                                                         : 1;
+                float top = m.y[0], bottom = m.y[0];
+                for (int k = 1; k < corners; ++k) {
+                    top = std::min(top, m.y[k]);
+                    bottom = std::max(bottom, m.y[k]);
+                }
+                if (bottom < reachTop || top > reachBottom)
+                    continue; // out of reach (a non-number is not, and is handled below)
+            }
             colours.usePen(painter, m.colour);
             switch (m.type) {
             case ZOLT3D_II_Element::Polygon: {
@@ -193,4 +220,72 @@ void paintElements(
             }
         }
     }
+}
+
+namespace {
+
+// The pixels of the image that the bands share, taken once by the calling thread.
+struct Pixels
+{
+    uchar* bits;
+    int width;
+    int height;
+    qsizetype bytesPerLine;
+    QImage::Format format;
+};
+
+void paintBand(const Pixels& image, int top, int rows, ZOLT3D_II_Element* const* elements, int count,
+    const ElementPaintOptions& options, bool antialiased)
+{
+    // A second image over the same pixels, so that each band has its own painter; its clip
+    // keeps the band's writes to its own rows. Every painter sees the whole image, so edges,
+    // antialiasing and clipped geometry come out exactly as with a single painter.
+    QImage whole(image.bits, image.width, image.height, image.bytesPerLine, image.format);
+    QPainter painter(&whole);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.setClipRect(QRect(0, top, image.width, rows));
+    painter.setPen(Qt::white);
+    painter.setBrush(QBrush(Qt::white));
+    ElementPaintOptions bandOptions = options;
+    bandOptions.clipTop = float(top);
+    bandOptions.clipBottom = float(top + rows);
+    paintElements(painter, elements, count, bandOptions);
+}
+
+} // namespace
+
+void paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int count,
+    const ElementPaintOptions& options, bool antialiased, int threads)
+{
+    const int height = image.height();
+    const Pixels pixels { image.bits(), image.width(), height, image.bytesPerLine(), image.format() };
+    int bands = std::max(1, std::min(threads, height / kMinBandRows));
+    if (count < kMinElementsForBands)
+        bands = 1;
+    if (bands == 1) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setPen(Qt::white);
+        painter.setBrush(QBrush(Qt::white));
+        paintElements(painter, elements, count, options);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(bands - 1));
+    const auto bandTop = [&](int b) { return int(qint64(height) * b / bands); };
+    for (int b = 1; b < bands; ++b) {
+        const int top = bandTop(b);
+        const int rows = bandTop(b + 1) - top;
+        try {
+            helpers.emplace_back([&pixels, top, rows, elements, count, &options, antialiased] {
+                paintBand(pixels, top, rows, elements, count, options, antialiased);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this thread paints the band after its own.
+            paintBand(pixels, top, rows, elements, count, options, antialiased);
+        }
+    }
+    paintBand(pixels, 0, bandTop(1), elements, count, options, antialiased);
+    for (std::thread& t : helpers)
+        t.join();
 }

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
+#include <random>
 
+#include "plot/ElementPainter.h"
 #include "tests/plot/PlotTestUtil.h"
 
 using namespace plottest;
@@ -65,6 +67,8 @@ private slots:
     void exportFormatFollowsSuffix();
     void exportFailureIsReported_data();
     void exportFailureIsReported();
+    void bandsPaintWhatOnePainterPaints_data();
+    void bandsPaintWhatOnePainterPaints();
 };
 
 void TestDrawWidget::emptyPlotPaintsOnlyBackground()
@@ -482,6 +486,61 @@ void TestDrawWidget::exportFailureIsReported()
     const QString file = dir.filePath(relativeName);
     QVERIFY(!w->exportAsPicture(file, size.width(), size.height(), 100, false));
     QVERIFY(!QFileInfo(file).isFile());
+}
+
+void TestDrawWidget::bandsPaintWhatOnePainterPaints_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<bool>("white");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("filled, two bands") << true << false << 2;
+    QTest::newRow("filled, three uneven bands") << true << false << 3;
+    QTest::newRow("outlines on white, four bands") << false << true << 4;
+}
+
+// Thousands of overlapping symbols of many colours, lines, points and labels, many of them
+// across the band borders: every band count must give the very pixels of a single painter.
+void TestDrawWidget::bandsPaintWhatOnePainterPaints()
+{
+    QFETCH(bool, fill);
+    QFETCH(bool, white);
+    QFETCH(int, threads);
+    auto w = shownPlot(false, QSize(200, 150));
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(17u);
+    std::uniform_real_distribution<float> place(-600.0f, 600.0f);
+    std::uniform_real_distribution<float> size(5.0f, 90.0f);
+    for (int i = 0; i < 6000; ++i) {
+        const int colour = int(0xFF000000u | (random() & 0xFFFFFFu));
+        scene.tetrahedron(place(random), place(random), place(random), size(random), colour, i);
+    }
+    for (int i = 0; i < 200; ++i) {
+        scene.line(Vec3Df(place(random), place(random), 0), Vec3Df(place(random), place(random), 0),
+            int(0xFFFFFFFFu));
+        scene.point(place(random), place(random), 0, int(0xFF00FF00u), -1);
+    }
+    for (int i = 0; i < 40; ++i)
+        scene.text(Vec3Df(place(random), place(random), 0), "label " + std::to_string(i), int(0xFFC0C0C0u));
+    w->viewer->yaw(0.4f);
+    w->viewer->pitch(0.3f);
+    w->calc();
+    QVERIFY(w->elementCount > 6000); // enough to be split into bands
+
+    ElementPaintOptions options;
+    options.halfWidth = 640 / 2;
+    options.halfHeight = 481 / 2;
+    options.scale = 481 / 1000.0f;
+    options.fill = fill;
+    options.darkenGrey = white;
+    QImage one(640, 481, QImage::Format_RGB32);
+    one.fill(white ? Qt::white : Qt::black);
+    QImage banded = one.copy();
+    paintElementsInBands(one, w->elements.get(), w->elementCount, options, true, 1);
+    paintElementsInBands(banded, w->elements.get(), w->elementCount, options, true, threads);
+    const QRect ink = inkBox(one, white ? kWhite : kBlack);
+    QVERIFY(ink.height() > 300 && ink.width() > 300); // the scene spans all bands
+    QCOMPARE(banded, one);
 }
 
 QTEST_MAIN(TestDrawWidget)
