@@ -5,7 +5,7 @@
 // previous scene (what every filter or assignment change does), each with wall time, thread CPU
 // time and page faults, and the memory per tetrahedron from peak RSS.
 // Part 2, frames: the median time of calculate and sortByDepth with the plot's start camera and
-// the light at the eye.
+// the light at the eye, on a first build, a rebuild and a rebuild after a scene of points.
 //
 // Options: --big-free frees a heap block of 100 KiB after each delete, as any larger buffer that
 // the program frees would; glibc then merges the freed small blocks and may hand the heap's top
@@ -13,6 +13,7 @@
 // glibc's mallopt with M_TRIM_THRESHOLD, M_TOP_PAD and M_MMAP_THRESHOLD at start-up, to see
 // whether keeping freed heap memory helps. --build-only skips part 2.
 
+#include "app/HugePageHeap.h"
 #include "bench/BenchUtil.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Engine.h"
@@ -159,13 +160,17 @@ void runBuilds(int n, long startRssKiB)
     std::fflush(stdout);
 }
 
-void runFrames(int tetrahedra, std::vector<ZOLT3D_II_Element*>& drawn)
+void buildPoints(const std::vector<Row>& rows, std::vector<ZOLT3D_II_Object*>& objects)
 {
-    const std::vector<Row> rows = randomRows(tetrahedra);
-    std::vector<ZOLT3D_II_Object*> objects;
-    objects.reserve(rows.size());
-    build(rows, objects);
+    ZOLT3D_II_Creator creator;
+    objects.clear();
+    for (const Row& r : rows)
+        objects.push_back(creator.createPoint(Vec3Df(r.x, r.y, r.z), r.color));
+}
 
+void measureFrames(
+    const char* scene, std::vector<ZOLT3D_II_Object*>& objects, std::vector<ZOLT3D_II_Element*>& drawn)
+{
     ZOLT3D_II_Engine engine;
     ZOLT3D_II_Viewer* viewer = engine.getViewer();
     viewer->setPosition(Vec3Df(4000, 3500, 5000));
@@ -189,12 +194,31 @@ void runFrames(int tetrahedra, std::vector<ZOLT3D_II_Element*>& drawn)
         }
     }
     const double calc = median(calcMs), sort = median(sortMs);
-    const double elements = 4.0 * tetrahedra;
-    std::printf("%8d tetrahedra: drawn %7d | calculate %7.2f ms (%5.1f ns/element)"
+    const double elements = 4.0 * objectCount;
+    std::printf("%8d tetrahedra, %-12s drawn %7d | calculate %7.2f ms (%5.1f ns/element)"
                 " | sortByDepth %7.2f ms (%5.1f ns/drawn) | frame %7.2f ms\n",
-        tetrahedra, drawnCount, calc, calc * 1e6 / elements, sort, drawnCount ? sort * 1e6 / drawnCount : 0.0,
-        calc + sort);
+        objectCount, scene, drawnCount, calc, calc * 1e6 / elements, sort,
+        drawnCount ? sort * 1e6 / drawnCount : 0.0, calc + sort);
     std::fflush(stdout);
+}
+
+// The frame cost depends on how the objects lie in memory, which depends on the scenes before:
+// a first build, a rebuild after deleting it, and a rebuild after a scene of points in between.
+void runFrames(int tetrahedra, std::vector<ZOLT3D_II_Element*>& drawn)
+{
+    const std::vector<Row> rows = randomRows(tetrahedra);
+    std::vector<ZOLT3D_II_Object*> objects;
+    objects.reserve(rows.size());
+    build(rows, objects);
+    measureFrames("first build:", objects, drawn);
+    destroy(objects);
+    build(rows, objects);
+    measureFrames("rebuilt:", objects, drawn);
+    destroy(objects);
+    buildPoints(rows, objects);
+    destroy(objects);
+    build(rows, objects);
+    measureFrames("after points:", objects, drawn);
     destroy(objects);
 }
 
@@ -202,6 +226,8 @@ void runFrames(int tetrahedra, std::vector<ZOLT3D_II_Element*>& drawn)
 
 int main(int argc, char** argv)
 {
+    useHugePageHeap(argv);
+    bench::printHeap();
     bool frameRuns = true;
     for (int i = 1; i < argc; ++i) {
         static const struct

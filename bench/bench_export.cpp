@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "app/HugePageHeap.h"
 #include "app/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "dialogs/ExportWidget.h"
@@ -157,6 +158,8 @@ void printRow(const char* what, int rows, const Figures& f, double Part::*field)
 
 int main(int argc, char** argv)
 {
+    useHugePageHeap(argv);
+    bench::printHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

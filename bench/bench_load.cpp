@@ -15,6 +15,7 @@
 
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
+#include "app/HugePageHeap.h"
 #include "app/TableReader.h"
 #include "bench/BenchUtil.h"
 
@@ -183,8 +184,10 @@ void print(const char* name, const Timing& t, size_t rows)
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
+    useHugePageHeap(argv);
+    bench::printHeap();
     if (!writeTable()) {
         std::fprintf(stderr, "cannot write %s\n", kFileName);
         return 1;

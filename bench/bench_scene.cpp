@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HugePageHeap.h"
 #include "app/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "engine3d/ZOLT3D_II_Object.h"
@@ -191,6 +192,8 @@ void runTable(int rows, bool measureMemory)
 
 int main(int argc, char** argv)
 {
+    useHugePageHeap(argv);
+    bench::printHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
