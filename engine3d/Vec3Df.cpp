@@ -1,12 +1,6 @@
 #include "Vec3Df.h"
 
-#include <cmath>
 #include <sstream>
-
-float Vec3Df::length() const
-{
-    return std::sqrt(dot(*this));
-}
 
 std::string Vec3Df::toString() const
 {

@@ -2,6 +2,7 @@
 
 #include "SmallObjectPool.h"
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -44,7 +45,7 @@ public:
     Vec3Df div(const Vec3Df& b) const { return Vec3Df(x / b.x, y / b.y, z / b.z); }
 
     float dot(const Vec3Df& b) const { return x * b.x + y * b.y + z * b.z; }
-    float length() const;
+    float length() const { return std::sqrt(dot(*this)); }
     // No guard for the zero vector: it yields non-numbers, which callers rely on to hide
     // degenerate polygons.
     Vec3Df normalized() const { return *this / length(); }
