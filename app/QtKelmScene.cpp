@@ -238,10 +238,15 @@ void QtKelm::buildScene()
             continue; // a record not filled yet has no place in the scene
         const float* s = t->scaled.data();
         const int color = symbolColor(s[3]);
-        ZOLT3D_II_Object* symbol = tiny
-            ? creator.createPoint(origin, color)
-            : creator.createTetrahedron((symbolNorm(s[4]) + kNormRange) * kSizePerUnit, color);
-        symbol->translate(symbolCoordinate(s[0]), symbolCoordinate(s[1]), symbolCoordinate(s[2]));
+        const Vec3Df place(symbolCoordinate(s[0]), symbolCoordinate(s[1]), symbolCoordinate(s[2]));
+        ZOLT3D_II_Object* symbol;
+        if (tiny) {
+            symbol = creator.createPoint(origin, color);
+            symbol->translate(place.x, place.y, place.z);
+        } else {
+            // Made and moved in one go, exactly as createTetrahedron and translate would.
+            symbol = creator.createTetrahedron((symbolNorm(s[4]) + kNormRange) * kSizePerUnit, color, place);
+        }
         symbol->setUserData(t);
         drawWidget->addObject(symbol);
     }

@@ -86,20 +86,30 @@ ZOLT3D_II_Object* ZOLT3D_II_Creator::createPyramid(float width, float height, in
     return obj;
 }
 
-ZOLT3D_II_Object* ZOLT3D_II_Creator::createTetrahedron(float size, int color)
+namespace {
+
+// The tetrahedron of createTetrahedron, its corners moved by `offset` when one is given.
+ZOLT3D_II_Object* tetrahedron(float size, int color, const Vec3Df* offset)
 {
     const float s = size / 2.0f;
     auto* obj = new ZOLT3D_II_Object;
     obj->reserve(4, 4);
-    // Four alternate corners of the cube of edge `size` around the origin.
-    auto* t1 = new ExtVec3Df(s, -s, s);
-    auto* t2 = new ExtVec3Df(-s, s, s);
-    auto* t3 = new ExtVec3Df(s, s, -s);
-    auto* t4 = new ExtVec3Df(-s, -s, -s);
+    // Four alternate corners of the cube of edge `size` around the origin, each moved as
+    // translate moves a vertex (one float addition per coordinate).
+    const auto corner = [offset](float x, float y, float z) {
+        return offset ? new ExtVec3Df(x + offset->x, y + offset->y, z + offset->z) : new ExtVec3Df(x, y, z);
+    };
+    auto* t1 = corner(s, -s, s);
+    auto* t2 = corner(-s, s, s);
+    auto* t3 = corner(s, s, -s);
+    auto* t4 = corner(-s, -s, -s);
     obj->addVertex(t1);
     obj->addVertex(t2);
     obj->addVertex(t3);
     obj->addVertex(t4);
+    if (offset)
+        obj->origin = obj->origin + *offset;
+    // The faces compute their centres and normals from the final corners.
     ZOLT3D_II_Element* faces[4] = {
         new ZOLT3D_II_Polygon(t1, t2, t3, color),
         new ZOLT3D_II_Polygon(t3, t2, t4, color),
@@ -111,6 +121,18 @@ ZOLT3D_II_Object* ZOLT3D_II_Creator::createTetrahedron(float size, int color)
         obj->addElement(f);
     }
     return obj;
+}
+
+} // namespace
+
+ZOLT3D_II_Object* ZOLT3D_II_Creator::createTetrahedron(float size, int color)
+{
+    return tetrahedron(size, color, nullptr);
+}
+
+ZOLT3D_II_Object* ZOLT3D_II_Creator::createTetrahedron(float size, int color, const Vec3Df& offset)
+{
+    return tetrahedron(size, color, &offset);
 }
 
 ZOLT3D_II_Object* ZOLT3D_II_Creator::createText(const Vec3Df& position, const std::string& text, int color)

@@ -23,6 +23,9 @@ public:
         const Vec3Df& from, const Vec3Df& to, float segmentFraction, int color);
     ZOLT3D_II_Object* createPyramid(float width, float height, int color);
     ZOLT3D_II_Object* createTetrahedron(float size, int color);
+    // Bit for bit what createTetrahedron(size, color) followed by translate(offset) gives, for
+    // half the work: the corners are placed once and the faces computed once.
+    ZOLT3D_II_Object* createTetrahedron(float size, int color, const Vec3Df& offset);
     ZOLT3D_II_Object* createText(const Vec3Df& position, const std::string& text, int color);
     // A surface through `count` grid points given as parallel arrays, x varying fastest: nx is
     // the length of the first run of equal values in zs, nz = count / nx.

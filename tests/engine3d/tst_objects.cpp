@@ -10,13 +10,26 @@
 
 #include <QtTest>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 using engine3dtest::isFinite;
 
 namespace {
+
+// Float equality down to the bit: the sign of zero and non-numbers included.
+bool same(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool same(const Vec3Df& a, const Vec3Df& b)
+{
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+}
 
 // Destruction log of the ownership test: positive ids for elements, negative for vertices.
 std::vector<int> destructionLog;
@@ -98,6 +111,8 @@ private slots:
     void segmentedLineDegenerate();
     void pyramid();
     void tetrahedron();
+    void tetrahedronPlacedAsIfTranslated_data();
+    void tetrahedronPlacedAsIfTranslated();
     void gridSurface();
 };
 
@@ -471,6 +486,55 @@ void TestObjects::gridSurface()
     std::unique_ptr<ZOLT3D_II_Object> ragged(creator.createGridSurface(xs, ys, zs, colors, 5));
     QCOMPARE(ragged->vertices.size(), std::size_t(3));
     QVERIFY(ragged->elements.empty());
+}
+
+void TestObjects::tetrahedronPlacedAsIfTranslated_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<Vec3Df>("offset");
+    QTest::newRow("typical") << 37.3f << Vec3Df(123.456f, -987.654f, 0.1f);
+    QTest::newRow("rounding offsets") << 59.99f << Vec3Df(1e-3f, 3.3333333f, -777.77f);
+    QTest::newRow("size 0, degenerate faces") << 0.0f << Vec3Df(5, 6, 7);
+    QTest::newRow("negative zero offsets") << 30.0f << Vec3Df(-0.0f, -0.0f, -0.0f);
+    QTest::newRow("large") << 60.0f << Vec3Df(1e30f, -1e30f, 3e38f);
+}
+
+// The one-step tetrahedron of the scene builder must be indistinguishable from the two-step
+// one: every corner, every face's centre, normal and colour, the origin, to the last bit.
+void TestObjects::tetrahedronPlacedAsIfTranslated()
+{
+    QFETCH(float, size);
+    QFETCH(Vec3Df, offset);
+    ZOLT3D_II_Creator creator;
+    std::unique_ptr<ZOLT3D_II_Object> moved(creator.createTetrahedron(size, int(0xFF336699u)));
+    moved->translate(offset.x, offset.y, offset.z);
+    std::unique_ptr<ZOLT3D_II_Object> placed(creator.createTetrahedron(size, int(0xFF336699u), offset));
+
+    QVERIFY(same(placed->origin, moved->origin));
+    QCOMPARE(placed->vertices.size(), moved->vertices.size());
+    for (std::size_t i = 0; i < moved->vertices.size(); ++i) {
+        const ExtVec3Df& a = *placed->vertices[i];
+        const ExtVec3Df& b = *moved->vertices[i];
+        QVERIFY2(same(a, b), qPrintable(QString::number(i)));
+        QVERIFY(same(a.projected.x, b.projected.x) && same(a.projected.y, b.projected.y));
+        QCOMPARE(a.inFront, b.inFront);
+    }
+    QCOMPARE(placed->elements.size(), moved->elements.size());
+    for (std::size_t i = 0; i < moved->elements.size(); ++i) {
+        auto* a = static_cast<ZOLT3D_II_Polygon*>(placed->elements[i]);
+        auto* b = static_cast<ZOLT3D_II_Polygon*>(moved->elements[i]);
+        QCOMPARE(a->type, b->type);
+        QCOMPARE(a->color, b->color);
+        QCOMPARE(a->owner, placed.get());
+        QVERIFY2(same(a->center, b->center), qPrintable(QString::number(i)));
+        QVERIFY2(same(a->normal, b->normal), qPrintable(QString::number(i)));
+        // Faces join the same corners in the same order.
+        for (std::size_t k = 0; k < 4; ++k) {
+            QCOMPARE(a->vertexA == placed->vertices[k], b->vertexA == moved->vertices[k]);
+            QCOMPARE(a->vertexB == placed->vertices[k], b->vertexB == moved->vertices[k]);
+            QCOMPARE(a->vertexC == placed->vertices[k], b->vertexC == moved->vertices[k]);
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestObjects)
