@@ -7,6 +7,12 @@
 
 ZOLT3D_II_Object::~ZOLT3D_II_Object()
 {
+    // A scene is deleted object by object, and the parts of each lie apart in memory: ask for
+    // all of them at once, so that their cache misses overlap instead of following each other.
+    for (ZOLT3D_II_Element* e : elements)
+        __builtin_prefetch(e, 1, 3);
+    for (ExtVec3Df* v : vertices)
+        __builtin_prefetch(v, 1, 3);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
         delete *it;
     for (auto it = vertices.rbegin(); it != vertices.rend(); ++it)

@@ -114,8 +114,29 @@ void DrawWidget::addObject(ZOLT3D_II_Object* obj)
 
 void DrawWidget::clearObjects()
 {
-    for (ZOLT3D_II_Object* obj : objects)
-        delete obj;
+    // A scene of a million objects is larger than any cache, and each delete would wait for its
+    // object, its lists and its parts in turn. So they are asked for ahead, in three steps:
+    // objects eight places ahead, their lists four places ahead, their parts two places ahead.
+    const size_t n = objects.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            __builtin_prefetch(objects[i + 8], 0, 3);
+        if (i + 4 < n) {
+            if (const ZOLT3D_II_Object* ahead = objects[i + 4]) {
+                __builtin_prefetch(ahead->elements.data(), 0, 3);
+                __builtin_prefetch(ahead->vertices.data(), 0, 3);
+            }
+        }
+        if (i + 2 < n) {
+            if (const ZOLT3D_II_Object* ahead = objects[i + 2]) {
+                for (const ZOLT3D_II_Element* e : ahead->elements)
+                    __builtin_prefetch(e, 1, 3);
+                for (const ExtVec3Df* v : ahead->vertices)
+                    __builtin_prefetch(v, 1, 3);
+            }
+        }
+        delete objects[i];
+    }
     objects.clear();
     objectCount = 0;
     elementCount = 0;
