@@ -1,6 +1,8 @@
 // One frame of the main plot: the engine's calc() and the painting of its element list, each
 // timed on its own, next to what QPainter alone needs for the same triangles drawn from a
-// prepared array (the limit of drawing with QPainter at all). Also one drag step.
+// prepared array (the limit of drawing with QPainter at all) — all three on one thread — and
+// the widget's own paint event, which paints long lists in bands on all cores. Also one drag
+// step.
 //
 // Run with QT_QPA_PLATFORM=offscreen. Scenes: random symbols in the +-1000 cube, sizes 0..60,
 // random colours, seen from the plot's start camera; 1000 x 800 pixels.
@@ -154,6 +156,7 @@ void paintPreparedPlain(QPainter& painter, const Prepared& p, bool fill)
 struct PaintFigures
 {
     double plot, alone, plain;
+    double widget; // the widget's own paint event (banded over paintThreads for long lists)
 };
 
 PaintFigures timePaint(DrawWidget& w, QImage& image, const Prepared& prepared, bool fill, int runs)
@@ -165,7 +168,7 @@ PaintFigures timePaint(DrawWidget& w, QImage& image, const Prepared& prepared, b
     options.fill = fill;
     PaintFigures f {};
     // Interleaved, so that drifts of the machine hit all three alike.
-    f.plot = f.alone = f.plain = 1e300;
+    f.plot = f.alone = f.plain = f.widget = 1e300;
     for (int r = 0; r < runs; ++r) {
         image.fill(Qt::black);
         f.plot = std::min(f.plot, bestOf(1, [&] {
@@ -182,6 +185,9 @@ PaintFigures timePaint(DrawWidget& w, QImage& image, const Prepared& prepared, b
             QPainter painter(&image);
             paintPreparedPlain(painter, prepared, fill);
         }));
+        w.mousePressed = !fill;
+        f.widget = std::min(f.widget, bestOf(1, [&] { w.render(&image); }));
+        w.mousePressed = false;
     }
     return f;
 }
@@ -189,8 +195,8 @@ PaintFigures timePaint(DrawWidget& w, QImage& image, const Prepared& prepared, b
 void report(const char* label, int rows, int elements, double calcMs, const PaintFigures& f)
 {
     std::printf("%-34s rows %8d  elements %8d  calc %8.2f ms  paint %8.2f ms  QPainter alone %8.2f ms"
-                "  (plain pens %8.2f ms)  paint/alone %.3f\n",
-        label, rows, elements, calcMs, f.plot, f.alone, f.plain, f.plot / f.alone);
+                "  (plain pens %8.2f ms)  paint/alone %.3f  | widget paint event %8.2f ms\n",
+        label, rows, elements, calcMs, f.plot, f.alone, f.plain, f.plot / f.alone, f.widget);
 }
 
 } // namespace
@@ -246,7 +252,7 @@ int main(int argc, char** argv)
             outlines.halfHeight = kHeight / 2;
             outlines.scale = w->scale;
             outlines.fill = false;
-            double best = 1e300, bestMove = 0, bestPaint = 0;
+            double best = 1e300, bestMove = 0, bestPaint = 0, bestWidget = 1e300;
             for (int step = 1; step <= 5; ++step) {
                 QMouseEvent move(QEvent::MouseMove, QPointF(500 - step, 400), QPointF(500 - step, 400),
                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -265,13 +271,17 @@ int main(int argc, char** argv)
                     bestMove = moveMs;
                     bestPaint = paintMs;
                 }
+                // The same frame through the widget's paint event, as the screen gets it.
+                sw.restart();
+                w->render(&image);
+                bestWidget = std::min(bestWidget, moveMs + sw.ms());
             }
             QMouseEvent releaseEvent(QEvent::MouseButtonRelease, QPointF(495, 400), QPointF(495, 400),
                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(w.get(), &releaseEvent);
             std::printf("%-34s rows %8d  move handler (turn + calc) %8.2f ms  outline paint %8.2f ms"
-                        "  step %8.2f ms\n",
-                "drag step", rows, bestMove, bestPaint, best);
+                        "  step %8.2f ms  | with the widget's paint event (%d threads) %8.2f ms\n",
+                "drag step", rows, bestMove, bestPaint, best, w->paintThreads, bestWidget);
         }
     }
 

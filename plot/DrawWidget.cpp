@@ -91,6 +91,7 @@ DrawWidget::DrawWidget(bool withInfo)
 
     mouseOverTimer = new QTimer(this);
     connect(mouseOverTimer, &QTimer::timeout, this, &DrawWidget::show_mouse_over);
+    paintThreads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
     calc();
 }
@@ -177,7 +178,23 @@ void DrawWidget::paintEvent(QPaintEvent*)
     options.halfHeight = height() / 2;
     options.scale = scale;
     options.fill = !mousePressed; // a drag redraws with outlines only
-    paintElements(painter, elements.get(), elementCount, options);
+
+    // A long list is painted in bands on all cores into a picture of the plot, which then
+    // covers the plot: the same pixels, as each band's painter sees the whole picture. Only
+    // where the picture's pixels are the widget's (no scaling for high-density screens).
+    bool painted = false;
+    if (paintThreads > 1 && elementCount >= kBandedPaintMinimum && devicePixelRatioF() == 1.0) {
+        if (frame.size() != size())
+            frame = QImage(size(), QImage::Format_RGB32);
+        if (!frame.isNull()) {
+            frame.fill(palette().color(backgroundRole()));
+            paintElementsInBands(frame, elements.get(), elementCount, options, false, paintThreads);
+            painter.drawImage(0, 0, frame);
+            painted = true;
+        }
+    }
+    if (!painted)
+        paintElements(painter, elements.get(), elementCount, options);
 
     if (areaShown) {
         painter.setPen(QPen(QBrush(Qt::gray), 1.0, Qt::DashDotDotLine, Qt::SquareCap, Qt::BevelJoin));

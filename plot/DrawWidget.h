@@ -4,6 +4,7 @@
 // paints the result and turns mouse and keys into camera moves, a hover display and an
 // area selection.
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     static constexpr int kElementCapacity = 1000000;
     // Delay before the value box of a hovered symbol appears.
     static constexpr int kHoverDelayMs = 750;
+    // Lists at least this long are painted in bands when there are several cores.
+    static constexpr int kBandedPaintMinimum = 20000;
 
     explicit DrawWidget(bool withInfo);
     ~DrawWidget() override;
@@ -76,6 +79,9 @@ public:
     QLineEdit* cEdit = nullptr;
     QLineEdit* sEdit = nullptr;
     QTimer* mouseOverTimer = nullptr;
+    // Threads that paint a long element list, each a band of the plot (1: the painter of the
+    // widget alone). The number of cores by default.
+    int paintThreads = 1;
 
 signals:
     void viewerChanged(void*);
@@ -103,6 +109,9 @@ public slots:
     void show_mouse_over();
 
 private:
+    // The banded paint of long lists goes through this picture of the plot, kept between frames.
+    QImage frame;
+
     // One drag step to (x, y) with a button held.
     void dragTo(int x, int y);
     // Highlights the data symbol under (x, y), or drops the highlight when there is none.

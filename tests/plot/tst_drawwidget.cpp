@@ -69,6 +69,8 @@ private slots:
     void exportFailureIsReported();
     void bandsPaintWhatOnePainterPaints_data();
     void bandsPaintWhatOnePainterPaints();
+    void screenBandsPaintWhatOnePainterPaints_data();
+    void screenBandsPaintWhatOnePainterPaints();
 };
 
 void TestDrawWidget::emptyPlotPaintsOnlyBackground()
@@ -540,6 +542,46 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
     paintElementsInBands(banded, w->elements.get(), w->elementCount, options, true, threads);
     const QRect ink = inkBox(one, white ? kWhite : kBlack);
     QVERIFY(ink.height() > 300 && ink.width() > 300); // the scene spans all bands
+    QCOMPARE(banded, one);
+}
+
+void TestDrawWidget::screenBandsPaintWhatOnePainterPaints_data()
+{
+    QTest::addColumn<bool>("dragging");
+    QTest::newRow("filled") << false;
+    QTest::newRow("outlines while dragging") << true;
+}
+
+// The plot itself with a list long enough for bands: the same pixels as the widget's own
+// painter, the dashed selection rectangle on top included.
+void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
+{
+    QFETCH(bool, dragging);
+    auto w = shownPlot(false, QSize(420, 333));
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(29u);
+    std::uniform_real_distribution<float> place(-700.0f, 700.0f);
+    std::uniform_real_distribution<float> size(5.0f, 60.0f);
+    for (int i = 0; i < DrawWidget::kBandedPaintMinimum + 1000; ++i) {
+        const int colour = int(0xFF000000u | (random() & 0xFFFFFFu));
+        scene.tetrahedron(place(random), place(random), place(random), size(random), colour, i);
+    }
+    w->viewer->yaw(0.7f);
+    w->calc();
+    QVERIFY(w->elementCount >= DrawWidget::kBandedPaintMinimum);
+    w->mousePressed = dragging;
+    w->areaShown = true;
+    w->lastX = 30;
+    w->lastY = 40;
+    w->areaX = 300;
+    w->areaY = 250;
+
+    w->paintThreads = 1;
+    const QImage one = grabbed(*w);
+    w->paintThreads = 3;
+    const QImage banded = grabbed(*w);
+    QVERIFY(inkBox(one, kBlack).height() > 300); // the symbols fill the plot from top to bottom
     QCOMPARE(banded, one);
 }
 
