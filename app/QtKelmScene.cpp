@@ -233,6 +233,13 @@ void QtKelm::buildScene()
     const bool tiny = forceCheckBox->isChecked();
     const Vec3Df origin(0, 0, 0);
     for (int k = 0; k < count; ++k) {
+        // The records and their values lie apart on the heap: ask for them a few rows ahead.
+        if (k + 8 < count)
+            __builtin_prefetch(visibleTupels[size_t(k + 8)], 0, 3);
+        if (k + 4 < count) {
+            if (const DisplayTupel* ahead = visibleTupels[size_t(k + 4)])
+                __builtin_prefetch(ahead->scaled.data(), 0, 3);
+        }
         DisplayTupel* t = visibleTupels[size_t(k)];
         if (!t || t->scaled.size() < 5)
             continue; // a record not filled yet has no place in the scene
