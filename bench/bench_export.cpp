@@ -17,8 +17,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 #include "app/HugePageHeap.h"
@@ -154,6 +157,34 @@ void printRow(const char* what, int rows, const Figures& f, double Part::*field)
         whole, f.elements, f.bytes / 1024);
 }
 
+// Time since this process was started (its first execution, before the restart on the
+// huge-page heap), from the start time the kernel keeps in clock ticks; -1 when unknown.
+double msSinceProcessStart()
+{
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f)
+        return -1;
+    char buffer[1024] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = 0;
+    // Field 22 (starttime) counts from the end of the command name, which may hold spaces.
+    const char* p = std::strrchr(buffer, ')');
+    if (!p)
+        return -1;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q && field < 22; ++q) {
+        if (*q == ' ' && ++field == 22)
+            start = std::strtoull(q + 1, nullptr, 10);
+    }
+    timespec now {};
+    if (field != 22 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +200,19 @@ int main(int argc, char** argv)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = { 100000, 1000000 };
+
+    // What a user waits for before the first load: the process start, the restart on the
+    // huge-page heap, Qt and the window. Measured once, with a window of the job's size.
+    double startupMs = -1;
+    {
+        QtKelm first;
+        first.resize(958, 616);
+        first.show();
+        QApplication::processEvents();
+        startupMs = msSinceProcessStart();
+    }
+    std::printf("start-up to the shown window: %.0f ms (clock-tick resolution, %ld ticks per second)\n",
+        startupMs, sysconf(_SC_CLK_TCK));
 
     std::printf("%9s %-5s %9s %9s %9s %9s %9s %9s %11s %9s %8s\n", "rows", "time", "load", "assign", "scene",
         "calc", "export", "(encode)", "whole job", "elements", "png KiB");
