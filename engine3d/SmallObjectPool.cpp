@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #if defined(__linux__)
@@ -151,6 +154,81 @@ char* mapChunk()
 #endif
 }
 
+// Chunks mapped and faulted in ahead by a helper thread, so that building a large first scene
+// does not wait for the system to provide each page: while one core fills a chunk, the other
+// prepares the next. The state is never destroyed, as the helper may still wait for work while
+// the program exits; the helper owns no resource that needs releasing.
+class ChunkSupply
+{
+public:
+    static ChunkSupply& instance()
+    {
+        static ChunkSupply* const supply = new ChunkSupply;
+        return *supply;
+    }
+
+    // A chunk the helper prepared if one is ready, else one mapped here (and faulted in by its
+    // first use); either way the helper is asked to prepare more.
+    char* take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            startHelper();
+            if (readyCount > 0) {
+                char* chunk = ready[--readyCount];
+                wake.notify_one();
+                return chunk;
+            }
+            wake.notify_one();
+        }
+        return mapChunk();
+    }
+
+private:
+    static constexpr int aheadCount = 2;
+
+    void startHelper()
+    {
+        if (helperStarted)
+            return;
+        helperStarted = true;
+        try {
+            std::thread([this] { prepareChunks(); }).detach();
+        } catch (const std::system_error&) {
+            // No helper: every chunk is mapped by the thread that needs it.
+        }
+    }
+
+    [[noreturn]] void prepareChunks()
+    {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return readyCount < aheadCount; });
+            }
+            char* chunk = nullptr;
+            try {
+                chunk = mapChunk();
+            } catch (const std::bad_alloc&) {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock); // out of memory: try again when the next chunk is taken
+                continue;
+            }
+            // One write per small page faults the chunk in (a huge page at the first write).
+            for (size_t offset = 0; offset < chunkBytes; offset += 4096)
+                static_cast<volatile char*>(chunk)[offset] = 0;
+            std::lock_guard<std::mutex> lock(mutex);
+            ready[readyCount++] = chunk;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    char* ready[aheadCount] = {};
+    int readyCount = 0;
+    bool helperStarted = false;
+};
+
 // The slow path of allocate: the thread's list for class c is empty and its chunk too short.
 // Adopts a list left by an ended thread if there is one (returning its first block), else
 // starts a new chunk (returning null).
@@ -169,7 +247,7 @@ char* mapChunk()
         t.free[c] = adopted->next;
         return adopted;
     }
-    char* chunk = mapChunk();
+    char* chunk = ChunkSupply::instance().take();
     bytesHeld.fetch_add(chunkBytes, std::memory_order_relaxed);
     retireFresh(t);
     t.fresh = chunk;
