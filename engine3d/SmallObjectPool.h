@@ -9,6 +9,9 @@
 // kept on free lists. Chunks are never given back while the program runs, so that the next
 // scene reuses memory that is already mapped instead of paying the system for fresh pages.
 //
+// A helper thread maps and faults in the next chunks ahead of need, so that a large first
+// scene is not built one page fault at a time.
+//
 // Every thread has its own free lists, so the common path takes no lock. A block may be freed
 // by another thread than the one that took it; it then joins the freeing thread's lists. When a
 // thread ends, its free blocks go to the next thread that runs short.
@@ -34,7 +37,7 @@ public:
 
     struct Stats
     {
-        std::size_t bytesHeld; // chunk memory taken from the system by all threads
+        std::size_t bytesHeld; // chunk memory handed to all threads (not the chunks prepared ahead)
         std::ptrdiff_t blocksInUse; // blocks the calling thread took minus those it gave back
     };
     static Stats stats();
