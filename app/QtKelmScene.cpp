@@ -7,8 +7,11 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/Trace.h"
+#include "engine3d/WorkerTeam.h"
 #include "plot/DrawWidget.h"
 
 namespace {
@@ -45,6 +48,8 @@ constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
 // would need more is vanishingly small against the column's span, and its axis gets no tick
 // marks at all, like an axis whose step is zero or not finite.
 constexpr int kMaxTicksPerAxis = 500;
+// From this many visible rows on, the symbols are built in parts on all cores.
+constexpr int kParallelSymbolsMinimum = 20000;
 
 // X, Y, Z: colour, and the direction of a point at distance `along` on the axis.
 const int kAxisColor[3] = { kRed, kGreen, kBlue };
@@ -228,35 +233,50 @@ void QtKelm::buildScene()
     if (!hideCheckBox->isChecked())
         buildAxes();
 
-    const int count = std::min(visibleCount, int(visibleTupels.size()));
-    drawWidget->objects.reserve(drawWidget->objects.size() + size_t(std::max(count, 0)));
+    // One symbol per visible row, in row order. Long lists are built in parts by the worker
+    // team, each part into its own stretch of the object list; a record not filled yet leaves
+    // a gap that is closed afterwards.
+    const int count = std::max(std::min(visibleCount, int(visibleTupels.size())), 0);
+    std::vector<ZOLT3D_II_Object*>& objects = drawWidget->objects;
+    const size_t base = objects.size();
+    objects.resize(base + size_t(count), nullptr);
     const bool tiny = forceCheckBox->isChecked();
-    const Vec3Df origin(0, 0, 0);
-    for (int k = 0; k < count; ++k) {
-        // The records and their values lie apart on the heap: ask for them a few rows ahead.
-        if (k + 8 < count)
-            __builtin_prefetch(visibleTupels[size_t(k + 8)], 0, 3);
-        if (k + 4 < count) {
-            if (const DisplayTupel* ahead = visibleTupels[size_t(k + 4)])
-                __builtin_prefetch(ahead->scaled.data(), 0, 3);
+    const auto buildPart = [&](int from, int to) {
+        const Vec3Df origin(0, 0, 0);
+        for (int k = from; k < to; ++k) {
+            // The records and their values lie apart on the heap: ask for them a few rows ahead.
+            if (k + 8 < to)
+                __builtin_prefetch(visibleTupels[size_t(k + 8)], 0, 3);
+            if (k + 4 < to) {
+                if (const DisplayTupel* ahead = visibleTupels[size_t(k + 4)])
+                    __builtin_prefetch(ahead->scaled.data(), 0, 3);
+            }
+            DisplayTupel* t = visibleTupels[size_t(k)];
+            if (!t || t->scaled.size() < 5)
+                continue; // a record not filled yet has no place in the scene
+            const float* s = t->scaled.data();
+            const int color = symbolColor(s[3]);
+            const Vec3Df place(symbolCoordinate(s[0]), symbolCoordinate(s[1]), symbolCoordinate(s[2]));
+            ZOLT3D_II_Object* symbol;
+            if (tiny) {
+                symbol = creator.createPoint(origin, color);
+                symbol->translate(place.x, place.y, place.z);
+            } else {
+                // Made and moved in one go, exactly as createTetrahedron and translate would.
+                symbol
+                    = creator.createTetrahedron((symbolNorm(s[4]) + kNormRange) * kSizePerUnit, color, place);
+            }
+            symbol->setUserData(t);
+            objects[base + size_t(k)] = symbol;
         }
-        DisplayTupel* t = visibleTupels[size_t(k)];
-        if (!t || t->scaled.size() < 5)
-            continue; // a record not filled yet has no place in the scene
-        const float* s = t->scaled.data();
-        const int color = symbolColor(s[3]);
-        const Vec3Df place(symbolCoordinate(s[0]), symbolCoordinate(s[1]), symbolCoordinate(s[2]));
-        ZOLT3D_II_Object* symbol;
-        if (tiny) {
-            symbol = creator.createPoint(origin, color);
-            symbol->translate(place.x, place.y, place.z);
-        } else {
-            // Made and moved in one go, exactly as createTetrahedron and translate would.
-            symbol = creator.createTetrahedron((symbolNorm(s[4]) + kNormRange) * kSizePerUnit, color, place);
-        }
-        symbol->setUserData(t);
-        drawWidget->addObject(symbol);
-    }
+    };
+    WorkerTeam& team = WorkerTeam::shared();
+    const int parts = count >= kParallelSymbolsMinimum ? team.members() : 1;
+    team.run(parts, [&](int part) {
+        buildPart(int(std::int64_t(count) * part / parts), int(std::int64_t(count) * (part + 1) / parts));
+    });
+    objects.erase(std::remove(objects.begin() + std::ptrdiff_t(base), objects.end(), nullptr), objects.end());
+    drawWidget->objectCount = int(objects.size());
 
     drawWidget->calc();
     drawWidget->update();

@@ -13,10 +13,38 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine3d/WorkerTeam.h"
 #include "plot/DisplayTupel.h"
 #include "plot/ElementPainter.h"
 
 namespace {
+
+// Deletes list[from .. to). A scene of a million objects is larger than any cache, and each
+// delete would wait for its object, its lists and its parts in turn. So they are asked for
+// ahead, in three steps: objects eight places ahead, their lists four places ahead, their parts
+// two places ahead.
+void deleteObjects(ZOLT3D_II_Object* const* list, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (i + 8 < to)
+            __builtin_prefetch(list[i + 8], 0, 3);
+        if (i + 4 < to) {
+            if (const ZOLT3D_II_Object* ahead = list[i + 4]) {
+                __builtin_prefetch(ahead->elements.data(), 0, 3);
+                __builtin_prefetch(ahead->vertices.data(), 0, 3);
+            }
+        }
+        if (i + 2 < to) {
+            if (const ZOLT3D_II_Object* ahead = list[i + 2]) {
+                for (const ZOLT3D_II_Element* e : ahead->elements)
+                    __builtin_prefetch(e, 1, 3);
+                for (const ExtVec3Df* v : ahead->vertices)
+                    __builtin_prefetch(v, 1, 3);
+            }
+        }
+        delete list[i];
+    }
+}
 
 // Turning rate of a drag, radians per pixel, and of one arrow-key press.
 constexpr double kTurnPerPixel = 0.01;
@@ -115,29 +143,14 @@ void DrawWidget::addObject(ZOLT3D_II_Object* obj)
 
 void DrawWidget::clearObjects()
 {
-    // A scene of a million objects is larger than any cache, and each delete would wait for its
-    // object, its lists and its parts in turn. So they are asked for ahead, in three steps:
-    // objects eight places ahead, their lists four places ahead, their parts two places ahead.
+    // Long lists are deleted in parts on all cores; each part goes back to the thread that
+    // will build the same part of the next scene (see WorkerTeam).
     const size_t n = objects.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n)
-            __builtin_prefetch(objects[i + 8], 0, 3);
-        if (i + 4 < n) {
-            if (const ZOLT3D_II_Object* ahead = objects[i + 4]) {
-                __builtin_prefetch(ahead->elements.data(), 0, 3);
-                __builtin_prefetch(ahead->vertices.data(), 0, 3);
-            }
-        }
-        if (i + 2 < n) {
-            if (const ZOLT3D_II_Object* ahead = objects[i + 2]) {
-                for (const ZOLT3D_II_Element* e : ahead->elements)
-                    __builtin_prefetch(e, 1, 3);
-                for (const ExtVec3Df* v : ahead->vertices)
-                    __builtin_prefetch(v, 1, 3);
-            }
-        }
-        delete objects[i];
-    }
+    WorkerTeam& team = WorkerTeam::shared();
+    const int parts = n >= size_t(kParallelClearMinimum) ? team.members() : 1;
+    team.run(parts, [&](int part) {
+        deleteObjects(objects.data(), n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts));
+    });
     objects.clear();
     objectCount = 0;
     elementCount = 0;

@@ -37,6 +37,8 @@ public:
     static constexpr int kHoverDelayMs = 750;
     // Lists at least this long are painted in bands when there are several cores.
     static constexpr int kBandedPaintMinimum = 20000;
+    // Lists at least this long are deleted in parts on all cores.
+    static constexpr int kParallelClearMinimum = 20000;
 
     explicit DrawWidget(bool withInfo);
     ~DrawWidget() override;

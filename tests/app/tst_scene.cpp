@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
@@ -133,6 +134,7 @@ private slots:
     void countsAfterLoading();
     void tickLabelsSitOnTheirAxes();
     void axisLengthAndArrowheads();
+    void longSceneIsBuiltInRowOrder();
     void symbolsSitAtTheirRecords();
     void symbolColoursAndSizes_data();
     void symbolColoursAndSizes();
@@ -303,6 +305,56 @@ void TestScene::symbolsSitAtTheirRecords()
     // Row "high" holds every column's maximum.
     QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(1)).x, 1000.0, 1e-5));
     QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(0)).z, -1000.0, 1e-5));
+}
+
+// A table long enough for the symbols to be built and deleted in parts on all cores: one
+// symbol per row, in row order, at its record's place, also after a rebuild with a filter.
+void TestScene::longSceneIsBuiltInRowOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("long.txt");
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    constexpr int rows = 30011;
+    QByteArray text;
+    for (int r = 0; r < rows; ++r)
+        text += QByteArray::number(r % 97) + ' ' + QByteArray::number(r) + ' '
+            + QByteArray::number((r * 7) % 1000) + '\n';
+    file.write(text);
+    file.close();
+
+    QtKelm w;
+    w.loadFile(name);
+    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.rowCount, rows);
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+    const auto check = [&](int firstRow, int count) {
+        const std::vector<ZOLT3D_II_Object*>& objects = w.drawWidget->objects;
+        QCOMPARE(w.drawWidget->objectCount, int(objects.size()));
+        const size_t first = objects.size() - size_t(count); // symbols come after the axes
+        for (int k = 0; k < count; ++k) {
+            const ZOLT3D_II_Object* s = objects[first + size_t(k)];
+            QVERIFY(s);
+            const DisplayTupel* t = static_cast<const DisplayTupel*>(s->getUserData());
+            QVERIFY(t);
+            QCOMPARE(t->row, firstRow + k);
+            const Vec3Df c = centre(s);
+            QVERIFY(testhelpers::fuzzyEqual(c.y, t->scaled[1], 1e-4));
+        }
+        for (size_t i = 0; i < first; ++i)
+            QVERIFY(!objects[i]->getUserData()); // no symbol among the axes
+    };
+    check(0, rows);
+
+    // Only the upper half of column 1 (the row number) passes: rebuilt with fewer symbols.
+    w.rComboBox->setCurrentIndex(1);
+    emit w.rComboBox->activated(1);
+    w.minSlider->setValue(0);
+    QVERIFY(std::abs(w.visibleCount - rows / 2) <= 2);
+    check(rows - w.visibleCount, w.visibleCount);
 }
 
 void TestScene::symbolColoursAndSizes_data()
