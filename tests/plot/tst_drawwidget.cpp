@@ -30,6 +30,18 @@ QRect inkBox(const QImage& image, QRgb background)
     return box;
 }
 
+// `count` tetrahedra of random colours in the cube of half-edge `reach`, sizes 5 .. maxSize,
+// rows 0 .. count - 1.
+void addRandomTetrahedra(Scene& scene, int count, float reach, float maxSize, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> place(-reach, reach);
+    std::uniform_real_distribution<float> size(5.0f, maxSize);
+    for (int i = 0; i < count; ++i) {
+        const int colour = int(0xFF000000u | (random() & 0xFFFFFFu));
+        scene.tetrahedron(place(random), place(random), place(random), size(random), colour, i);
+    }
+}
+
 QRgb opaque(int argb)
 {
     return QRgb(argb) | 0xFF000000u;
@@ -512,11 +524,7 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
     Scene scene(*w);
     std::mt19937 random(17u);
     std::uniform_real_distribution<float> place(-600.0f, 600.0f);
-    std::uniform_real_distribution<float> size(5.0f, 90.0f);
-    for (int i = 0; i < 6000; ++i) {
-        const int colour = int(0xFF000000u | (random() & 0xFFFFFFu));
-        scene.tetrahedron(place(random), place(random), place(random), size(random), colour, i);
-    }
+    addRandomTetrahedra(scene, 6000, 600.0f, 90.0f, random);
     for (int i = 0; i < 200; ++i) {
         scene.line(Vec3Df(place(random), place(random), 0), Vec3Df(place(random), place(random), 0),
             int(0xFFFFFFFFu));
@@ -561,12 +569,7 @@ void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
     QVERIFY(w);
     Scene scene(*w);
     std::mt19937 random(29u);
-    std::uniform_real_distribution<float> place(-700.0f, 700.0f);
-    std::uniform_real_distribution<float> size(5.0f, 60.0f);
-    for (int i = 0; i < DrawWidget::kBandedPaintMinimum + 1000; ++i) {
-        const int colour = int(0xFF000000u | (random() & 0xFFFFFFu));
-        scene.tetrahedron(place(random), place(random), place(random), size(random), colour, i);
-    }
+    addRandomTetrahedra(scene, DrawWidget::kBandedPaintMinimum + 1000, 700.0f, 60.0f, random);
     w->viewer->yaw(0.7f);
     w->calc();
     QVERIFY(w->elementCount >= DrawWidget::kBandedPaintMinimum);
