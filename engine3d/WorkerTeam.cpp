@@ -41,6 +41,7 @@ void WorkerTeam::run(int parts, const std::function<void(int)>& job)
             job(0);
         return;
     }
+    std::lock_guard<std::mutex> serial(jobs);
     {
         std::lock_guard<std::mutex> lock(mutex);
         current = &job;

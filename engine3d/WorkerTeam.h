@@ -28,14 +28,16 @@ public:
     int members() const { return int(threads.size()) + 1; }
 
     // Runs job(k) for k = 0 .. parts - 1 (parts is cut to members()): part 0 on the calling
-    // thread, part k on helper k. Returns when every part has returned. One job at a time;
-    // a job must not hand in another one, and must not throw.
+    // thread, part k on helper k. Returns when every part has returned. Jobs handed in from
+    // several threads at once run one after the other; a job must not hand in another one,
+    // and must not throw.
     void run(int parts, const std::function<void(int)>& job);
 
 private:
     void serve(int member);
 
     std::vector<std::thread> threads;
+    std::mutex jobs; // held by the caller of run for the whole job
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;

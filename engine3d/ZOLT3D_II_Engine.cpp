@@ -1,10 +1,11 @@
 #include "ZOLT3D_II_Engine.h"
 
+#include "WorkerTeam.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -100,7 +101,8 @@ void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCo
     const Eye eye { viewer->position, viewer->right, viewer->up, viewer->forward, viewer->zoom };
     const ZOLT3D_II_Light& lightRef = light;
     const int n = std::max(objectCount, 0);
-    const int parts = std::clamp(n / minObjectsPerThread, 1, threads);
+    const int parts
+        = std::clamp(n / minObjectsPerThread, 1, std::min(threads, WorkerTeam::shared().members()));
 
     int count = 0;
     const auto intoDrawn = [&](ZOLT3D_II_Element* e) {
@@ -113,29 +115,23 @@ void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCo
         return;
     }
 
-    // Contiguous runs of objects, one per thread. The first run writes straight into `drawn`,
-    // the others into their own lists, which are appended in order afterwards: the result is
-    // the list of a single pass. Objects, vertices and elements of different runs are
-    // distinct, and the camera and light are only read.
+    // Contiguous runs of objects, one per member of the worker team (the members that built
+    // the same runs of a scene find them in their caches). The first run writes straight into
+    // `drawn`, the others into their own lists, which are appended in order afterwards: the
+    // result is the list of a single pass. Objects, vertices and elements of different runs
+    // are distinct, and the camera and light are only read.
     const auto bound = [&](int k) { return int(std::int64_t(n) * k / parts); };
-    std::thread workers[maxThreads - 1];
-    for (int k = 1; k < parts; ++k) {
+    WorkerTeam::shared().run(parts, [&](int k) {
+        if (k == 0) {
+            projectObjects(objects, 0, bound(1), eye, lightRef, intoDrawn);
+            return;
+        }
         std::vector<ZOLT3D_II_Element*>& list = partLists[std::size_t(k - 1)];
         list.clear(); // keeps its storage from the frames before
-        const auto work = [objects, &eye, &lightRef, &list, from = bound(k), to = bound(k + 1)] {
-            projectObjects(
-                objects, from, to, eye, lightRef, [&list](ZOLT3D_II_Element* e) { list.push_back(e); });
-        };
-        try {
-            workers[k - 1] = std::thread(work);
-        } catch (const std::system_error&) {
-            work(); // no thread to be had: do this run here
-        }
-    }
-    projectObjects(objects, 0, bound(1), eye, lightRef, intoDrawn);
+        projectObjects(objects, bound(k), bound(k + 1), eye, lightRef,
+            [&list](ZOLT3D_II_Element* e) { list.push_back(e); });
+    });
     for (int k = 1; k < parts; ++k) {
-        if (workers[k - 1].joinable())
-            workers[k - 1].join();
         for (ZOLT3D_II_Element* e : partLists[std::size_t(k - 1)])
             intoDrawn(e);
     }

@@ -26,8 +26,8 @@ public:
     // Never writes more than `capacity` entries: once `drawn` is full, further visible elements
     // are not appended (vertices are still projected and elements still tested, so every vertex
     // of the frame is current). Null object pointers are skipped. Long lists are split among
-    // up to threads() threads with the same result; apart from growing the lists of those
-    // threads in the first such frames, allocates nothing.
+    // up to getThreads() members of the shared WorkerTeam with the same result; apart from
+    // growing the lists of those members in the first such frames, allocates nothing.
     void calculate(ZOLT3D_II_Object** objects, const int& objectCount, ZOLT3D_II_Element** drawn,
         int& drawnCount, int capacity);
 
@@ -44,7 +44,8 @@ public:
     // The same order as a strict weak ordering for std::sort.
     static bool paintedBefore(const ZOLT3D_II_Element* a, const ZOLT3D_II_Element* b);
 
-    // Threads that calculate may use: the number of cores (at most maxThreads) by default.
+    // Threads that calculate may use (no more than the worker team has): the number of cores,
+    // at most maxThreads, by default.
     int getThreads() const { return threads; }
     void setThreads(int count); // clamped to 1 .. maxThreads
 

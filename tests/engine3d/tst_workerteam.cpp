@@ -18,6 +18,7 @@ private slots:
     void partsRunOnceOnTheirOwnThread();
     void teamOfOneRunsOnTheCaller();
     void manyJobsInARow();
+    void jobsFromTwoThreadsTakeTurns();
 };
 
 void TestWorkerTeam::partsRunOnceOnTheirOwnThread_data()
@@ -89,6 +90,29 @@ void TestWorkerTeam::manyJobsInARow()
         expected += parts * (parts + 1) / 2;
     }
     QCOMPARE(sum.load(), expected);
+}
+
+void TestWorkerTeam::jobsFromTwoThreadsTakeTurns()
+{
+    WorkerTeam team(3);
+    std::atomic<int> inJob { 0 };
+    std::atomic<bool> overlapped { false };
+    std::atomic<long> parts { 0 };
+    const auto handIn = [&] {
+        for (int job = 0; job < 500; ++job) {
+            team.run(3, [&](int) {
+                if (++inJob > 3)
+                    overlapped = true; // parts of two jobs at once
+                ++parts;
+                --inJob;
+            });
+        }
+    };
+    std::thread other(handIn);
+    handIn();
+    other.join();
+    QVERIFY(!overlapped);
+    QCOMPARE(parts.load(), 2L * 500 * 3);
 }
 
 QTEST_APPLESS_MAIN(TestWorkerTeam)
