@@ -204,15 +204,20 @@ int main(int argc, char** argv)
     // What a user waits for before the first load: the process start, the restart on the
     // huge-page heap, Qt and the window. Measured once, with a window of the job's size.
     double startupMs = -1;
+    Part window;
     {
-        QtKelm first;
-        first.resize(958, 616);
-        first.show();
-        QApplication::processEvents();
-        startupMs = msSinceProcessStart();
+        const double beforeWindow = msSinceProcessStart();
+        window = measure([&] {
+            QtKelm first;
+            first.resize(958, 616);
+            first.show();
+            QApplication::processEvents();
+        });
+        startupMs = beforeWindow + window.wall;
     }
-    std::printf("start-up to the shown window: %.0f ms (clock-tick resolution, %ld ticks per second)\n",
-        startupMs, sysconf(_SC_CLK_TCK));
+    std::printf("start-up to the shown window: %.0f ms (clock-tick resolution, %ld ticks per second),"
+                " of which the window %.1f ms\n",
+        startupMs, sysconf(_SC_CLK_TCK), window.wall);
 
     std::printf("%9s %-5s %9s %9s %9s %9s %9s %9s %11s %9s %8s\n", "rows", "time", "load", "assign", "scene",
         "calc", "export", "(encode)", "whole job", "elements", "png KiB");
