@@ -83,7 +83,8 @@ void TestHugePageHeap::startsOnceWithTheTunable()
 #if !defined(__GLIBC__) || !defined(__linux__)
     QSKIP("only glibc on Linux has the tunable");
 #endif
-    if (!hugePagesOffered() && given == QLatin1String("-"))
+    // Where the kernel offers no transparent huge pages the program leaves the tunables alone.
+    if (!hugePagesOffered() && expected != given)
         QSKIP("this kernel offers no transparent huge pages");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
