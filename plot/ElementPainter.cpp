@@ -170,10 +170,13 @@ void paintElements(
 
         for (int j = 0; j < n; ++j) {
             const MappedElement& m = batch[j];
-            if (m.type != ZOLT3D_II_Element::Text) {
-                const int corners = m.type == ZOLT3D_II_Element::Polygon ? 3
-                    : m.type == ZOLT3D_II_Element::Line                  ? 2
-                                                                         : 1;
+            // Points, lines and triangles out of reach are skipped; texts are clipped by the
+            // painter, and other types have no mapped corners to test (nothing is drawn).
+            const int corners = m.type == ZOLT3D_II_Element::Polygon ? 3
+                : m.type == ZOLT3D_II_Element::Line                  ? 2
+                : m.type == ZOLT3D_II_Element::Point                 ? 1
+                                                                     : 0;
+            if (corners > 0) {
                 float top = m.y[0], bottom = m.y[0];
                 for (int k = 1; k < corners; ++k) {
                     top = std::min(top, m.y[k]);
