@@ -524,15 +524,14 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
     image.fill(white_bg ? Qt::white : Qt::black);
 
     // The element list of the last calc(), mapped to the picture's own centre and scale,
-    // antialiased, and painted in bands on all cores.
+    // antialiased, and painted in bands by as many threads as the plot paints with.
     ElementPaintOptions options;
     options.halfWidth = width / 2;
     options.halfHeight = height / 2;
     options.scale = float(std::min(width, height)) / 1000.0f;
     options.fill = !mousePressed;
     options.darkenGrey = white_bg;
-    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    paintElementsInBands(image, elements.get(), elementCount, options, true, cores);
+    paintElementsInBands(image, elements.get(), elementCount, options, true, paintThreads);
     return image.save(fileNamepath, nullptr, quality);
 }
 

@@ -81,8 +81,8 @@ public:
     QLineEdit* cEdit = nullptr;
     QLineEdit* sEdit = nullptr;
     QTimer* mouseOverTimer = nullptr;
-    // Threads that paint a long element list, each a band of the plot (1: the painter of the
-    // widget alone). The number of cores by default.
+    // Threads that paint a long element list, on the screen and into an exported picture,
+    // each a band (1: one painter alone). The number of cores by default.
     int paintThreads = 1;
 
 signals:
