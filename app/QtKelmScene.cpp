@@ -48,8 +48,6 @@ constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
 // would need more is vanishingly small against the column's span, and its axis gets no tick
 // marks at all, like an axis whose step is zero or not finite.
 constexpr int kMaxTicksPerAxis = 500;
-// From this many visible rows on, the symbols are built in parts on all cores.
-constexpr int kParallelSymbolsMinimum = 20000;
 
 // X, Y, Z: colour, and the direction of a point at distance `along` on the axis.
 const int kAxisColor[3] = { kRed, kGreen, kBlue };
@@ -271,7 +269,7 @@ void QtKelm::buildScene()
         }
     };
     WorkerTeam& team = WorkerTeam::shared();
-    const int parts = count >= kParallelSymbolsMinimum ? team.members() : 1;
+    const int parts = count >= DrawWidget::kParallelObjectsMinimum ? team.members() : 1;
     team.run(parts, [&](int part) {
         buildPart(int(std::int64_t(count) * part / parts), int(std::int64_t(count) * (part + 1) / parts));
     });

@@ -147,7 +147,7 @@ void DrawWidget::clearObjects()
     // will build the same part of the next scene (see WorkerTeam).
     const size_t n = objects.size();
     WorkerTeam& team = WorkerTeam::shared();
-    const int parts = n >= size_t(kParallelClearMinimum) ? team.members() : 1;
+    const int parts = n >= size_t(kParallelObjectsMinimum) ? team.members() : 1;
     team.run(parts, [&](int part) {
         deleteObjects(objects.data(), n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts));
     });

@@ -37,8 +37,10 @@ public:
     static constexpr int kHoverDelayMs = 750;
     // Lists at least this long are painted in bands when there are several cores.
     static constexpr int kBandedPaintMinimum = 20000;
-    // Lists at least this long are deleted in parts on all cores.
-    static constexpr int kParallelClearMinimum = 20000;
+    // Object lists at least this long are deleted, and scenes of this many symbols built, in
+    // parts on all cores (the same threshold for both, so that the parts that free memory are
+    // the ones that take it again).
+    static constexpr int kParallelObjectsMinimum = 20000;
 
     explicit DrawWidget(bool withInfo);
     ~DrawWidget() override;
