@@ -3,12 +3,15 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -102,6 +105,7 @@ struct MappedElement
 {
     const ZOLT3D_II_Element* element;
     int type;
+    int corners; // mapped corners (set where hidden elements are looked for)
     std::uint32_t colour;
     float x[3];
     float y[3];
@@ -121,17 +125,50 @@ constexpr float kClipMargin = 3.0f;
 constexpr int kMinElementsForBands = 4000;
 constexpr int kMinBandRows = 64;
 
-} // namespace
-
-// Allocates nothing per element but the string of a text; pen and brush change only with the
-// colour.
-void paintElements(
-    QPainter& painter, ZOLT3D_II_Element* const* elements, int count, const ElementPaintOptions& options)
+struct Mapping
 {
-    const float halfW = float(options.halfWidth);
-    const float halfH = float(options.halfHeight);
-    const float s = options.scale;
-    const bool darken = options.darkenGrey;
+    float halfW;
+    float halfH;
+    float s;
+    bool darken;
+};
+
+// Maps the corners the element's type draws to pixel coordinates; returns how many it has
+// (0 for a type that is not drawn, whose vertices need not exist).
+inline int mapCorners(const ZOLT3D_II_Element* e, int type, const Mapping& map, float x[3], float y[3])
+{
+    const ExtVec3Df* vertices[3] = { e->vertexA, nullptr, nullptr };
+    int used = 1;
+    if (type == ZOLT3D_II_Element::Polygon) {
+        vertices[1] = e->vertexB;
+        vertices[2] = e->vertexC;
+        used = 3;
+    } else if (type == ZOLT3D_II_Element::Line) {
+        vertices[1] = e->vertexB;
+        used = 2;
+    } else if (type != ZOLT3D_II_Element::Point && type != ZOLT3D_II_Element::Text) {
+        return 0;
+    }
+    for (int k = 0; k < used; ++k) {
+        x[k] = map.halfW + map.s * vertices[k]->projected.x;
+        y[k] = map.halfH - map.s * vertices[k]->projected.y;
+    }
+    return used;
+}
+
+// Corners whose rows the reach test looks at: texts have none (the painter clips them).
+inline int reachCorners(int type)
+{
+    return type == ZOLT3D_II_Element::Polygon ? 3
+        : type == ZOLT3D_II_Element::Line     ? 2
+        : type == ZOLT3D_II_Element::Point    ? 1
+                                              : 0;
+}
+
+int drawElements(QPainter& painter, ZOLT3D_II_Element* const* elements, int count,
+    const ElementPaintOptions& options, const Mapping& map)
+{
+    int drawn = 0;
     const float reachTop = options.clipTop - kClipMargin;
     const float reachBottom = options.clipBottom + kClipMargin;
 
@@ -149,33 +186,16 @@ void paintElements(
             MappedElement& m = batch[j];
             m.element = e;
             m.type = e->type;
-            m.colour = darken ? darkenedGrey(std::uint32_t(e->shadedColor)) : std::uint32_t(e->shadedColor);
-            const ExtVec3Df* vertices[3] = { e->vertexA, nullptr, nullptr };
-            int used = 1;
-            if (m.type == ZOLT3D_II_Element::Polygon) {
-                vertices[1] = e->vertexB;
-                vertices[2] = e->vertexC;
-                used = 3;
-            } else if (m.type == ZOLT3D_II_Element::Line) {
-                vertices[1] = e->vertexB;
-                used = 2;
-            } else if (m.type != ZOLT3D_II_Element::Point && m.type != ZOLT3D_II_Element::Text) {
-                used = 0; // not drawn: its vertices need not exist
-            }
-            for (int k = 0; k < used; ++k) {
-                m.x[k] = halfW + s * vertices[k]->projected.x;
-                m.y[k] = halfH - s * vertices[k]->projected.y;
-            }
+            m.colour
+                = map.darken ? darkenedGrey(std::uint32_t(e->shadedColor)) : std::uint32_t(e->shadedColor);
+            mapCorners(e, m.type, map, m.x, m.y);
         }
 
         for (int j = 0; j < n; ++j) {
             const MappedElement& m = batch[j];
             // Points, lines and triangles out of reach are skipped; texts are clipped by the
             // painter, and other types have no mapped corners to test (nothing is drawn).
-            const int corners = m.type == ZOLT3D_II_Element::Polygon ? 3
-                : m.type == ZOLT3D_II_Element::Line                  ? 2
-                : m.type == ZOLT3D_II_Element::Point                 ? 1
-                                                                     : 0;
+            const int corners = reachCorners(m.type);
             if (corners > 0) {
                 float top = m.y[0], bottom = m.y[0];
                 for (int k = 1; k < corners; ++k) {
@@ -186,6 +206,7 @@ void paintElements(
                     continue; // out of reach (a non-number is not, and is handled below)
             }
             colours.usePen(painter, m.colour);
+            ++drawn;
             switch (m.type) {
             case ZOLT3D_II_Element::Polygon: {
                 const QPointF corners[3] = {
@@ -223,6 +244,224 @@ void paintElements(
             }
         }
     }
+    return drawn;
+}
+
+// The pixels of one painter's area whose colour a nearer filled triangle already decides.
+//
+// A pixel that lies wholly inside a filled triangle gets the triangle's opaque colour at full
+// coverage, whatever was painted there before: antialiasing blends only where an edge crosses
+// a pixel, and the triangle's own outline has the same colour. So an element all of whose
+// pixels lie wholly inside nearer triangles cannot change the picture, and is not drawn.
+// Pixel (x, y) is the square [x, x + 1] x [y, y + 1]; a pixel counts as inside only with a
+// margin around it, which also covers the rasterizers' rounding of corners to subpixels.
+class CoverMask
+{
+public:
+    // Columns [0, width) of rows [top, bottom).
+    CoverMask(int width, int top, int bottom)
+        : m_width(width)
+        , m_top(top)
+        , m_bottom(bottom)
+        , m_cells(size_t(width) * size_t(bottom - top), 0)
+    { }
+
+    // Whether an element whose corners are (x[k], y[k]) is hidden, or lies wholly outside the
+    // area; false for corners that are not all finite.
+    bool hides(const float* x, const float* y, int corners) const
+    {
+        float left = x[0], right = x[0], top = y[0], bottom = y[0];
+        for (int k = 1; k < corners; ++k) {
+            left = std::min(left, x[k]);
+            right = std::max(right, x[k]);
+            top = std::min(top, y[k]);
+            bottom = std::max(bottom, y[k]);
+        }
+        const float sum = left + right + top + bottom;
+        if (!(sum - sum == 0.0f))
+            return false;
+        // Everything the element can colour: its corners' box (points and lines go to whole
+        // pixels first, which moves them by less than a pixel), the pen and the antialiased
+        // edge around it.
+        const int x0 = std::max(pixelBelow(left) - kReach, 0);
+        const int x1 = std::min(pixelBelow(right) + kReach, m_width - 1);
+        const int y0 = std::max(pixelBelow(top) - kReach, m_top);
+        const int y1 = std::min(pixelBelow(bottom) + kReach, m_bottom - 1);
+        for (int row = y0; row <= y1; ++row) {
+            if (x0 <= x1 && std::memchr(cells(row) + x0, 0, size_t(x1 - x0 + 1)))
+                return false;
+        }
+        return true;
+    }
+
+    // Marks the pixels that lie wholly inside the triangle, margin included.
+    void markInside(const float* x, const float* y)
+    {
+        for (int k = 0; k < 3; ++k) {
+            // Far corners take no part: beyond this the rasterizers clip or give up on the
+            // triangle, and such triangles do not hide small elements anyway.
+            if (!(std::fabs(x[k]) < kFarCorner && std::fabs(y[k]) < kFarCorner))
+                return;
+        }
+        const double area2
+            = (double(x[1]) - x[0]) * (double(y[2]) - y[0]) - (double(y[1]) - y[0]) * (double(x[2]) - x[0]);
+        const double side = 1.0 + 2.0 * kInsideMargin;
+        if (!(std::fabs(area2) >= 2.0 * side * side))
+            return; // too small to hold a whole pixel with its margin
+        const double orientation = area2 > 0 ? 1.0 : -1.0;
+
+        // The rows whose squares fit between the top and bottom corners.
+        const double top = std::min({ y[0], y[1], y[2] });
+        const double bottom = std::max({ y[0], y[1], y[2] });
+        int firstRow = std::max(ceilToInt(top + kInsideMargin), m_top);
+        int lastRow = std::min(floorToInt(bottom - 1.0 - kInsideMargin), m_bottom - 1);
+
+        // Edge k holds the triangle on the side where a x + b y + c >= 0. A square lies on
+        // that side when its corner deepest outside does; along a row that bounds x from
+        // one side, linearly in the row: x >= p + q row (a > 0) or x <= p + q row (a < 0).
+        double lowP[3], lowQ[3], highP[3], highQ[3];
+        int lows = 0, highs = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int next = (k + 1) % 3;
+            const double dx = double(x[next]) - x[k];
+            const double dy = double(y[next]) - y[k];
+            const double a = -dy * orientation;
+            const double b = dx * orientation;
+            const double c = (dy * x[k] - dx * y[k]) * orientation - kInsideSlack;
+            const double cornerDy = b > 0 ? -kInsideMargin : 1.0 + kInsideMargin; // corner y - row
+            const double rest = b * cornerDy + c; // a x + b row + rest >= 0 at the corner's x
+            if (a > 0) { // x - margin >= -(b row + rest) / a
+                lowP[lows] = -rest / a + kInsideMargin;
+                lowQ[lows++] = -b / a;
+            } else if (a < 0) { // x + 1 + margin <= -(b row + rest) / a
+                highP[highs] = -rest / a - 1.0 - kInsideMargin;
+                highQ[highs++] = -b / a;
+            } else if (b > 0) { // a level edge: b row + rest >= 0
+                firstRow = std::max(firstRow, ceilToInt(-rest / b));
+            } else {
+                lastRow = std::min(lastRow, floorToInt(-rest / b));
+            }
+        }
+        for (int row = firstRow; row <= lastRow; ++row) {
+            double from = 0.0;
+            double to = double(m_width - 1);
+            for (int k = 0; k < lows; ++k)
+                from = std::max(from, lowP[k] + lowQ[k] * row);
+            for (int k = 0; k < highs; ++k)
+                to = std::min(to, highP[k] + highQ[k] * row);
+            const int first = ceilToInt(from);
+            const int last = floorToInt(to);
+            if (first <= last)
+                std::memset(cells(row) + first, 1, size_t(last - first + 1));
+        }
+    }
+
+private:
+    // A pen of one pixel and the antialiased edge around it, plus the move to whole pixels.
+    static constexpr int kReach = 3;
+    static constexpr double kInsideMargin = 0.25;
+    static constexpr double kInsideSlack = 1e-3;
+    static constexpr float kFarCorner = 1.0e5f;
+
+    // Rounding without a library call; values beyond int's reach are cut to it first.
+    static int floorToInt(double v)
+    {
+        v = std::clamp(v, -1.0e9, 1.0e9);
+        const int i = int(v);
+        return i - (double(i) > v);
+    }
+    static int ceilToInt(double v)
+    {
+        v = std::clamp(v, -1.0e9, 1.0e9);
+        const int i = int(v);
+        return i + (double(i) < v);
+    }
+    static int pixelBelow(float v)
+    {
+        return int(std::floor(std::clamp(v, -float(kPixelLimit), float(kPixelLimit))));
+    }
+    unsigned char* cells(int row) { return m_cells.data() + size_t(row - m_top) * size_t(m_width); }
+    const unsigned char* cells(int row) const
+    {
+        return m_cells.data() + size_t(row - m_top) * size_t(m_width);
+    }
+
+    int m_width;
+    int m_top;
+    int m_bottom;
+    std::vector<unsigned char> m_cells;
+};
+
+// Hidden elements are looked for only in filled frames of at least this many elements: a
+// shorter list paints in a few milliseconds, and the search pays where symbols pile up many
+// deep. When the nearest this-many elements hold no triangle (a cloud of points, say), the
+// search stops and every element is drawn.
+constexpr int kMinElementsToHide = 20000;
+constexpr int kHideProbe = 4096;
+
+// Writes the elements that may show, in painting order, to the end of `shown` (which has room
+// for `count`); returns how many there are.
+int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map, CoverMask& mask,
+    ZOLT3D_II_Element** shown)
+{
+    int kept = 0;
+    bool marked = false;
+    MappedElement batch[kBatchSize];
+    for (int last = count - 1; last >= 0; last -= kBatchSize) {
+        // Nearest first: batch[j] is elements[last - j]. The corners are read in a tight loop,
+        // as for drawing, so that the cache misses overlap.
+        const int n = std::min(kBatchSize, last + 1);
+        for (int j = 0; j < n; ++j) {
+            MappedElement& m = batch[j];
+            m.element = elements[last - j];
+            m.type = m.element->type;
+            m.corners = m.type == ZOLT3D_II_Element::Text ? 0 : mapCorners(m.element, m.type, map, m.x, m.y);
+        }
+        for (int j = 0; j < n; ++j) {
+            const MappedElement& m = batch[j];
+            if (m.corners > 0 && mask.hides(m.x, m.y, m.corners))
+                continue;
+            shown[count - 1 - kept++] = elements[last - j];
+            if (m.type == ZOLT3D_II_Element::Polygon) {
+                mask.markInside(m.x, m.y);
+                marked = true;
+            }
+        }
+        if (!marked && count - last + n >= kHideProbe) {
+            // Nothing hides anything: the rest is drawn as it is.
+            for (int i = last - n; i >= 0; --i)
+                shown[count - 1 - kept++] = elements[i];
+            break;
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+// Allocates nothing per element but the string of a text; pen and brush change only with the
+// colour.
+int paintElements(
+    QPainter& painter, ZOLT3D_II_Element* const* elements, int count, const ElementPaintOptions& options)
+{
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
+        options.darkenGrey };
+    QPaintDevice* device = painter.device();
+    // Only where a triangle's pixels are the device's own and it paints over what is there.
+    const bool canHide = options.skipHidden && options.fill && count >= kMinElementsToHide && device
+        && painter.deviceTransform().isIdentity() && painter.opacity() == 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (canHide) {
+        const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
+        const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
+        if (device->width() > 0 && top < bottom) {
+            CoverMask mask(device->width(), top, bottom);
+            std::vector<ZOLT3D_II_Element*> shown(static_cast<size_t>(count));
+            const int kept = dropHidden(elements, count, map, mask, shown.data());
+            return drawElements(painter, shown.data() + (count - kept), kept, options, map);
+        }
+    }
+    return drawElements(painter, elements, count, options, map);
 }
 
 namespace {
@@ -237,7 +476,7 @@ struct Pixels
     QImage::Format format;
 };
 
-void paintBand(const Pixels& image, int top, int rows, ZOLT3D_II_Element* const* elements, int count,
+int paintBand(const Pixels& image, int top, int rows, ZOLT3D_II_Element* const* elements, int count,
     const ElementPaintOptions& options, bool antialiased)
 {
     // A second image over the same pixels, so that each band has its own painter; its clip
@@ -252,12 +491,12 @@ void paintBand(const Pixels& image, int top, int rows, ZOLT3D_II_Element* const*
     ElementPaintOptions bandOptions = options;
     bandOptions.clipTop = float(top);
     bandOptions.clipBottom = float(top + rows);
-    paintElements(painter, elements, count, bandOptions);
+    return paintElements(painter, elements, count, bandOptions);
 }
 
 } // namespace
 
-void paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int count,
+int paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int count,
     const ElementPaintOptions& options, bool antialiased, int threads)
 {
     const int height = image.height();
@@ -270,25 +509,31 @@ void paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
         painter.setPen(Qt::white);
         painter.setBrush(QBrush(Qt::white));
-        paintElements(painter, elements, count, options);
-        return;
+        return paintElements(painter, elements, count, options);
     }
+    // Each band writes its own count.
+    std::vector<int> drawn(size_t(bands), 0);
     std::vector<std::thread> helpers;
     helpers.reserve(size_t(bands - 1));
     const auto bandTop = [&](int b) { return int(qint64(height) * b / bands); };
     for (int b = 1; b < bands; ++b) {
         const int top = bandTop(b);
         const int rows = bandTop(b + 1) - top;
+        int* bandDrawn = &drawn[size_t(b)];
         try {
-            helpers.emplace_back([&pixels, top, rows, elements, count, &options, antialiased] {
-                paintBand(pixels, top, rows, elements, count, options, antialiased);
+            helpers.emplace_back([&pixels, top, rows, elements, count, &options, antialiased, bandDrawn] {
+                *bandDrawn = paintBand(pixels, top, rows, elements, count, options, antialiased);
             });
         } catch (const std::system_error&) {
             // No thread to be had: this thread paints the band after its own.
-            paintBand(pixels, top, rows, elements, count, options, antialiased);
+            *bandDrawn = paintBand(pixels, top, rows, elements, count, options, antialiased);
         }
     }
-    paintBand(pixels, 0, bandTop(1), elements, count, options, antialiased);
+    drawn[0] = paintBand(pixels, 0, bandTop(1), elements, count, options, antialiased);
     for (std::thread& t : helpers)
         t.join();
+    int total = 0;
+    for (int n : drawn)
+        total += n;
+    return total;
 }

@@ -21,15 +21,20 @@ struct ElementPaintOptions
     // before any drawing call. Texts are always drawn; the painter clips them.
     float clipTop = -std::numeric_limits<float>::infinity();
     float clipBottom = std::numeric_limits<float>::infinity();
+    // In a filled frame, leave out the elements whose every pixel nearer triangles cover
+    // wholly; the picture is the same. Off only to compare against drawing everything.
+    bool skipHidden = true;
 };
 
-// Paints elements[0] .. elements[count - 1] in order, farthest first.
-void paintElements(
+// Paints elements[0] .. elements[count - 1] in order, farthest first. Returns how many
+// elements were handed to the drawing calls (those out of reach or hidden are not).
+int paintElements(
     QPainter& painter, ZOLT3D_II_Element* const* elements, int count, const ElementPaintOptions& options);
 
 // The same into a whole image, split into horizontal bands that are painted at the same time
 // by up to `threads` threads, each with its own painter and the `antialiased` hint. Every band
 // sees every element in order, so the picture is the one a single painter would make. Small
-// lists and small images are painted by the calling thread alone.
-void paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int count,
+// lists and small images are painted by the calling thread alone. Returns the sum of
+// paintElements' counts over the bands.
+int paintElementsInBands(QImage& image, ZOLT3D_II_Element* const* elements, int count,
     const ElementPaintOptions& options, bool antialiased, int threads);

@@ -83,6 +83,8 @@ private slots:
     void bandsPaintWhatOnePainterPaints();
     void screenBandsPaintWhatOnePainterPaints_data();
     void screenBandsPaintWhatOnePainterPaints();
+    void hiddenElementsChangeNoPixel_data();
+    void hiddenElementsChangeNoPixel();
 };
 
 void TestDrawWidget::emptyPlotPaintsOnlyBackground()
@@ -586,6 +588,73 @@ void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
     const QImage banded = grabbed(*w);
     QVERIFY(inkBox(one, kBlack).height() > 300); // the symbols fill the plot from top to bottom
     QCOMPARE(banded, one);
+}
+
+void TestDrawWidget::hiddenElementsChangeNoPixel_data()
+{
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<bool>("white");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<float>("maxSize");
+    QTest::addColumn<int>("symbols");
+    QTest::addColumn<bool>("mostlyHidden");
+    QTest::newRow("export on black, one painter") << true << false << 1 << 90.0f << 10000 << true;
+    QTest::newRow("export on white, three bands") << true << true << 3 << 90.0f << 10000 << true;
+    QTest::newRow("screen (aliased), two bands") << false << false << 2 << 90.0f << 10000 << true;
+    QTest::newRow("large symbols across the bands") << true << false << 4 << 250.0f << 10000 << true;
+    // Triangles of a few pixels have hardly a pixel wholly inside: few are left out, and the
+    // edges of those that are must still come out right.
+    QTest::newRow("symbols of a few pixels") << true << false << 2 << 25.0f << 20000 << false;
+}
+
+// A dense cloud hides most of its symbols behind nearer ones. Leaving those out must give the
+// very pixels of drawing every element, antialiased or not, on either background, with the
+// lines, points and labels in between; and it must leave out many.
+void TestDrawWidget::hiddenElementsChangeNoPixel()
+{
+    QFETCH(bool, antialiased);
+    QFETCH(bool, white);
+    QFETCH(int, threads);
+    QFETCH(float, maxSize);
+    QFETCH(int, symbols);
+    QFETCH(bool, mostlyHidden);
+    auto w = shownPlot(false, QSize(200, 150));
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(41u);
+    std::uniform_real_distribution<float> place(-500.0f, 500.0f);
+    addRandomTetrahedra(scene, symbols, 500.0f, maxSize, random);
+    for (int i = 0; i < 300; ++i) {
+        scene.line(Vec3Df(place(random), place(random), place(random)),
+            Vec3Df(place(random), place(random), place(random)), int(0xFFFFFFFFu));
+        scene.point(place(random), place(random), place(random), int(0xFF00FF00u), -1);
+    }
+    for (int i = 0; i < 40; ++i)
+        scene.text(Vec3Df(place(random), place(random), place(random)), "label " + std::to_string(i),
+            int(0xFFC0C0C0u));
+    w->viewer->yaw(0.5f);
+    w->viewer->pitch(0.2f);
+    w->calc();
+    QVERIFY(w->elementCount > symbols);
+
+    ElementPaintOptions options;
+    options.halfWidth = 700 / 2;
+    options.halfHeight = 523 / 2;
+    options.scale = 523 / 1000.0f;
+    options.darkenGrey = white;
+    QImage everything(700, 523, QImage::Format_RGB32);
+    everything.fill(white ? Qt::white : Qt::black);
+    QImage shown = everything.copy();
+    options.skipHidden = false;
+    const int all
+        = paintElementsInBands(everything, w->elements.get(), w->elementCount, options, antialiased, 1);
+    options.skipHidden = true;
+    const int drawn
+        = paintElementsInBands(shown, w->elements.get(), w->elementCount, options, antialiased, threads);
+    QCOMPARE(all, w->elementCount); // the whole cloud lies in the picture
+    QCOMPARE(shown, everything);
+    if (mostlyHidden)
+        QVERIFY2(drawn < all / 2, qPrintable(QStringLiteral("%1 of %2 drawn").arg(drawn).arg(all)));
 }
 
 QTEST_MAIN(TestDrawWidget)
