@@ -39,7 +39,11 @@ bool hugePagesAvailable()
 
 } // namespace
 
-void useHugePageHeap(char** argv)
+namespace {
+
+// Executes `program` with the tunable added where it helps; on return the environment is as
+// it was before.
+void execTuned(const char* program, char** argv)
 {
 #if defined(__linux__) && defined(__GLIBC__) && !defined(KESTROV_NO_HEAP_TUNING)
     if (!argv || std::getenv(kRestartedMarker))
@@ -49,15 +53,33 @@ void useHugePageHeap(char** argv)
     if (before.find("glibc.malloc.") != std::string::npos || !hugePagesAvailable())
         return; // the user tuned malloc, or there are no huge pages to use
     const std::string tunables = before.empty() ? std::string(kTunable) : before + ':' + kTunable;
-    if (setenv(kRestartedMarker, "1", 1) != 0 || setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
-        return;
-    execv("/proc/self/exe", argv);
-    // Still here: run on with the default heap and leave the environment as it was.
+    if (setenv(kRestartedMarker, "1", 1) == 0 && setenv("GLIBC_TUNABLES", tunables.c_str(), 1) == 0)
+        execv(program, argv);
+    // Still here: leave the environment as it was.
+    unsetenv(kRestartedMarker);
     if (previous)
         setenv("GLIBC_TUNABLES", before.c_str(), 1);
     else
         unsetenv("GLIBC_TUNABLES");
 #else
+    (void)program;
     (void)argv;
 #endif
+}
+
+} // namespace
+
+void useHugePageHeap(char** argv)
+{
+    // Run on with the default heap when the new execution fails.
+    execTuned("/proc/self/exe", argv);
+}
+
+void execOnHugePageHeap(const char* program, char** argv)
+{
+    if (!program || !argv)
+        return;
+    execTuned(program, argv);
+    // No tuning to do (or it could not be set up): start the program as it is.
+    execv(program, argv);
 }

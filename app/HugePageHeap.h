@@ -11,3 +11,9 @@
 // returns (and the program goes on with the default heap) when there is nothing to gain, when
 // the user chose the malloc tunables, in sanitizer builds, or when the new execution fails.
 void useHugePageHeap(char** argv);
+
+// For a launcher that starts another program: adds the tunable (and the marker that tells the
+// program not to restart) to the environment under the same conditions, then replaces this
+// process by `program` with the arguments `argv`. Returns only when that fails, with the
+// environment as it was.
+void execOnHugePageHeap(const char* program, char** argv);

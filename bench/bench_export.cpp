@@ -157,8 +157,8 @@ void printRow(const char* what, int rows, const Figures& f, double Part::*field)
         whole, f.elements, f.bytes / 1024);
 }
 
-// Time since this process was started (its first execution, before the restart on the
-// huge-page heap), from the start time the kernel keeps in clock ticks; -1 when unknown.
+// Time since this process was started (as the launcher, which then became this program), from
+// the start time the kernel keeps in clock ticks; -1 when unknown.
 double msSinceProcessStart()
 {
     std::FILE* f = std::fopen("/proc/self/stat", "r");
@@ -201,8 +201,8 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = { 100000, 1000000 };
 
-    // What a user waits for before the first load: the process start, the restart on the
-    // huge-page heap, Qt and the window. Measured once, with a window of the job's size.
+    // What a user waits for before the first load: the process start, the launcher, Qt and the
+    // window. Measured once, with a window of the job's size.
     double startupMs = -1;
     Part window;
     {
