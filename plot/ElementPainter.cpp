@@ -247,14 +247,15 @@ int drawElements(QPainter& painter, ZOLT3D_II_Element* const* elements, int coun
     return drawn;
 }
 
-// The pixels of one painter's area whose colour a nearer filled triangle already decides.
+// The pixels of one painter's area whose colour a nearer element already decides.
 //
 // A pixel that lies wholly inside a filled triangle gets the triangle's opaque colour at full
 // coverage, whatever was painted there before: antialiasing blends only where an edge crosses
-// a pixel, and the triangle's own outline has the same colour. So an element all of whose
-// pixels lie wholly inside nearer triangles cannot change the picture, and is not drawn.
-// Pixel (x, y) is the square [x, x + 1] x [y, y + 1]; a pixel counts as inside only with a
-// margin around it, which also covers the rasterizers' rounding of corners to subpixels.
+// a pixel, and the triangle's own outline has the same colour. A point sets its one pixel
+// outright. So an element all of whose pixels are decided by nearer ones cannot change the
+// picture, and is not drawn. Pixel (x, y) is the square [x, x + 1] x [y, y + 1]; a pixel counts
+// as inside a triangle only with a margin around it, which also covers the rasterizers'
+// rounding of corners to subpixels.
 class CoverMask
 {
 public:
@@ -292,6 +293,18 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // A point is drawn as exactly its one whole pixel, antialiased or not. Whether that pixel is
+    // decided already, or lies outside the area (nothing is drawn then).
+    bool hidesPixel(int x, int y) const
+    {
+        return x < 0 || x >= m_width || y < m_top || y >= m_bottom || cells(y)[x] != 0;
+    }
+    void markPixel(int x, int y)
+    {
+        if (x >= 0 && x < m_width && y >= m_top && y < m_bottom)
+            cells(y)[x] = 1;
     }
 
     // Marks the pixels that lie wholly inside the triangle, margin included.
@@ -392,20 +405,33 @@ private:
     std::vector<unsigned char> m_cells;
 };
 
-// Hidden elements are looked for only in filled frames of at least this many elements: a
-// shorter list paints in a few milliseconds, and the search pays where symbols pile up many
-// deep. When the nearest this-many elements hold no triangle (a cloud of points, say), the
-// search stops and every element is drawn.
+// Hidden elements are looked for only in frames of at least this many elements: a shorter
+// list paints in a few milliseconds, and the search pays where symbols pile up many deep.
 constexpr int kMinElementsToHide = 20000;
-constexpr int kHideProbe = 4096;
+
+// Whether enough of the elements can hide others (points, and triangles of a filled frame) for
+// the search to pay: a spread sample of the types decides, so that a frame of outlines and
+// lines costs next to nothing.
+bool worthLookingForHidden(ZOLT3D_II_Element* const* elements, int count, bool fill)
+{
+    constexpr int kSamples = 1024;
+    const int step = std::max(1, count / kSamples);
+    int samples = 0;
+    int hiding = 0;
+    for (int i = 0; i < count; i += step) {
+        const int type = elements[i]->type;
+        hiding += type == ZOLT3D_II_Element::Point || (fill && type == ZOLT3D_II_Element::Polygon);
+        ++samples;
+    }
+    return hiding * 8 >= samples;
+}
 
 // Writes the elements that may show, in painting order, to the end of `shown` (which has room
 // for `count`); returns how many there are.
-int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map, CoverMask& mask,
+int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map, bool fill, CoverMask& mask,
     ZOLT3D_II_Element** shown)
 {
     int kept = 0;
-    bool marked = false;
     MappedElement batch[kBatchSize];
     for (int last = count - 1; last >= 0; last -= kBatchSize) {
         // Nearest first: batch[j] is elements[last - j]. The corners are read in a tight loop,
@@ -419,19 +445,21 @@ int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map
         }
         for (int j = 0; j < n; ++j) {
             const MappedElement& m = batch[j];
+            if (m.type == ZOLT3D_II_Element::Point) {
+                // The very pixel the drawing call below is given.
+                const int x = truncatePixel(m.x[0]);
+                const int y = truncatePixel(m.y[0]);
+                if (mask.hidesPixel(x, y))
+                    continue;
+                shown[count - 1 - kept++] = elements[last - j];
+                mask.markPixel(x, y);
+                continue;
+            }
             if (m.corners > 0 && mask.hides(m.x, m.y, m.corners))
                 continue;
             shown[count - 1 - kept++] = elements[last - j];
-            if (m.type == ZOLT3D_II_Element::Polygon) {
+            if (fill && m.type == ZOLT3D_II_Element::Polygon)
                 mask.markInside(m.x, m.y);
-                marked = true;
-            }
-        }
-        if (!marked && count - last + n >= kHideProbe) {
-            // Nothing hides anything: the rest is drawn as it is.
-            for (int i = last - n; i >= 0; --i)
-                shown[count - 1 - kept++] = elements[i];
-            break;
         }
     }
     return kept;
@@ -448,16 +476,16 @@ int paintElements(
         options.darkenGrey };
     QPaintDevice* device = painter.device();
     // Only where a triangle's pixels are the device's own and it paints over what is there.
-    const bool canHide = options.skipHidden && options.fill && count >= kMinElementsToHide && device
-        && painter.deviceTransform().isIdentity() && painter.opacity() == 1.0
-        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool canHide = options.skipHidden && count >= kMinElementsToHide && device
+        && worthLookingForHidden(elements, count, options.fill) && painter.deviceTransform().isIdentity()
+        && painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     if (canHide) {
         const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
         const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
         if (device->width() > 0 && top < bottom) {
             CoverMask mask(device->width(), top, bottom);
             std::vector<ZOLT3D_II_Element*> shown(static_cast<size_t>(count));
-            const int kept = dropHidden(elements, count, map, mask, shown.data());
+            const int kept = dropHidden(elements, count, map, options.fill, mask, shown.data());
             return drawElements(painter, shown.data() + (count - kept), kept, options, map);
         }
     }

@@ -21,8 +21,9 @@ struct ElementPaintOptions
     // before any drawing call. Texts are always drawn; the painter clips them.
     float clipTop = -std::numeric_limits<float>::infinity();
     float clipBottom = std::numeric_limits<float>::infinity();
-    // In a filled frame, leave out the elements whose every pixel nearer triangles cover
-    // wholly; the picture is the same. Off only to compare against drawing everything.
+    // Leave out the elements whose every pixel nearer points, or nearer triangles of a filled
+    // frame, cover wholly; the picture is the same. Off only to compare against drawing
+    // everything.
     bool skipHidden = true;
 };
 

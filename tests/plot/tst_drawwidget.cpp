@@ -595,16 +595,26 @@ void TestDrawWidget::hiddenElementsChangeNoPixel_data()
     QTest::addColumn<bool>("antialiased");
     QTest::addColumn<bool>("white");
     QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("fill");
     QTest::addColumn<float>("maxSize");
-    QTest::addColumn<int>("symbols");
+    QTest::addColumn<int>("symbols"); // tetrahedra in the cube of half-edge 500
+    QTest::addColumn<int>("points"); // points of many colours in the cube of half-edge 150
     QTest::addColumn<bool>("mostlyHidden");
-    QTest::newRow("export on black, one painter") << true << false << 1 << 90.0f << 10000 << true;
-    QTest::newRow("export on white, three bands") << true << true << 3 << 90.0f << 10000 << true;
-    QTest::newRow("screen (aliased), two bands") << false << false << 2 << 90.0f << 10000 << true;
-    QTest::newRow("large symbols across the bands") << true << false << 4 << 250.0f << 10000 << true;
+    QTest::newRow("export on black, one painter")
+        << true << false << 1 << true << 90.0f << 10000 << 300 << true;
+    QTest::newRow("export on white, three bands")
+        << true << true << 3 << true << 90.0f << 10000 << 300 << true;
+    QTest::newRow("screen (aliased), two bands")
+        << false << false << 2 << true << 90.0f << 10000 << 300 << true;
+    QTest::newRow("large symbols across the bands")
+        << true << false << 4 << true << 250.0f << 10000 << 300 << true;
     // Triangles of a few pixels have hardly a pixel wholly inside: few are left out, and the
     // edges of those that are must still come out right.
-    QTest::newRow("symbols of a few pixels") << true << false << 2 << 25.0f << 20000 << false;
+    QTest::newRow("symbols of a few pixels") << true << false << 2 << true << 25.0f << 20000 << 300 << false;
+    QTest::newRow("cloud of points, export") << true << false << 2 << true << 90.0f << 0 << 100000 << true;
+    // Outlines hide nothing; points still do.
+    QTest::newRow("points and outlines while dragging")
+        << false << false << 2 << false << 90.0f << 10000 << 100000 << true;
 }
 
 // A dense cloud hides most of its symbols behind nearer ones. Leaving those out must give the
@@ -615,32 +625,37 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     QFETCH(bool, antialiased);
     QFETCH(bool, white);
     QFETCH(int, threads);
+    QFETCH(bool, fill);
     QFETCH(float, maxSize);
     QFETCH(int, symbols);
+    QFETCH(int, points);
     QFETCH(bool, mostlyHidden);
     auto w = shownPlot(false, QSize(200, 150));
     QVERIFY(w);
     Scene scene(*w);
     std::mt19937 random(41u);
     std::uniform_real_distribution<float> place(-500.0f, 500.0f);
+    std::uniform_real_distribution<float> near(-150.0f, 150.0f);
     addRandomTetrahedra(scene, symbols, 500.0f, maxSize, random);
     for (int i = 0; i < 300; ++i) {
         scene.line(Vec3Df(place(random), place(random), place(random)),
             Vec3Df(place(random), place(random), place(random)), int(0xFFFFFFFFu));
-        scene.point(place(random), place(random), place(random), int(0xFF00FF00u), -1);
     }
+    for (int i = 0; i < points; ++i)
+        scene.point(near(random), near(random), near(random), int(0xFF000000u | (random() & 0xFFFFFFu)), -1);
     for (int i = 0; i < 40; ++i)
         scene.text(Vec3Df(place(random), place(random), place(random)), "label " + std::to_string(i),
             int(0xFFC0C0C0u));
     w->viewer->yaw(0.5f);
     w->viewer->pitch(0.2f);
     w->calc();
-    QVERIFY(w->elementCount > symbols);
+    QVERIFY(w->elementCount > symbols + points);
 
     ElementPaintOptions options;
     options.halfWidth = 700 / 2;
     options.halfHeight = 523 / 2;
     options.scale = 523 / 1000.0f;
+    options.fill = fill;
     options.darkenGrey = white;
     QImage everything(700, 523, QImage::Format_RGB32);
     everything.fill(white ? Qt::white : Qt::black);
