@@ -7,13 +7,50 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
+#include <cstddef>
 
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
 #include "app/TableReader.h"
 #include "app/Trace.h"
+#include "engine3d/ExtVec3Df.h"
+#include "engine3d/SmallObjectPool.h"
+#include "engine3d/ZOLT3D_II_Object.h"
+#include "engine3d/ZOLT3D_II_Point.h"
+#include "engine3d/ZOLT3D_II_Polygon.h"
 
 namespace {
+
+constexpr std::size_t poolBlock(std::size_t bytes)
+{
+    const std::size_t g = SmallObjectPool::granularity;
+    return (bytes + g - 1) / g * g;
+}
+
+// Pool memory of one data symbol: the object with its corners, faces and their two lists.
+constexpr std::size_t kTetrahedronBytes = poolBlock(sizeof(ZOLT3D_II_Object))
+    + 4 * poolBlock(sizeof(ExtVec3Df)) + 4 * poolBlock(sizeof(ZOLT3D_II_Polygon))
+    + 2 * poolBlock(4 * sizeof(void*));
+constexpr std::size_t kPointBytes = poolBlock(sizeof(ZOLT3D_II_Object)) + poolBlock(sizeof(ExtVec3Df))
+    + poolBlock(sizeof(ZOLT3D_II_Point)) + 2 * poolBlock(sizeof(void*));
+
+// Every load ends in a scene of one symbol per row. While the file is read, the pool's helper
+// can prepare the memory of that scene on another core; the rows are estimated from the line
+// ends in the first bytes.
+void prepareSceneMemory(QFile& file, bool tinySymbols)
+{
+    const qint64 size = file.size();
+    if (file.isSequential() || size <= 0)
+        return;
+    const QByteArray head = file.peek(64 * 1024);
+    if (head.isEmpty())
+        return;
+    const qint64 lines = std::max<qint64>(head.count('\n'), 1);
+    const double rows = double(size) * double(lines) / double(head.size());
+    const double bytes = rows * double(tinySymbols ? kPointBytes : kTetrahedronBytes);
+    SmallObjectPool::prepareFor(std::size_t(std::min(bytes, 1e12)));
+}
 
 const QString kMessageTitle = QStringLiteral("QtKelm");
 
@@ -117,6 +154,7 @@ void QtKelm::loadFile(const QString& fileName)
     }
 
     resetData();
+    prepareSceneMemory(file, forceCheckBox->isChecked());
     TableReadResult table = readTable(file, readDelimitedTable);
     if (!table.ok()) {
         warnReadError(this, table);
@@ -130,6 +168,7 @@ void QtKelm::loadFile(const QString& fileName)
 void QtKelm::loadPDB(QFile* file)
 {
     resetData();
+    prepareSceneMemory(*file, forceCheckBox->isChecked());
     TableReadResult table = readTable(*file, readPdbAtoms);
     if (!table.ok()) {
         // Without atom records there is no row to prepare: the file is reported, not loaded.

@@ -174,6 +174,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             startHelper();
+            if (extra > 0)
+                --extra;
             if (readyCount > 0) {
                 char* chunk = ready[--readyCount];
                 wake.notify_one();
@@ -184,8 +186,25 @@ public:
         return mapChunk();
     }
 
+    // Lets the helper keep up to `chunks` more chunks ready than usual, until that many more
+    // have been taken.
+    void prepareExtra(int chunks)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        extra = std::clamp(chunks, 0, maxExtra);
+        startHelper();
+        wake.notify_one();
+    }
+
+    size_t readyBytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return size_t(readyCount) * chunkBytes;
+    }
+
 private:
     static constexpr int aheadCount = 2;
+    static constexpr int maxExtra = 512; // 1 GiB
 
     void startHelper()
     {
@@ -204,13 +223,14 @@ private:
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return readyCount < aheadCount; });
+                wake.wait(lock, [this] { return readyCount < aheadCount + extra; });
             }
             char* chunk = nullptr;
             try {
                 chunk = mapChunk();
             } catch (const std::bad_alloc&) {
                 std::unique_lock<std::mutex> lock(mutex);
+                extra = 0; // no memory to prepare ahead
                 wake.wait(lock); // out of memory: try again when the next chunk is taken
                 continue;
             }
@@ -224,8 +244,9 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake;
-    char* ready[aheadCount] = {};
+    char* ready[aheadCount + maxExtra] = {};
     int readyCount = 0;
+    int extra = 0; // chunks to keep ready beyond aheadCount
     bool helperStarted = false;
 };
 
@@ -303,12 +324,27 @@ void SmallObjectPool::deallocate(void* p, std::size_t size) noexcept
 #endif
 }
 
+void SmallObjectPool::prepareFor(std::size_t bytes)
+{
+#if defined(KESTROV_POOL_BYPASS)
+    (void)bytes;
+#else
+    const size_t held = bytesHeld.load(std::memory_order_relaxed);
+    if (bytes <= held)
+        return;
+    const size_t missing = bytes - held;
+    const size_t chunks = std::min<size_t>(missing / chunkBytes + 1, size_t(1) << 20);
+    ChunkSupply::instance().prepareExtra(int(chunks));
+#endif
+}
+
 SmallObjectPool::Stats SmallObjectPool::stats()
 {
 #if defined(KESTROV_POOL_BYPASS)
-    return { 0, 0 };
+    return { 0, 0, 0 };
 #else
-    return { bytesHeld.load(std::memory_order_relaxed), lists.blocksInUse };
+    return { bytesHeld.load(std::memory_order_relaxed), lists.blocksInUse,
+        ChunkSupply::instance().readyBytes() };
 #endif
 }
 

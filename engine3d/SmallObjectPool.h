@@ -35,10 +35,16 @@ public:
     // a class with a virtual destructor guarantees for derived classes too. Ignores null.
     static void deallocate(void* p, std::size_t size) noexcept;
 
+    // A scene of about `bytes` of blocks is about to be built. Since chunks are kept, the pool
+    // has room for as much as it already holds; for the rest the helper starts mapping and
+    // faulting in chunks now (up to 1 GiB), while the caller does other work.
+    static void prepareFor(std::size_t bytes);
+
     struct Stats
     {
         std::size_t bytesHeld; // chunk memory handed to all threads (not the chunks prepared ahead)
         std::ptrdiff_t blocksInUse; // blocks the calling thread took minus those it gave back
+        std::size_t bytesReady; // chunk memory the helper holds ready
     };
     static Stats stats();
     // False when every request goes straight to ::operator new (AddressSanitizer builds).

@@ -40,6 +40,11 @@ std::size_t bytesHeld()
     return SmallObjectPool::stats().bytesHeld;
 }
 
+std::size_t bytesReady()
+{
+    return SmallObjectPool::stats().bytesReady;
+}
+
 bool aligned(const void* p)
 {
     return reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t) == 0;
@@ -205,6 +210,7 @@ private slots:
     void blocksFreedOnAnotherThread();
     void endedThreadHandsOverItsBlocks();
     void concurrentThreads();
+    void preparedChunksServeTheNextScene();
 };
 
 void TestPool::freedBlockIsReused_data()
@@ -558,6 +564,36 @@ void TestPool::concurrentThreads()
         t.join();
     for (int t = 0; t < threadCount; ++t)
         QVERIFY2(intact[std::size_t(t)], QByteArray::number(t).constData());
+}
+
+// A scene announced ahead gets its chunks prepared by the helper; only the memory the pool
+// does not hold yet is prepared, and taking it brings the helper back to its usual lead.
+void TestPool::preparedChunksServeTheNextScene()
+{
+    if (!SmallObjectPool::pooling())
+        QSKIP("every block comes from operator new in this build");
+    constexpr std::size_t chunk = SmallObjectPool::chunkBytes;
+    constexpr std::size_t usualLead = 2 * chunk;
+
+    // No more than the pool holds: nothing beyond the usual lead.
+    SmallObjectPool::prepareFor(bytesHeld());
+    QTest::qWait(50);
+    QVERIFY(bytesReady() <= usualLead);
+
+    const std::size_t heldBefore = bytesHeld();
+    constexpr std::size_t extraChunks = 8;
+    SmallObjectPool::prepareFor(heldBefore + extraChunks * chunk);
+    QTRY_VERIFY_WITH_TIMEOUT(bytesReady() >= extraChunks * chunk, 20000);
+
+    // Blocks for those chunks and one more: they come from the prepared ones.
+    constexpr std::size_t size = 128;
+    std::vector<void*> blocks((extraChunks + 1) * chunk / size);
+    for (void*& b : blocks)
+        b = SmallObjectPool::allocate(size);
+    QVERIFY(bytesHeld() >= heldBefore + extraChunks * chunk);
+    QTRY_VERIFY_WITH_TIMEOUT(bytesReady() <= usualLead, 20000);
+    for (void* b : blocks)
+        SmallObjectPool::deallocate(b, size);
 }
 
 QTEST_APPLESS_MAIN(TestPool)
