@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/HugePageHeap.h"
+#include "tests/common/TestHelpers.h"
 
 namespace {
 
@@ -25,30 +26,6 @@ int childMain(int argc, char** argv)
     return 0;
 }
 
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-bool hugePagesOffered()
-{
-    QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = f.readAll();
-    return line.contains('[') && !line.contains("[never]");
-}
-
 } // namespace
 
 class TestHugePageHeap : public QObject
@@ -62,14 +39,7 @@ private slots:
 
 void TestHugePageHeap::startsOnceWithTheTunable_data()
 {
-    QTest::addColumn<QString>("given"); // GLIBC_TUNABLES of the parent; "-" for unset
-    QTest::addColumn<QString>("expected"); // what the child runs with once started
-    QTest::newRow("unset") << "-"
-                           << "glibc.malloc.hugetlb=1";
-    QTest::newRow("other tunables kept") << "glibc.rtld.optional_static_tls=1024"
-                                         << "glibc.rtld.optional_static_tls=1024:glibc.malloc.hugetlb=1";
-    QTest::newRow("user's malloc choice wins") << "glibc.malloc.hugetlb=0"
-                                               << "glibc.malloc.hugetlb=0";
+    testhelpers::addHeapTunableRows();
     QTest::newRow("any malloc tunable wins") << "glibc.malloc.arena_max=2"
                                              << "glibc.malloc.arena_max=2";
 }
@@ -78,13 +48,13 @@ void TestHugePageHeap::startsOnceWithTheTunable()
 {
     QFETCH(QString, given);
     QFETCH(QString, expected);
-    if (sanitized())
+    if (testhelpers::sanitizedBuild())
         QSKIP("sanitizer builds keep the default heap");
 #if !defined(__GLIBC__) || !defined(__linux__)
     QSKIP("only glibc on Linux has the tunable");
 #endif
     // Where the kernel offers no transparent huge pages the program leaves the tunables alone.
-    if (!hugePagesOffered() && expected != given)
+    if (!testhelpers::hugePagesOffered() && expected != given)
         QSKIP("this kernel offers no transparent huge pages");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

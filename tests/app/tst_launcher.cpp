@@ -8,33 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/common/TestHelpers.h"
+
 namespace {
 
 const QString kLauncher = QStringLiteral(KESTROV_LAUNCHER_PROBE);
-
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-bool hugePagesOffered()
-{
-    QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = f.readAll();
-    return line.contains('[') && !line.contains("[never]");
-}
 
 QProcessEnvironment environmentWith(const QString& tunables)
 {
@@ -61,14 +39,7 @@ private slots:
 
 void TestLauncher::startsTheProgramBesideIt_data()
 {
-    QTest::addColumn<QString>("given"); // GLIBC_TUNABLES of the caller; "-" for unset
-    QTest::addColumn<QString>("expected"); // what the program runs with
-    QTest::newRow("unset") << "-"
-                           << "glibc.malloc.hugetlb=1";
-    QTest::newRow("other tunables kept") << "glibc.rtld.optional_static_tls=1024"
-                                         << "glibc.rtld.optional_static_tls=1024:glibc.malloc.hugetlb=1";
-    QTest::newRow("user's malloc choice wins") << "glibc.malloc.hugetlb=0"
-                                               << "glibc.malloc.hugetlb=0";
+    testhelpers::addHeapTunableRows();
 }
 
 void TestLauncher::startsTheProgramBesideIt()
@@ -79,7 +50,7 @@ void TestLauncher::startsTheProgramBesideIt()
     QSKIP("only glibc on Linux has the tunable");
 #endif
     // Without huge pages, and in sanitizer builds, the environment is passed on unchanged.
-    const bool tuned = expected != given && hugePagesOffered() && !sanitized();
+    const bool tuned = expected != given && testhelpers::hugePagesOffered() && !testhelpers::sanitizedBuild();
     if (!tuned)
         expected = given == QLatin1String("-") ? QStringLiteral("(unset)") : given;
 

@@ -42,6 +42,26 @@ void addRandomTetrahedra(Scene& scene, int count, float reach, float maxSize, st
     }
 }
 
+// Painting options for a picture of `size`, as the export sets them, and the picture in its
+// background colour.
+ElementPaintOptions pictureOptions(QSize size, bool fill, bool white)
+{
+    ElementPaintOptions options;
+    options.halfWidth = size.width() / 2;
+    options.halfHeight = size.height() / 2;
+    options.scale = float(std::min(size.width(), size.height())) / 1000.0f;
+    options.fill = fill;
+    options.darkenGrey = white;
+    return options;
+}
+
+QImage blankPicture(QSize size, bool white)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(white ? Qt::white : Qt::black);
+    return picture;
+}
+
 QRgb opaque(int argb)
 {
     return QRgb(argb) | 0xFF000000u;
@@ -539,14 +559,8 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
     w->calc();
     QVERIFY(w->elementCount > 6000); // enough to be split into bands
 
-    ElementPaintOptions options;
-    options.halfWidth = 640 / 2;
-    options.halfHeight = 481 / 2;
-    options.scale = 481 / 1000.0f;
-    options.fill = fill;
-    options.darkenGrey = white;
-    QImage one(640, 481, QImage::Format_RGB32);
-    one.fill(white ? Qt::white : Qt::black);
+    const ElementPaintOptions options = pictureOptions(QSize(640, 481), fill, white);
+    QImage one = blankPicture(QSize(640, 481), white);
     QImage banded = one.copy();
     paintElementsInBands(one, w->elements.get(), w->elementCount, options, true, 1);
     paintElementsInBands(banded, w->elements.get(), w->elementCount, options, true, threads);
@@ -651,14 +665,8 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     w->calc();
     QVERIFY(w->elementCount > symbols + points);
 
-    ElementPaintOptions options;
-    options.halfWidth = 700 / 2;
-    options.halfHeight = 523 / 2;
-    options.scale = 523 / 1000.0f;
-    options.fill = fill;
-    options.darkenGrey = white;
-    QImage everything(700, 523, QImage::Format_RGB32);
-    everything.fill(white ? Qt::white : Qt::black);
+    ElementPaintOptions options = pictureOptions(QSize(700, 523), fill, white);
+    QImage everything = blankPicture(QSize(700, 523), white);
     QImage shown = everything.copy();
     options.skipHidden = false;
     const int all
