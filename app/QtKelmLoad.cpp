@@ -37,8 +37,21 @@ constexpr std::size_t kPointBytes = poolBlock(sizeof(ZOLT3D_II_Object)) + poolBl
 
 // Every load ends in a scene of one symbol per row. While the file is read, the pool's helper
 // can prepare the memory of that scene on another core; the rows are estimated from the line
-// ends in the first bytes.
-void prepareSceneMemory(QFile& file, bool tinySymbols)
+// ends in the first bytes. What the scene has not taken when the load is over, because the
+// estimate was high or the file could not be loaded, goes back to the system.
+class SceneMemory
+{
+public:
+    SceneMemory(QFile& file, bool tinySymbols) { prepare(file, tinySymbols); }
+    ~SceneMemory() { SmallObjectPool::releasePrepared(); }
+    SceneMemory(const SceneMemory&) = delete;
+    SceneMemory& operator=(const SceneMemory&) = delete;
+
+private:
+    static void prepare(QFile& file, bool tinySymbols);
+};
+
+void SceneMemory::prepare(QFile& file, bool tinySymbols)
 {
     const qint64 size = file.size();
     if (file.isSequential() || size <= 0)
@@ -154,7 +167,7 @@ void QtKelm::loadFile(const QString& fileName)
     }
 
     resetData();
-    prepareSceneMemory(file, forceCheckBox->isChecked());
+    const SceneMemory sceneMemory(file, forceCheckBox->isChecked());
     TableReadResult table = readTable(file, readDelimitedTable);
     if (!table.ok()) {
         warnReadError(this, table);
@@ -168,7 +181,7 @@ void QtKelm::loadFile(const QString& fileName)
 void QtKelm::loadPDB(QFile* file)
 {
     resetData();
-    prepareSceneMemory(*file, forceCheckBox->isChecked());
+    const SceneMemory sceneMemory(*file, forceCheckBox->isChecked());
     TableReadResult table = readTable(*file, readPdbAtoms);
     if (!table.ok()) {
         // Without atom records there is no row to prepare: the file is reported, not loaded.

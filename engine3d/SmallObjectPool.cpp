@@ -154,6 +154,15 @@ char* mapChunk()
 #endif
 }
 
+void unmapChunk(char* chunk)
+{
+#if defined(__linux__)
+    munmap(chunk, chunkBytes);
+#else
+    ::operator delete(chunk);
+#endif
+}
+
 // Chunks mapped and faulted in ahead by a helper thread, so that building a large first scene
 // does not wait for the system to provide each page: while one core fills a chunk, the other
 // prepares the next. The state is never destroyed, as the helper may still wait for work while
@@ -194,6 +203,21 @@ public:
         extra = std::clamp(chunks, 0, maxExtra);
         startHelper();
         wake.notify_one();
+    }
+
+    // Stops preparing beyond the usual lead and gives the chunks beyond it back to the system.
+    void releaseExtra()
+    {
+        char* surplus[maxExtra] = {};
+        int count = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            extra = 0;
+            while (readyCount > aheadCount)
+                surplus[count++] = ready[--readyCount];
+        }
+        for (int i = 0; i < count; ++i)
+            unmapChunk(surplus[i]);
     }
 
     size_t readyBytes()
@@ -335,6 +359,13 @@ void SmallObjectPool::prepareFor(std::size_t bytes)
     const size_t missing = bytes - held;
     const size_t chunks = std::min<size_t>(missing / chunkBytes + 1, size_t(1) << 20);
     ChunkSupply::instance().prepareExtra(int(chunks));
+#endif
+}
+
+void SmallObjectPool::releasePrepared()
+{
+#if !defined(KESTROV_POOL_BYPASS)
+    ChunkSupply::instance().releaseExtra();
 #endif
 }
 

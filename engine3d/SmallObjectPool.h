@@ -39,6 +39,9 @@ public:
     // has room for as much as it already holds; for the rest the helper starts mapping and
     // faulting in chunks now (up to 1 GiB), while the caller does other work.
     static void prepareFor(std::size_t bytes);
+    // The scene is built (or will not be): chunks still prepared beyond the usual lead go back
+    // to the system.
+    static void releasePrepared();
 
     struct Stats
     {

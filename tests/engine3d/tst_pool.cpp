@@ -594,6 +594,15 @@ void TestPool::preparedChunksServeTheNextScene()
     QTRY_VERIFY_WITH_TIMEOUT(bytesReady() <= usualLead, 20000);
     for (void* b : blocks)
         SmallObjectPool::deallocate(b, size);
+
+    // A scene announced and then not built: its chunks go back.
+    SmallObjectPool::prepareFor(bytesHeld() + extraChunks * chunk);
+    QTRY_VERIFY_WITH_TIMEOUT(bytesReady() >= extraChunks * chunk, 20000);
+    SmallObjectPool::releasePrepared();
+    // A chunk the helper was still preparing may join the usual lead afterwards.
+    QVERIFY(bytesReady() <= usualLead + chunk);
+    QTest::qWait(100);
+    QVERIFY(bytesReady() <= usualLead + chunk);
 }
 
 QTEST_APPLESS_MAIN(TestPool)
