@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -483,10 +485,20 @@ int paintElements(
         const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
         const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
         if (device->width() > 0 && top < bottom) {
-            CoverMask mask(device->width(), top, bottom);
-            std::vector<ZOLT3D_II_Element*> shown(static_cast<size_t>(count));
-            const int kept = dropHidden(elements, count, map, options.fill, mask, shown.data());
-            return drawElements(painter, shown.data() + (count - kept), kept, options, map);
+            // A mask the size of the picture, and the list: without memory for them (a very
+            // large picture), everything is drawn.
+            std::optional<CoverMask> mask;
+            std::vector<ZOLT3D_II_Element*> shown;
+            try {
+                mask.emplace(device->width(), top, bottom);
+                shown.resize(static_cast<size_t>(count));
+            } catch (const std::bad_alloc&) {
+                mask.reset();
+            }
+            if (mask) {
+                const int kept = dropHidden(elements, count, map, options.fill, *mask, shown.data());
+                return drawElements(painter, shown.data() + (count - kept), kept, options, map);
+            }
         }
     }
     return drawElements(painter, elements, count, options, map);
