@@ -410,6 +410,7 @@ private:
 // Hidden elements are looked for only in frames of at least this many elements: a shorter
 // list paints in a few milliseconds, and the search pays where symbols pile up many deep.
 constexpr int kMinElementsToHide = 20000;
+constexpr int kShownReserve = 1 << 16;
 
 // Whether enough of the elements can hide others (points, and triangles of a filled frame) for
 // the search to pay: a spread sample of the types decides, so that a frame of outlines and
@@ -428,12 +429,10 @@ bool worthLookingForHidden(ZOLT3D_II_Element* const* elements, int count, bool f
     return hiding * 8 >= samples;
 }
 
-// Writes the elements that may show, in painting order, to the end of `shown` (which has room
-// for `count`); returns how many there are.
-int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map, bool fill, CoverMask& mask,
-    ZOLT3D_II_Element** shown)
+// Puts the elements that may show into `shown`, in painting order.
+void dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map, bool fill, CoverMask& mask,
+    std::vector<ZOLT3D_II_Element*>& shown)
 {
-    int kept = 0;
     MappedElement batch[kBatchSize];
     for (int last = count - 1; last >= 0; last -= kBatchSize) {
         // Nearest first: batch[j] is elements[last - j]. The corners are read in a tight loop,
@@ -453,18 +452,18 @@ int dropHidden(ZOLT3D_II_Element* const* elements, int count, const Mapping& map
                 const int y = truncatePixel(m.y[0]);
                 if (mask.hidesPixel(x, y))
                     continue;
-                shown[count - 1 - kept++] = elements[last - j];
+                shown.push_back(elements[last - j]);
                 mask.markPixel(x, y);
                 continue;
             }
             if (m.corners > 0 && mask.hides(m.x, m.y, m.corners))
                 continue;
-            shown[count - 1 - kept++] = elements[last - j];
+            shown.push_back(elements[last - j]);
             if (fill && m.type == ZOLT3D_II_Element::Polygon)
                 mask.markInside(m.x, m.y);
         }
     }
-    return kept;
+    std::reverse(shown.begin(), shown.end()); // farthest first again
 }
 
 } // namespace
@@ -485,20 +484,20 @@ int paintElements(
         const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
         const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
         if (device->width() > 0 && top < bottom) {
-            // A mask the size of the picture, and the list: without memory for them (a very
-            // large picture), everything is drawn.
+            // A mask the size of the picture, and the list of what shows, which in a deep
+            // cloud is a small part: without memory for them (a very large picture),
+            // everything is drawn.
             std::optional<CoverMask> mask;
             std::vector<ZOLT3D_II_Element*> shown;
             try {
                 mask.emplace(device->width(), top, bottom);
-                shown.resize(static_cast<size_t>(count));
+                shown.reserve(static_cast<size_t>(std::min(count, kShownReserve)));
+                dropHidden(elements, count, map, options.fill, *mask, shown);
             } catch (const std::bad_alloc&) {
                 mask.reset();
             }
-            if (mask) {
-                const int kept = dropHidden(elements, count, map, options.fill, *mask, shown.data());
-                return drawElements(painter, shown.data() + (count - kept), kept, options, map);
-            }
+            if (mask)
+                return drawElements(painter, shown.data(), int(shown.size()), options, map);
         }
     }
     return drawElements(painter, elements, count, options, map);
