@@ -43,7 +43,9 @@ class SceneMemory
 {
 public:
     SceneMemory(QFile& file, bool tinySymbols) { prepare(file, tinySymbols); }
-    ~SceneMemory() { SmallObjectPool::releasePrepared(); }
+    ~SceneMemory() { release(); }
+    // No scene will come: called before a warning, so that nothing is prepared while it shows.
+    static void release() { SmallObjectPool::releasePrepared(); }
     SceneMemory(const SceneMemory&) = delete;
     SceneMemory& operator=(const SceneMemory&) = delete;
 
@@ -170,6 +172,7 @@ void QtKelm::loadFile(const QString& fileName)
     const SceneMemory sceneMemory(file, forceCheckBox->isChecked());
     TableReadResult table = readTable(file, readDelimitedTable);
     if (!table.ok()) {
+        SceneMemory::release();
         warnReadError(this, table);
         resetData();
         return;
@@ -185,6 +188,7 @@ void QtKelm::loadPDB(QFile* file)
     TableReadResult table = readTable(*file, readPdbAtoms);
     if (!table.ok()) {
         // Without atom records there is no row to prepare: the file is reported, not loaded.
+        SceneMemory::release();
         warnReadError(this, table);
         resetData();
         return;
