@@ -4,6 +4,8 @@
 // -1000..+1000 (normalised units): the range filter, the symbols' colour and size and the
 // scene's cube all work in these units.
 
+#include "app/Constants.h"
+
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -11,7 +13,7 @@
 class ColumnStats
 {
 public:
-    static constexpr float kNormRange = 1000.0f;
+    static constexpr float kNormRange = kestrov::kNormRange;
 
     float max = 0; // widened when the column is constant
     float min = 0;

@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+#include "app/Constants.h"
 #include "dialogs/ExportWidget.h"
 #include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
 
 namespace {
-// Normalised units: every column runs from -kNormRange to +kNormRange.
-constexpr int kNormRange = 1000;
+constexpr int kSliderRange = int(kestrov::kNormRange); // sliders move in normalised units
 const QString kTitle = QStringLiteral("Kestrov Plotter");
 } // namespace
 
@@ -79,11 +79,11 @@ QtKelm::QtKelm()
 
     setSilentEnabled();
     for (QSlider* slider : { minSlider, maxSlider }) {
-        slider->setRange(-kNormRange, kNormRange);
+        slider->setRange(-kSliderRange, kSliderRange);
         slider->setPageStep(1);
     }
-    minSlider->setValue(-kNormRange);
-    maxSlider->setValue(kNormRange);
+    minSlider->setValue(-kSliderRange);
+    maxSlider->setValue(kSliderRange);
     setSilentDisabled();
 
     dataDir = QDir::homePath();

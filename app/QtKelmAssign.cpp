@@ -1,6 +1,7 @@
 // Column assignment: which column drives X, Y, Z, Color and Size, how X, Y and Z are
 // scaled into the scene, where their tick marks go, and the display record of every row.
 
+#include "app/Constants.h"
 #include "app/QtKelm.h"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@ namespace {
 constexpr int kDimensions = 5;
 constexpr int kAxes = 3;
 // Normalised units: every column runs from -kNormRange to +kNormRange.
-constexpr float kNormRange = 1000.0f;
+using kestrov::kNormRange;
 // Common factor of "Scale to cube" before any assigned axis lowers it.
 constexpr float kNoRatioFactor = 1000000.0f;
 // The lowest tick of an axis lies one base step below the column's rounded minimum. Counting

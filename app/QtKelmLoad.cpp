@@ -1,6 +1,7 @@
 // Loading a table: the open dialog, the delimited-text and PDB readers, and the statistics
 // and normalisation with which every successful load ends.
 
+#include "app/Constants.h"
 #include "app/QtKelm.h"
 
 #include <QFile>
@@ -14,66 +15,14 @@
 #include "app/FileBytes.h"
 #include "app/TableReader.h"
 #include "app/Trace.h"
-#include "engine3d/ExtVec3Df.h"
-#include "engine3d/SmallObjectPool.h"
-#include "engine3d/ZOLT3D_II_Object.h"
-#include "engine3d/ZOLT3D_II_Point.h"
-#include "engine3d/ZOLT3D_II_Polygon.h"
 
 namespace {
-
-constexpr std::size_t poolBlock(std::size_t bytes)
-{
-    const std::size_t g = SmallObjectPool::granularity;
-    return (bytes + g - 1) / g * g;
-}
-
-// Pool memory of one data symbol: the object with its corners, faces and their two lists.
-constexpr std::size_t kTetrahedronBytes = poolBlock(sizeof(ZOLT3D_II_Object))
-    + 4 * poolBlock(sizeof(ExtVec3Df)) + 4 * poolBlock(sizeof(ZOLT3D_II_Polygon))
-    + 2 * poolBlock(4 * sizeof(void*));
-constexpr std::size_t kPointBytes = poolBlock(sizeof(ZOLT3D_II_Object)) + poolBlock(sizeof(ExtVec3Df))
-    + poolBlock(sizeof(ZOLT3D_II_Point)) + 2 * poolBlock(sizeof(void*));
-
-// Every load ends in a scene of one symbol per row. While the file is read, the pool's helper
-// can prepare the memory of that scene on another core; the rows are estimated from the line
-// ends in the first bytes. What the scene has not taken when the load is over, because the
-// estimate was high or the file could not be loaded, goes back to the system.
-class SceneMemory
-{
-public:
-    SceneMemory(QFile& file, bool tinySymbols) { prepare(file, tinySymbols); }
-    ~SceneMemory() { release(); }
-    // No scene will come: called before a warning, so that nothing is prepared while it shows.
-    static void release() { SmallObjectPool::releasePrepared(); }
-    SceneMemory(const SceneMemory&) = delete;
-    SceneMemory& operator=(const SceneMemory&) = delete;
-
-private:
-    static void prepare(QFile& file, bool tinySymbols);
-};
-
-void SceneMemory::prepare(QFile& file, bool tinySymbols)
-{
-    const qint64 size = file.size();
-    if (file.isSequential() || size <= 0)
-        return;
-    const QByteArray head = file.peek(64 * 1024);
-    if (head.isEmpty())
-        return;
-    const qint64 lines = std::max<qint64>(head.count('\n'), 1);
-    const double rows = double(size) * double(lines) / double(head.size());
-    const double bytes = rows * double(tinySymbols ? kPointBytes : kTetrahedronBytes);
-    SmallObjectPool::prepareFor(std::size_t(std::min(bytes, 1e12)));
-}
-
-const QString kMessageTitle = QStringLiteral("QtKelm");
 
 // A warning box, preceded by its diagnostic line.
 void warn(QWidget* parent, const QString& traceLine, const QString& text)
 {
     KTRACE << traceLine;
-    QMessageBox::warning(parent, kMessageTitle, text, QMessageBox::Ok);
+    QMessageBox::warning(parent, kestrov::messageTitle(), text, QMessageBox::Ok);
 }
 
 void warnReadError(QWidget* parent, const TableReadResult& result)
@@ -169,10 +118,8 @@ void QtKelm::loadFile(const QString& fileName)
     }
 
     resetData();
-    const SceneMemory sceneMemory(file, forceCheckBox->isChecked());
     TableReadResult table = readTable(file, readDelimitedTable);
     if (!table.ok()) {
-        SceneMemory::release();
         warnReadError(this, table);
         resetData();
         return;
@@ -184,11 +131,9 @@ void QtKelm::loadFile(const QString& fileName)
 void QtKelm::loadPDB(QFile* file)
 {
     resetData();
-    const SceneMemory sceneMemory(*file, forceCheckBox->isChecked());
     TableReadResult table = readTable(*file, readPdbAtoms);
     if (!table.ok()) {
         // Without atom records there is no row to prepare: the file is reported, not loaded.
-        SceneMemory::release();
         warnReadError(this, table);
         resetData();
         return;

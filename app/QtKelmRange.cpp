@@ -1,6 +1,7 @@
 // The range filter: per column a lower and an upper bound, typed into the two edits or set
 // with the two sliders, which follow each other under the silent flag.
 
+#include "app/Constants.h"
 #include "app/QtKelm.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ namespace {
 
 // Normalised units: every column runs from -kNormRange to +kNormRange, and so do the
 // sliders, one position per normalised unit.
-constexpr float kNormRange = 1000.0f;
+using kestrov::kNormRange;
 // Bounds are shown with ten significant digits, enough to give back the float they hold.
 constexpr int kEditDigits = 10;
 

@@ -1,6 +1,7 @@
 // Listing the rows that pass the range filter in the visible-data window, and writing
 // them to a text file.
 
+#include "app/Constants.h"
 #include "app/QtKelm.h"
 
 #include <QFileDialog>
@@ -107,7 +108,7 @@ void QtKelm::saveData()
         return;
     if (VisibleDataWriter::writeRows(fileName, visibleData) != VisibleDataWriter::Result::Written) {
         KTRACE << "Fehler beim erstellen der Datei";
-        QMessageBox::warning(this, QStringLiteral("QtKelm"),
+        QMessageBox::warning(this, kestrov::messageTitle(),
             QStringLiteral("Fehler beim erstellen der Datei!"), QMessageBox::Ok);
     }
 }

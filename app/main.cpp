@@ -1,11 +1,9 @@
 #include <QApplication>
 
-#include "app/HugePageHeap.h"
 #include "app/QtKelm.h"
 
 int main(int argc, char** argv)
 {
-    useHugePageHeap(argv);
     QApplication app(argc, argv);
     // The window lives until the process ends; closing it ends the event loop.
     QtKelm* window = new QtKelm;

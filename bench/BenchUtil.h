@@ -10,14 +10,6 @@
 
 namespace bench {
 
-// The heap the figures were measured with: each benchmark starts like the program, through
-// useHugePageHeap; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures glibc's default heap.
-inline void printHeap()
-{
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("heap: GLIBC_TUNABLES=%s\n", tunables && *tunables ? tunables : "(unset, default heap)");
-}
-
 class Stopwatch
 {
 public:

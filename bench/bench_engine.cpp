@@ -13,7 +13,6 @@
 // glibc's mallopt with M_TRIM_THRESHOLD, M_TOP_PAD and M_MMAP_THRESHOLD at start-up, to see
 // whether keeping freed heap memory helps. --build-only skips part 2.
 
-#include "app/HugePageHeap.h"
 #include "bench/BenchUtil.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Engine.h"
@@ -226,8 +225,6 @@ void runFrames(int tetrahedra, std::vector<ZOLT3D_II_Element*>& drawn)
 
 int main(int argc, char** argv)
 {
-    useHugePageHeap(argv);
-    bench::printHeap();
     bool frameRuns = true;
     for (int i = 1; i < argc; ++i) {
         static const struct

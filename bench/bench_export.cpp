@@ -24,7 +24,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/HugePageHeap.h"
 #include "app/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "dialogs/ExportWidget.h"
@@ -189,8 +188,6 @@ double msSinceProcessStart()
 
 int main(int argc, char** argv)
 {
-    useHugePageHeap(argv);
-    bench::printHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

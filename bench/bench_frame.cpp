@@ -21,7 +21,6 @@
 #include <random>
 #include <vector>
 
-#include "app/HugePageHeap.h"
 #include "bench/BenchUtil.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/DrawWidget.h"
@@ -203,8 +202,6 @@ void report(const char* label, int rows, int elements, double calcMs, const Pain
 
 int main(int argc, char** argv)
 {
-    useHugePageHeap(argv);
-    bench::printHeap();
     QApplication app(argc, argv);
 
     // The format a widget of this platform paints into.

@@ -15,7 +15,6 @@
 
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
-#include "app/HugePageHeap.h"
 #include "app/TableReader.h"
 #include "bench/BenchUtil.h"
 
@@ -186,8 +185,6 @@ void print(const char* name, const Timing& t, size_t rows)
 
 int main(int, char** argv)
 {
-    useHugePageHeap(argv);
-    bench::printHeap();
     if (!writeTable()) {
         std::fprintf(stderr, "cannot write %s\n", kFileName);
         return 1;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/HugePageHeap.h"
 #include "app/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "engine3d/ZOLT3D_II_Object.h"
@@ -192,8 +191,6 @@ void runTable(int rows, bool measureMemory)
 
 int main(int argc, char** argv)
 {
-    useHugePageHeap(argv);
-    bench::printHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/Constants.h"
 #include "app/Trace.h"
 #include "plot/DrawWidget.h"
 
@@ -83,7 +84,7 @@ void ExportWidget::okPressed()
     }
     // Stay open, so that the user can choose another name or size and try again.
     QMessageBox::warning(
-        this, QStringLiteral("QtKelm"), QStringLiteral("Fehler beim Speichern des Bildes!"), QMessageBox::Ok);
+        this, kestrov::messageTitle(), QStringLiteral("Fehler beim Speichern des Bildes!"), QMessageBox::Ok);
 }
 
 void ExportWidget::cancelPressed()

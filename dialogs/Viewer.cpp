@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTableWidgetItem>
 
+#include "app/Constants.h"
 #include "app/Trace.h"
 #include "app/VisibleDataWriter.h"
 
@@ -56,7 +57,7 @@ void Viewer::saveData()
         = VisibleDataWriter::writeCells(fileName, table->rowCount(), table->columnCount(), cellText);
     if (result != VisibleDataWriter::Result::Written) {
         KTRACE << "Fehler beim erstellen der Datei";
-        QMessageBox::warning(this, QStringLiteral("QtKelm"),
+        QMessageBox::warning(this, kestrov::messageTitle(),
             QStringLiteral("Fehler beim erstellen der Datei!"), QMessageBox::Ok);
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/Constants.h"
 #include "engine3d/WorkerTeam.h"
 #include "plot/DisplayTupel.h"
 #include "plot/ElementPainter.h"
@@ -528,7 +529,7 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
     ElementPaintOptions options;
     options.halfWidth = width / 2;
     options.halfHeight = height / 2;
-    options.scale = float(std::min(width, height)) / 1000.0f;
+    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
     options.fill = !mousePressed;
     options.darkenGrey = white_bg;
     paintElementsInBands(image, elements.get(), elementCount, options, true, paintThreads);
@@ -537,7 +538,7 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
 
 void DrawWidget::resizeEvent(QResizeEvent*)
 {
-    scale = float(std::min(width(), height())) / 1000.0f;
+    scale = float(std::min(width(), height())) / kestrov::kProjectedSpan;
 }
 
 void DrawWidget::updateViewer(void* v)

@@ -18,7 +18,6 @@
 
 #include "app/QtKelm.h"
 #include "app/Trace.h"
-#include "engine3d/SmallObjectPool.h"
 #include "tests/common/TestHelpers.h"
 
 namespace {
@@ -145,7 +144,6 @@ private slots:
     void warnings_data();
     void warnings();
     void failedLoadDropsTheOldTable();
-    void failedLoadHoldsNoSceneMemory();
     void fileThatCannotBeOpenedKeepsTheOldTable_data();
     void fileThatCannotBeOpenedKeepsTheOldTable();
     void unreadableFile();
@@ -333,41 +331,6 @@ void TestLoad::failedLoadDropsTheOldTable()
     QCOMPARE(record.text, QStringLiteral("String statt Zahl!"));
     verifyNoTable(w);
     QCOMPARE(w.assignment, (std::vector<int>(5, -1)));
-}
-
-// A file of a million short lines promises a large scene, whose memory is prepared while the
-// file is read. Its last line is not a number: by the time the warning shows, the memory
-// prepared for the scene has gone back, and no more is prepared while the user reads.
-void TestLoad::failedLoadHoldsNoSceneMemory()
-{
-    if (!SmallObjectPool::pooling())
-        QSKIP("every block comes from operator new in this build");
-    QByteArray bytes;
-    bytes.reserve(4 * 1000000 + 8);
-    for (int i = 0; i < 1000000; ++i)
-        bytes += "1\t2\n";
-    bytes += "a\tb\n";
-    const QString file = writeTemp(QStringLiteral("long_then_bad.txt"), bytes);
-
-    QtKelm w;
-    QString text;
-    std::size_t readyWhileWarning = 0;
-    testhelpers::onNextModal([&](QWidget* modal) {
-        QTest::qWait(150);
-        readyWhileWarning = SmallObjectPool::stats().bytesReady;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            text = box->text();
-            box->accept();
-        } else {
-            modal->close();
-        }
-    });
-    w.loadFile(file);
-    QCOMPARE(text, QStringLiteral("String statt Zahl!"));
-    verifyNoTable(w);
-    // The usual two chunks ahead, and one the helper may have been making at the time.
-    QVERIFY2(readyWhileWarning <= 3 * SmallObjectPool::chunkBytes,
-        qPrintable(QString::number(readyWhileWarning / SmallObjectPool::chunkBytes) + " chunks ready"));
 }
 
 void TestLoad::fileThatCannotBeOpenedKeepsTheOldTable_data()

@@ -126,40 +126,4 @@ TraceCapture::~TraceCapture()
     TraceLine::setCapture(nullptr);
 }
 
-void addHeapTunableRows()
-{
-    QTest::addColumn<QString>("given");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("unset") << "-"
-                           << "glibc.malloc.hugetlb=1";
-    QTest::newRow("other tunables kept") << "glibc.rtld.optional_static_tls=1024"
-                                         << "glibc.rtld.optional_static_tls=1024:glibc.malloc.hugetlb=1";
-    QTest::newRow("user's malloc choice wins") << "glibc.malloc.hugetlb=0"
-                                               << "glibc.malloc.hugetlb=0";
-}
-
-bool sanitizedBuild()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
-bool hugePagesOffered()
-{
-    QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = f.readAll();
-    return line.contains('[') && !line.contains("[never]");
-}
-
 } // namespace testhelpers

@@ -45,16 +45,6 @@ void useWidgetFileDialogs();
 bool writeFile(const QString& fileName, const QByteArray& bytes);
 QByteArray readFile(const QString& fileName);
 
-// The columns "given" (GLIBC_TUNABLES of the caller, "-" for unset) and "expected" (what the
-// started program runs with) and the rows of the rule for the huge-page heap's tunable: added
-// when unset, appended to other tunables, and a user's own malloc choice wins.
-void addHeapTunableRows();
-
-// Whether this build runs under AddressSanitizer (which keeps glibc's default heap).
-bool sanitizedBuild();
-// Whether the kernel offers transparent huge pages ("always" or "madvise").
-bool hugePagesOffered();
-
 // Captures the diagnostic trace lines while alive (they are switched on meanwhile).
 class TraceCapture
 {
