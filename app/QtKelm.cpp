@@ -115,8 +115,7 @@ void QtKelm::resetData()
     tickMin.resize(3, 0.0);
     tickStep.resize(3, 0.0);
 
-    tupels.clear();
-    visibleTupels.clear();
+    visibleRows.clear();
     visibleData.clear();
 
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox, rComboBox })

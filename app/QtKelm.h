@@ -24,6 +24,10 @@ class QtKelm : public QWidget, public Ui::MainWindow
     Q_OBJECT
 
 public:
+    // Dimensions of a row in the plot: X, Y, Z, Color, Size; the first three are axes.
+    static constexpr int kDimensions = 5;
+    static constexpr int kAxes = 3;
+
     QtKelm();
     ~QtKelm() override;
 
@@ -37,8 +41,13 @@ public:
     void loadFile(const QString& fileName);
     void prepareData();
 
-    // Column assignment (QtKelmAssign.cpp)
-    void fillTupels();
+    // Column assignment (QtKelmAssign.cpp). The axis factors follow the assignment and "Scale to
+    // cube"; a row's record (what the value box shows) is made when it is asked for.
+    void updateAxisScale();
+    DisplayTupel displayTupel(int row) const;
+    // The value of `row` in dimension 0..4 (X, Y, Z in scene units, Color and Size normalised),
+    // 0 when the dimension has no column.
+    float sceneValue(int dimension, int row) const;
 
     // Scene building (QtKelmScene.cpp)
     void buildDefaultAxes();
@@ -63,8 +72,8 @@ public:
     std::vector<float> axisScale;
     std::vector<int> assignment;
     std::vector<double> tickMax, tickMin, tickStep;
-    std::vector<DisplayTupel> tupels;
-    std::vector<DisplayTupel*> visibleTupels;
+    // The rows that pass the range filter, ascending; the first visibleCount entries are valid.
+    std::vector<int> visibleRows;
     std::vector<std::vector<float>> visibleData;
     DrawWidget* drawWidget = nullptr;
     DrawWidget* overviewWidget = nullptr;

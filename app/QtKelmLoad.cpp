@@ -165,8 +165,7 @@ void QtKelm::prepareData()
         normMax.push_back(ColumnStats::kNormRange);
     }
 
-    tupels.assign(size_t(rowCount), DisplayTupel());
-    visibleTupels.assign(size_t(rowCount), nullptr);
+    visibleRows.assign(size_t(rowCount), 0);
     markLoaded();
     updateAssignment(0);
     rangeChoosed(0);

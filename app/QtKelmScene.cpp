@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/Constants.h"
+#include "app/PlotMath.h"
 #include "app/Trace.h"
 #include "engine3d/WorkerTeam.h"
 #include "plot/DrawWidget.h"
@@ -20,12 +22,9 @@ constexpr int kRed = int(0xFFFF0000u);
 constexpr int kGreen = int(0xFF00FF00u);
 constexpr int kBlue = int(0xFF0000FFu);
 constexpr int kWhite = int(0xFFFFFFFFu);
-constexpr unsigned kOpaque = 0xFF000000u;
 
-// Normalised units: every column runs from -kNormRange to +kNormRange, and the cube marks
-// that range on every axis.
-constexpr float kNormRange = 1000.0f;
-constexpr float kCube = kNormRange;
+// The cube marks the normalised range on every axis.
+constexpr float kCube = kestrov::kNormRange;
 // Axes reach 10 % beyond their column's range.
 constexpr double kAxisReach = 1100.0;
 // Axis lines and cube edges are drawn in five pieces, so that each piece is depth-sorted
@@ -40,8 +39,6 @@ constexpr float kArrowWidth = 40.0f;
 constexpr float kArrowHeight = 90.0f;
 // Tick marks reach this far to either side of their axis.
 constexpr float kTickHalfLength = 20.0f;
-// Symbol size per normalised unit above the minimum: 0 at -1000, 60 at +1000.
-constexpr float kSizePerUnit = 0.03f;
 constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
 // An axis visits at most this many tick values, from its top tick down to its column's
 // minimum. Any sane scale needs at most a few hundred ("Marks" is at most 100); a step that
@@ -93,44 +90,6 @@ void tickEnds(int axis, float p, Vec3Df& from, Vec3Df& to)
     }
 }
 
-// Truncation toward zero of a value known to lie within a few thousand scene units.
-inline int truncateScene(double v)
-{
-    if (!(v > -1.0e9))
-        return -1000000000;
-    if (v > 1.0e9)
-        return 1000000000;
-    return int(v);
-}
-
-// A normalised Color or Size value as the symbols use it: within -1000..+1000, and the
-// middle for a value that is not a number.
-inline float symbolNorm(float v)
-{
-    if (!(v >= -kNormRange))
-        return std::isnan(v) ? 0.0f : -kNormRange;
-    return v > kNormRange ? kNormRange : v;
-}
-
-// A scene coordinate of a symbol; one that is not finite puts the symbol at the centre
-// of that axis rather than at a vertex no projection can handle.
-inline float symbolCoordinate(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-// Red at -1000 through yellow at 0 to green at +1000, the larger channel at full strength.
-int symbolColor(float colorValue)
-{
-    const float a = (symbolNorm(colorValue) + kNormRange) / (2.0f * kNormRange);
-    const float r = 255.0f * (1.0f - a);
-    const float g = 255.0f * a;
-    const float m = g > r ? 255.0f / g : 255.0f / r;
-    const unsigned red = unsigned(int(r * m)) & 0xFFu;
-    const unsigned green = unsigned(int(g * m)) & 0xFFu;
-    return int(kOpaque + red * 65536u + green * 256u);
-}
-
 } // namespace
 
 void QtKelm::buildDefaultAxes()
@@ -164,7 +123,7 @@ void QtKelm::buildAxes()
         const double halfLength = kAxisReach / norm * scale;
         if (!std::isfinite(halfLength))
             continue; // a column without a usable factor has no axis to draw
-        const float L = float(truncateScene(halfLength));
+        const float L = float(kestrov::truncateBounded(halfLength));
         drawWidget->addObject(
             creator.createSegmentedLine(onAxis(i, -L), onAxis(i, L), kSegmentFraction, color));
         ZOLT3D_II_Object* arrow = creator.createPyramid(kArrowWidth, kArrowHeight, color);
@@ -197,7 +156,7 @@ void QtKelm::buildAxes()
                 continue;
             const double p = (v - center) * scale;
             Vec3Df from, to;
-            tickEnds(i, float(truncateScene(p)), from, to);
+            tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
             drawWidget->addObject(creator.createLine(from, to, kWhite));
             drawWidget->addObject(creator.createText(from, QString::number(v, 'g', 6).toStdString(), kWhite));
         }
@@ -231,50 +190,53 @@ void QtKelm::buildScene()
     if (!hideCheckBox->isChecked())
         buildAxes();
 
-    // One symbol per visible row, in row order. Long lists are built in parts by the worker
-    // team, each part into its own stretch of the object list; a record not filled yet leaves
-    // a gap that is closed afterwards.
-    const int count = std::max(std::min(visibleCount, int(visibleTupels.size())), 0);
-    std::vector<ZOLT3D_II_Object*>& objects = drawWidget->objects;
-    const size_t base = objects.size();
-    objects.resize(base + size_t(count), nullptr);
-    const bool tiny = forceCheckBox->isChecked();
-    const auto buildPart = [&](int from, int to) {
-        const Vec3Df origin(0, 0, 0);
-        for (int k = from; k < to; ++k) {
-            // The records and their values lie apart on the heap: ask for them a few rows ahead.
-            if (k + 8 < to)
-                __builtin_prefetch(visibleTupels[size_t(k + 8)], 0, 3);
-            if (k + 4 < to) {
-                if (const DisplayTupel* ahead = visibleTupels[size_t(k + 4)])
-                    __builtin_prefetch(ahead->scaled.data(), 0, 3);
-            }
-            DisplayTupel* t = visibleTupels[size_t(k)];
-            if (!t || t->scaled.size() < 5)
-                continue; // a record not filled yet has no place in the scene
-            const float* s = t->scaled.data();
-            const int color = symbolColor(s[3]);
-            const Vec3Df place(symbolCoordinate(s[0]), symbolCoordinate(s[1]), symbolCoordinate(s[2]));
-            ZOLT3D_II_Object* symbol;
-            if (tiny) {
-                symbol = creator.createPoint(origin, color);
-                symbol->translate(place.x, place.y, place.z);
-            } else {
-                // Made and moved in one go, exactly as createTetrahedron and translate would.
-                symbol
-                    = creator.createTetrahedron((symbolNorm(s[4]) + kNormRange) * kSizePerUnit, color, place);
-            }
-            symbol->setUserData(t);
-            objects[base + size_t(k)] = symbol;
-        }
-    };
+    // One symbol per visible row, in row order, into the plot's flat symbol array. A row whose
+    // X, Y, Z, Color or Size value is not a finite number has no place in the plot and is left
+    // out (it stays in the table, its listing and its file). Long lists are built in parts on
+    // all cores, each part into its own stretch of the array; the stretches are then closed up.
+    const std::size_t count = std::size_t(std::clamp(visibleCount, 0, int(visibleRows.size())));
+    SymbolCloud& symbols = drawWidget->symbols();
+    symbols.shape = forceCheckBox->isChecked() ? SymbolCloud::Shape::Point : SymbolCloud::Shape::Tetrahedron;
+    symbols.resize(count);
+
+    const std::vector<float>* raw[kDimensions] = {};
+    for (int j = 0; j < kDimensions; ++j) {
+        const int c = assignment[size_t(j)];
+        if (c >= 0)
+            raw[j] = &data[size_t(c)];
+    }
     WorkerTeam& team = WorkerTeam::shared();
-    const int parts = count >= DrawWidget::kParallelObjectsMinimum ? team.members() : 1;
+    const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
+    std::size_t kept[WorkerTeam::maxMembers] = {};
+    const auto from = [&](int part) { return count * std::size_t(part) / std::size_t(parts); };
     team.run(parts, [&](int part) {
-        buildPart(int(std::int64_t(count) * part / parts), int(std::int64_t(count) * (part + 1) / parts));
+        SymbolCloud::Symbol* out = symbols.data() + from(part);
+        for (std::size_t k = from(part); k < from(part + 1); ++k) {
+            const int r = visibleRows[k];
+            bool drawable = true;
+            for (int j = 0; j < kDimensions; ++j)
+                drawable = drawable && (!raw[j] || std::isfinite((*raw[j])[size_t(r)]));
+            if (!drawable)
+                continue;
+            const float x = sceneValue(0, r);
+            const float y = sceneValue(1, r);
+            const float z = sceneValue(2, r);
+            const float colour = sceneValue(3, r);
+            const float size = sceneValue(4, r);
+            if (!std::isfinite(x + y + z + colour + size))
+                continue; // no finite place in the scene either
+            *out = { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r };
+            ++out;
+        }
+        kept[part] = std::size_t(out - (symbols.data() + from(part)));
     });
-    objects.erase(std::remove(objects.begin() + std::ptrdiff_t(base), objects.end(), nullptr), objects.end());
-    drawWidget->objectCount = int(objects.size());
+    std::size_t total = kept[0];
+    for (int part = 1; part < parts; ++part) {
+        SymbolCloud::Symbol* begin = symbols.data() + from(part);
+        std::copy(begin, begin + kept[part], symbols.data() + total);
+        total += kept[part];
+    }
+    symbols.resize(total);
 
     drawWidget->calc();
     drawWidget->update();
@@ -286,25 +248,19 @@ void QtKelm::filterRows()
 {
     visibleCount = 0;
     const size_t rows = size_t(std::max(rowCount, 0));
-    if (visibleTupels.size() < rows)
-        visibleTupels.resize(rows, nullptr);
+    if (visibleRows.size() < rows)
+        visibleRows.resize(rows, 0);
     const size_t columns
         = std::min({ size_t(std::max(colCount, 0)), normData.size(), normMin.size(), normMax.size() });
-    size_t limit = std::min(rows, tupels.size());
+    size_t limit = rows;
     for (size_t j = 0; j < columns; ++j)
         limit = std::min(limit, normData[j].size());
     for (size_t r = 0; r < limit; ++r) {
         bool visible = true;
-        for (size_t j = 0; j < columns; ++j) {
-            const float v = normData[j][r];
-            // Inclusive at both ends; a value that is not a number passes.
-            if (v < normMin[j] || v > normMax[j]) {
-                visible = false;
-                break;
-            }
-        }
+        for (size_t j = 0; j < columns && visible; ++j)
+            visible = kestrov::withinRange(normData[j][r], normMin[j], normMax[j]);
         if (visible)
-            visibleTupels[size_t(visibleCount++)] = &tupels[r];
+            visibleRows[size_t(visibleCount++)] = int(r);
     }
     KTRACE << visibleCount << " tupel visible";
     buildScene();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SmallObjectPool.h"
-
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -20,17 +18,6 @@ public:
     Vec3Df(const Vec3Df&) = default;
     Vec3Df& operator=(const Vec3Df&) = default;
     virtual ~Vec3Df() = default;
-
-    // Vertices (ExtVec3Df) are made and deleted by the hundred thousand with every scene, so they
-    // come from the small-object pool. The sized delete receives the size of the dynamic type
-    // through the virtual destructor, so derived classes share these operators. Arrays and
-    // values on the stack or in containers are not affected.
-    static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { SmallObjectPool::deallocate(p, size); }
-    // Declaring the operators above hides the global placement new that containers and
-    // QMetaType use to construct values in place.
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept { }
 
     float getX() const { return x; }
     float getY() const { return y; }

@@ -12,6 +12,7 @@ WorkerTeam::WorkerTeam(int members)
             break; // a smaller team
         }
     }
+    failures.resize(threads.size() + 1);
 }
 
 WorkerTeam::~WorkerTeam()
@@ -29,7 +30,7 @@ WorkerTeam& WorkerTeam::shared()
 {
     // Never destroyed: its helpers may be waiting for work while the program exits.
     static WorkerTeam* const team
-        = new WorkerTeam(int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+        = new WorkerTeam(int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(maxMembers))));
     return *team;
 }
 
@@ -47,13 +48,26 @@ void WorkerTeam::run(int parts, const std::function<void(int)>& job)
         current = &job;
         currentParts = parts;
         running = parts - 1;
+        std::fill(failures.begin(), failures.end(), nullptr);
         ++generation;
     }
     wake.notify_all();
-    job(0);
+    try {
+        job(0);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(mutex);
     done.wait(lock, [this] { return running == 0; });
     current = nullptr;
+    for (std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::exception_ptr first = failure;
+            std::fill(failures.begin(), failures.end(), nullptr);
+            lock.unlock();
+            std::rethrow_exception(first);
+        }
+    }
 }
 
 void WorkerTeam::serve(int member)
@@ -71,8 +85,14 @@ void WorkerTeam::serve(int member)
                 continue; // not needed for this job
             job = current;
         }
-        (*job)(member);
+        std::exception_ptr failure;
+        try {
+            (*job)(member);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::lock_guard<std::mutex> lock(mutex);
+        failures[std::size_t(member)] = failure;
         if (--running == 0)
             done.notify_one();
     }

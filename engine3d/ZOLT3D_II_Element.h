@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExtVec3Df.h"
-#include "SmallObjectPool.h"
 #include "Vec3Df.h"
 
 #include <cstddef>
@@ -36,16 +35,6 @@ public:
     virtual std::string getText() const;
     virtual ~ZOLT3D_II_Element() = default;
 
-    // Elements are made and deleted by the hundred thousand with every scene, so they come from
-    // the small-object pool. The sized delete receives the size of the dynamic type through the
-    // virtual destructor, so derived classes share these operators.
-    static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { SmallObjectPool::deallocate(p, size); }
-    // Declaring the operators above hides the global placement new; this keeps construction in
-    // place possible.
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept { }
-
     int color = 0; // 0xAARRGGBB; only red, green and blue take part in shading
     int shadedColor = 0; // what is painted; always opaque after shading
     ExtVec3Df* vertexA = nullptr;
@@ -59,9 +48,6 @@ public:
 protected:
     ZOLT3D_II_Element(int type, int color, ExtVec3Df* a, ExtVec3Df* b, ExtVec3Df* c);
 
-    // Shading of points, lines and texts: full colour near the light, then darkening with the
-    // cube of the distance and no ambient floor.
+    // Shading of points, lines and texts (distanceShade).
     void shadeByDistance(const ZOLT3D_II_Light& light);
-    // Opaque ARGB from three channels, each truncated toward zero.
-    static int packColor(float r, float g, float b);
 };

@@ -1,21 +1,18 @@
 #include "ZOLT3D_II_Engine.h"
 
-#include "WorkerTeam.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace {
 
 // Below this many entries a comparison sort beats setting up the radix passes.
 constexpr int radixSortMinimum = 256;
 
-// An unsigned key that orders like paintedBefore: non-numbers first (0), then larger depths
-// before smaller ones; both zeros give the same key.
-std::uint32_t paintKey(float depth)
+} // namespace
+
+std::uint32_t ZOLT3D_II_Engine::paintKey(float depth)
 {
     if (depth != depth)
         return 0;
@@ -26,11 +23,8 @@ std::uint32_t paintKey(float depth)
     return ~ascending;
 }
 
-} // namespace
-
 ZOLT3D_II_Engine::ZOLT3D_II_Engine()
     : viewer(new ZOLT3D_II_Viewer)
-    , threads(std::clamp(int(std::thread::hardware_concurrency()), 1, maxThreads))
 { }
 
 ZOLT3D_II_Engine::~ZOLT3D_II_Engine()
@@ -90,51 +84,15 @@ void projectObjects(ZOLT3D_II_Object* const* objects, int begin, int end, const 
 
 } // namespace
 
-void ZOLT3D_II_Engine::setThreads(int count)
-{
-    threads = std::clamp(count, 1, maxThreads);
-}
-
 void ZOLT3D_II_Engine::calculate(ZOLT3D_II_Object** objects, const int& objectCount,
     ZOLT3D_II_Element** drawn, int& drawnCount, int capacity)
 {
     const Eye eye { viewer->position, viewer->right, viewer->up, viewer->forward, viewer->zoom };
-    const ZOLT3D_II_Light& lightRef = light;
-    const int n = std::max(objectCount, 0);
-    const int parts
-        = std::clamp(n / minObjectsPerThread, 1, std::min(threads, WorkerTeam::shared().members()));
-
     int count = 0;
-    const auto intoDrawn = [&](ZOLT3D_II_Element* e) {
+    projectObjects(objects, 0, std::max(objectCount, 0), eye, light, [&](ZOLT3D_II_Element* e) {
         if (count < capacity)
             drawn[count++] = e;
-    };
-    if (parts == 1) {
-        projectObjects(objects, 0, n, eye, lightRef, intoDrawn);
-        drawnCount = count;
-        return;
-    }
-
-    // Contiguous runs of objects, one per member of the worker team (the members that built
-    // the same runs of a scene find them in their caches). The first run writes straight into
-    // `drawn`, the others into their own lists, which are appended in order afterwards: the
-    // result is the list of a single pass. Objects, vertices and elements of different runs
-    // are distinct, and the camera and light are only read.
-    const auto bound = [&](int k) { return int(std::int64_t(n) * k / parts); };
-    WorkerTeam::shared().run(parts, [&](int k) {
-        if (k == 0) {
-            projectObjects(objects, 0, bound(1), eye, lightRef, intoDrawn);
-            return;
-        }
-        std::vector<ZOLT3D_II_Element*>& list = partLists[std::size_t(k - 1)];
-        list.clear(); // keeps its storage from the frames before
-        projectObjects(objects, bound(k), bound(k + 1), eye, lightRef,
-            [&list](ZOLT3D_II_Element* e) { list.push_back(e); });
     });
-    for (int k = 1; k < parts; ++k) {
-        for (ZOLT3D_II_Element* e : partLists[std::size_t(k - 1)])
-            intoDrawn(e);
-    }
     drawnCount = count;
 }
 

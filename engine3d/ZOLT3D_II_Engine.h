@@ -25,9 +25,7 @@ public:
     // depth and shaded colour and appends it to `drawn`; `drawnCount` receives their number.
     // Never writes more than `capacity` entries: once `drawn` is full, further visible elements
     // are not appended (vertices are still projected and elements still tested, so every vertex
-    // of the frame is current). Null object pointers are skipped. Long lists are split among
-    // up to getThreads() members of the shared WorkerTeam with the same result; apart from
-    // growing the lists of those members in the first such frames, allocates nothing.
+    // of the frame is current). Null object pointers are skipped. Allocates nothing.
     void calculate(ZOLT3D_II_Object** objects, const int& objectCount, ZOLT3D_II_Element** drawn,
         int& drawnCount, int capacity);
 
@@ -41,26 +39,16 @@ public:
     // first is painted before the second, that is when it is farther away. Equal depths compare
     // equal; a depth that is not a number counts as farther than any number.
     static int compareDepth(const void* a, const void* b);
+    // An unsigned key that orders like compareDepth: smaller keys are painted first (non-numbers
+    // get 0, then larger depths before smaller ones; both zeros give the same key).
+    static std::uint32_t paintKey(float depth);
     // The same order as a strict weak ordering for std::sort.
     static bool paintedBefore(const ZOLT3D_II_Element* a, const ZOLT3D_II_Element* b);
-
-    // Threads that calculate may use (no more than the worker team has): the number of cores,
-    // at most maxThreads, by default.
-    int getThreads() const { return threads; }
-    void setThreads(int count); // clamped to 1 .. maxThreads
-
-    static constexpr int maxThreads = 4;
-    // Fewer objects per thread than this are not worth starting a thread for.
-    static constexpr int minObjectsPerThread = 20000;
 
     ZOLT3D_II_Viewer* viewer;
     ZOLT3D_II_Light light;
 
 private:
-    int threads;
-    // What the threads other than the caller's found visible, one list per thread.
-    std::vector<ZOLT3D_II_Element*> partLists[maxThreads - 1];
-
     // Scratch of sortByDepth: (key, index) pairs, their radix-sort twin and the unsorted list.
     std::vector<std::uint64_t> sortKeys;
     std::vector<std::uint64_t> sortSpare;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExtVec3Df.h"
-#include "SmallObjectPool.h"
 #include "Vec3Df.h"
 #include "ZOLT3D_II_Element.h"
 
@@ -17,16 +16,6 @@ public:
     ZOLT3D_II_Object& operator=(const ZOLT3D_II_Object&) = delete;
     // Deletes the elements, then the vertices, each list from its last entry to its first.
     virtual ~ZOLT3D_II_Object();
-
-    // Objects are made and deleted by the hundred thousand with every scene, so they come from
-    // the small-object pool. The sized delete receives the size of the dynamic type through the
-    // virtual destructor, so derived classes share these operators.
-    static void* operator new(std::size_t size) { return SmallObjectPool::allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { SmallObjectPool::deallocate(p, size); }
-    // Declaring the operators above hides the global placement new; this keeps construction in
-    // place possible.
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept { }
 
     // Room for the given numbers of vertices and elements, so that a factory allocates each
     // list once.
@@ -50,8 +39,8 @@ public:
     int getColor() const; // base colour of the first element, 0 without elements
     void setColor(int color);
 
-    std::vector<ZOLT3D_II_Element*, PoolAllocator<ZOLT3D_II_Element*>> elements;
-    std::vector<ExtVec3Df*, PoolAllocator<ExtVec3Df*>> vertices;
+    std::vector<ZOLT3D_II_Element*> elements;
+    std::vector<ExtVec3Df*> vertices;
     Vec3Df origin;
     void* userData = nullptr; // not owned
 

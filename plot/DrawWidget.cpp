@@ -11,41 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "app/Constants.h"
 #include "engine3d/WorkerTeam.h"
 #include "plot/DisplayTupel.h"
-#include "plot/ElementPainter.h"
+#include "plot/FramePainter.h"
 
 namespace {
-
-// Deletes list[from .. to). A scene of a million objects is larger than any cache, and each
-// delete would wait for its object, its lists and its parts in turn. So they are asked for
-// ahead, in three steps: objects eight places ahead, their lists four places ahead, their parts
-// two places ahead.
-void deleteObjects(ZOLT3D_II_Object* const* list, size_t from, size_t to)
-{
-    for (size_t i = from; i < to; ++i) {
-        if (i + 8 < to)
-            __builtin_prefetch(list[i + 8], 0, 3);
-        if (i + 4 < to) {
-            if (const ZOLT3D_II_Object* ahead = list[i + 4]) {
-                __builtin_prefetch(ahead->elements.data(), 0, 3);
-                __builtin_prefetch(ahead->vertices.data(), 0, 3);
-            }
-        }
-        if (i + 2 < to) {
-            if (const ZOLT3D_II_Object* ahead = list[i + 2]) {
-                for (const ZOLT3D_II_Element* e : ahead->elements)
-                    __builtin_prefetch(e, 1, 3);
-                for (const ExtVec3Df* v : ahead->vertices)
-                    __builtin_prefetch(v, 1, 3);
-            }
-        }
-        delete list[i];
-    }
-}
 
 // Turning rate of a drag, radians per pixel, and of one arrow-key press.
 constexpr double kTurnPerPixel = 0.01;
@@ -67,19 +39,10 @@ constexpr int kHighlightColor = int(0xFFFFFFFFu);
 // "Center Light" is at full strength as far as this offset along each axis reaches.
 constexpr float kCenterLightOffset = 600.0f;
 
-// Far beyond any widget, yet small enough that sums of a few such values stay within int.
-// Points projected from next to the eye plane can land anywhere, and a float outside int's
-// range has no defined conversion.
-constexpr int kUnitLimit = 1 << 28;
-
-// Truncates toward zero, bounded to +-kUnitLimit (a non-number gives -kUnitLimit).
+// Whole projected units, as the hover and the area selection compare them.
 inline int truncateUnits(float v)
 {
-    if (v >= float(kUnitLimit))
-        return kUnitLimit;
-    if (v > -float(kUnitLimit))
-        return int(v);
-    return -kUnitLimit;
+    return kestrov::truncateBounded(v);
 }
 
 float zoomAfterStep(float zoom, int step)
@@ -92,7 +55,6 @@ float zoomAfterStep(float zoom, int step)
 
 DrawWidget::DrawWidget(bool withInfo)
     : QWidget(nullptr)
-    , elements(new ZOLT3D_II_Element*[kElementCapacity])
 {
     setupUi(this);
 
@@ -120,7 +82,6 @@ DrawWidget::DrawWidget(bool withInfo)
 
     mouseOverTimer = new QTimer(this);
     connect(mouseOverTimer, &QTimer::timeout, this, &DrawWidget::show_mouse_over);
-    paintThreads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
     calc();
 }
@@ -144,26 +105,27 @@ void DrawWidget::addObject(ZOLT3D_II_Object* obj)
 
 void DrawWidget::clearObjects()
 {
-    // Long lists are deleted in parts on all cores; each part goes back to the thread that
-    // will build the same part of the next scene (see WorkerTeam).
-    const size_t n = objects.size();
-    WorkerTeam& team = WorkerTeam::shared();
-    const int parts = n >= size_t(kParallelObjectsMinimum) ? team.members() : 1;
-    team.run(parts, [&](int part) {
-        deleteObjects(objects.data(), n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts));
-    });
+    for (ZOLT3D_II_Object* obj : objects)
+        delete obj;
     objects.clear();
     objectCount = 0;
     elementCount = 0;
-    // The highlighted object, if any, is gone: forget it without restoring its colour, and take
+    cloud.clear(); // keeps its storage for the next scene
+    sceneFrame.clear();
+    // The highlighted symbol, if any, is gone: forget it without restoring its colour, and take
     // its values off the screen.
-    highlightObject = nullptr;
+    highlightSymbol = -1;
     highlighted = false;
     if (mouseOverTimer)
         mouseOverTimer->stop();
     if (infoBox)
         infoBox->hide();
     infoShown = false;
+}
+
+void DrawWidget::setRowDescriber(std::function<DisplayTupel(int row)> describer)
+{
+    rowDescriber = std::move(describer);
 }
 
 void DrawWidget::setLeftButtonMode(int mode)
@@ -180,35 +142,40 @@ void DrawWidget::calc()
 {
     if (lightPos == 0)
         light->setPosition(viewer->getPosition());
-    engine->calculate(objects.data(), objectCount, elements.get(), elementCount, kElementCapacity);
-    engine->sortByDepth(elements.get(), elementCount);
+    // Room for every element of the library objects: none is ever left out of a frame.
+    std::size_t capacity = 0;
+    for (const ZOLT3D_II_Object* obj : objects)
+        capacity += obj ? obj->elements.size() : 0;
+    try {
+        if (elements.size() < capacity)
+            elements.resize(capacity);
+        engine->calculate(objects.data(), objectCount, elements.data(), elementCount, int(elements.size()));
+        engine->sortByDepth(elements.data(), elementCount);
+        sceneFrame.calculate(cloud, *viewer, *light, elements.data(), elementCount, WorkerTeam::shared());
+    } catch (const std::bad_alloc&) {
+        // No memory for this frame: it shows nothing rather than part of the scene.
+        elementCount = 0;
+        sceneFrame.clear();
+    }
 }
 
 void DrawWidget::paintEvent(QPaintEvent*)
 {
+    // The frame is drawn into a picture of the plot, which then covers the plot. Where the
+    // screen has more pixels than the widget, the picture is scaled up to it.
+    if (picture.size() != size())
+        picture = QImage(size(), QImage::Format_RGB32);
     QPainter painter(this);
-    ElementPaintOptions options;
-    options.halfWidth = width() / 2;
-    options.halfHeight = height() / 2;
-    options.scale = scale;
-    options.fill = !mousePressed; // a drag redraws with outlines only
-
-    // A long list is painted in bands on all cores into a picture of the plot, which then
-    // covers the plot: the same pixels, as each band's painter sees the whole picture. Only
-    // where the picture's pixels are the widget's (no scaling for high-density screens).
-    bool painted = false;
-    if (paintThreads > 1 && elementCount >= kBandedPaintMinimum && devicePixelRatioF() == 1.0) {
-        if (frame.size() != size())
-            frame = QImage(size(), QImage::Format_RGB32);
-        if (!frame.isNull()) {
-            frame.fill(palette().color(backgroundRole()));
-            paintElementsInBands(frame, elements.get(), elementCount, options, false, paintThreads);
-            painter.drawImage(0, 0, frame);
-            painted = true;
-        }
+    if (!picture.isNull()) {
+        picture.fill(palette().color(backgroundRole()));
+        FramePaintOptions options;
+        options.halfWidth = width() / 2;
+        options.halfHeight = height() / 2;
+        options.scale = scale;
+        options.fill = !mousePressed; // a drag redraws with outlines only
+        paintFrame(picture, sceneFrame, options, WorkerTeam::shared());
+        painter.drawImage(0, 0, picture);
     }
-    if (!painted)
-        paintElements(painter, elements.get(), elementCount, options);
 
     if (areaShown) {
         painter.setPen(QPen(QBrush(Qt::gray), 1.0, Qt::DashDotDotLine, Qt::SquareCap, Qt::BevelJoin));
@@ -297,76 +264,85 @@ void DrawWidget::dragTo(int x, int y)
     }
 }
 
+int DrawWidget::symbolAt(int mx, int my) const
+{
+    // Nearest first: the symbol drawn on top wins. Library elements are never data symbols.
+    for (std::size_t i = sceneFrame.itemCount(); i-- > 0;) {
+        const std::uint32_t ref = sceneFrame.item(i);
+        if (SceneFrame::isElement(ref))
+            continue;
+        SceneFrame::Point2 p[3];
+        int cx, cy, dx, dy;
+        if (sceneFrame.corners(ref, p) == 3) {
+            cx = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
+            cy = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
+            // Mean distance of the corners from the centre, plus a little slack for thin faces.
+            dx = (std::abs(truncateUnits(float(cx) - p[0].x)) + std::abs(truncateUnits(float(cx) - p[1].x))
+                     + std::abs(truncateUnits(float(cx) - p[2].x)))
+                    / 3
+                + 2;
+            dy = (std::abs(truncateUnits(float(cy) - p[0].y)) + std::abs(truncateUnits(float(cy) - p[1].y))
+                     + std::abs(truncateUnits(float(cy) - p[2].y)))
+                    / 3
+                + 2;
+        } else {
+            cx = truncateUnits(p[0].x);
+            cy = truncateUnits(p[0].y);
+            dx = dy = kPointHitHalfSize;
+        }
+        if (mx >= cx - dx && mx <= cx + dx && my >= cy - dy && my <= cy + dy)
+            return int(sceneFrame.symbolOf(ref));
+    }
+    return -1;
+}
+
+void DrawWidget::dropHighlight()
+{
+    if (highlightSymbol >= 0 && std::size_t(highlightSymbol) < cloud.size())
+        cloud[std::size_t(highlightSymbol)].color = savedColor;
+    highlightSymbol = -1;
+    highlighted = false;
+}
+
 void DrawWidget::hoverAt(int x, int y)
 {
     // Pointer and symbols compared in whole projected units.
     const int mx = truncateUnits(float(x - width() / 2) / scale);
     const int my = truncateUnits(float(height() / 2 - y) / scale);
 
-    ZOLT3D_II_Object* hit = nullptr;
-    // Nearest first: the symbol drawn on top wins.
-    for (int i = elementCount - 1; i >= 0; --i) {
-        const ZOLT3D_II_Element* e = elements[i];
-        int cx, cy, dx, dy;
-        if (e->type == ZOLT3D_II_Element::Polygon) {
-            const Simple2Df& a = e->vertexA->projected;
-            const Simple2Df& b = e->vertexB->projected;
-            const Simple2Df& c = e->vertexC->projected;
-            cx = truncateUnits((a.x + b.x + c.x) / 3.0f);
-            cy = truncateUnits((a.y + b.y + c.y) / 3.0f);
-            // Mean distance of the corners from the centre, plus a little slack for thin faces.
-            dx = (std::abs(truncateUnits(float(cx) - a.x)) + std::abs(truncateUnits(float(cx) - b.x))
-                     + std::abs(truncateUnits(float(cx) - c.x)))
-                    / 3
-                + 2;
-            dy = (std::abs(truncateUnits(float(cy) - a.y)) + std::abs(truncateUnits(float(cy) - b.y))
-                     + std::abs(truncateUnits(float(cy) - c.y)))
-                    / 3
-                + 2;
-        } else if (e->type == ZOLT3D_II_Element::Point) {
-            cx = truncateUnits(e->vertexA->projected.x);
-            cy = truncateUnits(e->vertexA->projected.y);
-            dx = dy = kPointHitHalfSize;
-        } else {
-            continue;
-        }
-        if (mx < cx - dx || mx > cx + dx || my < cy - dy || my > cy + dy)
-            continue;
-        if (e->owner && e->owner->getUserData()) {
-            hit = e->owner;
-            break;
-        }
-    }
-
-    if (hit) {
-        if (hit == highlightObject)
+    const int hit = symbolAt(mx, my);
+    if (hit >= 0) {
+        if (hit == highlightSymbol)
             return; // still on the same symbol: the timer keeps running, nothing to repaint
-        if (highlightObject) {
-            highlightObject->setColor(savedColor);
+        if (highlightSymbol >= 0) {
+            dropHighlight();
             infoBox->hide();
             infoShown = false;
         }
-        savedColor = hit->getColor();
-        highlightObject = hit;
+        SymbolCloud::Symbol& symbol = cloud[std::size_t(hit)];
+        savedColor = symbol.color;
+        highlightSymbol = hit;
         highlighted = true;
-        hit->setColor(kHighlightColor);
-        calc();
+        // A white base colour, lit like any other when the frame is painted.
+        symbol.color = kHighlightColor;
         // Left of and below the centre the box would cover the pointer's corner: use the other one.
         placeInfoBox(mx < 0 && my < 0);
-        fillInfoBox(*static_cast<const DisplayTupel*>(hit->getUserData()));
+        DisplayTupel record;
+        if (rowDescriber)
+            record = rowDescriber(symbol.row);
+        else
+            record.row = symbol.row;
+        fillInfoBox(record);
         mouseOverTimer->start(kHoverDelayMs);
         update();
         return;
     }
 
-    if (highlightObject) {
+    if (highlightSymbol >= 0) {
         mouseOverTimer->stop();
-        highlighted = false;
+        dropHighlight();
         infoBox->hide();
         infoShown = false;
-        highlightObject->setColor(savedColor);
-        highlightObject = nullptr;
-        calc();
         update();
     }
     // Nothing under the pointer and nothing highlighted: no repaint.
@@ -421,16 +397,16 @@ void DrawWidget::mouseReleaseEvent(QMouseEvent*)
     } else {
         areaShown = false;
     }
-    if (newCenterMode && highlightObject) {
-        int vertexCount = 0;
-        ExtVec3Df** vertices = highlightObject->getVertices(vertexCount);
-        if (vertexCount > 0) {
-            const Vec3Df p(*vertices[0]);
-            viewer->setCenter(p);
-            if (lightPos == 0)
-                light->setReferencePoint(p);
-            calc();
-        }
+    if (newCenterMode && highlightSymbol >= 0) {
+        // The symbol's first corner (for a point its position), as its first vertex would be.
+        const SymbolCloud::Symbol& s = cloud[std::size_t(highlightSymbol)];
+        const float h = s.size * 0.5f;
+        const Vec3Df p = cloud.shape == SymbolCloud::Shape::Tetrahedron ? Vec3Df(h + s.x, -h + s.y, h + s.z)
+                                                                        : Vec3Df(s.x, s.y, s.z);
+        viewer->setCenter(p);
+        if (lightPos == 0)
+            light->setReferencePoint(p);
+        calc();
     }
     update();
 }
@@ -482,27 +458,22 @@ void DrawWidget::collectTupel()
     const int y2 = truncateUnits(float(halfH - std::min(lastY, areaY)) / scale);
 
     std::vector<int> rows;
-    for (int i = elementCount - 1; i >= 0; --i) {
-        const ZOLT3D_II_Element* e = elements[i];
-        int px, py;
-        if (e->type == ZOLT3D_II_Element::Polygon) {
-            const Simple2Df& a = e->vertexA->projected;
-            const Simple2Df& b = e->vertexB->projected;
-            const Simple2Df& c = e->vertexC->projected;
-            px = truncateUnits((a.x + b.x + c.x) / 3.0f);
-            py = truncateUnits((a.y + b.y + c.y) / 3.0f);
-        } else if (e->type == ZOLT3D_II_Element::Point) {
-            px = truncateUnits(e->vertexA->projected.x);
-            py = truncateUnits(e->vertexA->projected.y);
-        } else {
+    for (std::size_t i = sceneFrame.itemCount(); i-- > 0;) {
+        const std::uint32_t ref = sceneFrame.item(i);
+        if (SceneFrame::isElement(ref))
             continue; // axes, ticks and labels are never selected
+        SceneFrame::Point2 p[3];
+        int px, py;
+        if (sceneFrame.corners(ref, p) == 3) {
+            px = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
+            py = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
+        } else {
+            px = truncateUnits(p[0].x);
+            py = truncateUnits(p[0].y);
         }
         if (px <= x1 || px >= x2 || py <= y1 || py >= y2)
             continue;
-        if (!e->owner)
-            continue;
-        if (const auto* tupel = static_cast<const DisplayTupel*>(e->owner->getUserData()))
-            rows.push_back(tupel->row);
+        rows.push_back(cloud[sceneFrame.symbolOf(ref)].row);
     }
     if (rows.empty())
         return;
@@ -524,15 +495,15 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
     // The whole picture in the background colour, edge pixels included.
     image.fill(white_bg ? Qt::white : Qt::black);
 
-    // The element list of the last calc(), mapped to the picture's own centre and scale,
-    // antialiased, and painted in bands by as many threads as the plot paints with.
-    ElementPaintOptions options;
+    // The frame of the last calc(), mapped to the picture's own centre and scale, antialiased,
+    // and painted in bands on all cores.
+    FramePaintOptions options;
     options.halfWidth = width / 2;
     options.halfHeight = height / 2;
     options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
     options.fill = !mousePressed;
     options.darkenGrey = white_bg;
-    paintElementsInBands(image, elements.get(), elementCount, options, true, paintThreads);
+    paintFrameInBands(image, sceneFrame, options, true, WorkerTeam::shared());
     return image.save(fileNamepath, nullptr, quality);
 }
 

@@ -1,22 +1,24 @@
 #pragma once
 
-// A plot: holds a 3D scene of objects, has its own engine project, shade and sort them,
-// paints the result and turns mouse and keys into camera moves, a hover display and an
-// area selection.
+// A plot: holds a 3D scene of library objects (axes, ticks, labels, the cube) and a compact cloud
+// of data symbols, has its own engine project, shade and order them, paints the result and
+// turns mouse and keys into camera moves, a hover display and an area selection.
 
 #include <QImage>
 #include <QWidget>
-#include <memory>
+#include <functional>
 #include <vector>
 
+#include "engine3d/SceneFrame.h"
+#include "engine3d/SymbolCloud.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Engine.h"
 #include "engine3d/ZOLT3D_II_Light.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "engine3d/ZOLT3D_II_Viewer.h"
+#include "plot/DisplayTupel.h"
 #include "ui_DrawWidget.h"
 
-class DisplayTupel;
 class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
@@ -31,22 +33,25 @@ class DrawWidget : public QWidget, public Ui::drawWidget
     Q_OBJECT
 
 public:
-    // Elements a single frame can hold; what lies beyond is not drawn.
-    static constexpr int kElementCapacity = 1000000;
     // Delay before the value box of a hovered symbol appears.
     static constexpr int kHoverDelayMs = 750;
-    // Lists at least this long are painted in bands when there are several cores.
-    static constexpr int kBandedPaintMinimum = 20000;
-    // Object lists at least this long are deleted, and scenes of this many symbols built, in
-    // parts on all cores (the same threshold for both, so that the parts that free memory are
-    // the ones that take it again).
-    static constexpr int kParallelObjectsMinimum = 20000;
 
     explicit DrawWidget(bool withInfo);
     ~DrawWidget() override;
 
+    // The scene: library objects (owned from here on) and the data symbols. clearObjects()
+    // empties both; fill symbols() after it, then calc() and update().
     void addObject(ZOLT3D_II_Object* obj);
     void clearObjects();
+    SymbolCloud& symbols() { return cloud; }
+    const SymbolCloud& symbols() const { return cloud; }
+    // The frame of the last calc(): what is drawn, farthest first.
+    const SceneFrame& frame() const { return sceneFrame; }
+    // The value box asks it for the record of a hovered symbol's row.
+    void setRowDescriber(std::function<DisplayTupel(int row)> describer);
+    // The symbol under the pointer, or -1.
+    int highlightedSymbol() const { return highlightSymbol; }
+
     void setLeftButtonMode(int mode);
     void setRightButtonMode(int mode);
 
@@ -58,8 +63,9 @@ public:
     int lightPos = 0;
     std::vector<ZOLT3D_II_Object*> objects;
     int objectCount = 0;
-    // Allocated once with kElementCapacity entries; filled in place by every calc().
-    std::unique_ptr<ZOLT3D_II_Element*[]> elements;
+    // The visible elements of the library objects, as the last calc() found them; room for all
+    // elements of the objects, so nothing is ever left out.
+    std::vector<ZOLT3D_II_Element*> elements;
     int elementCount = 0;
     int lastX = 0, lastY = 0;
     bool mousePressed = false;
@@ -73,7 +79,6 @@ public:
     bool highlighted = false;
     bool infoShown = false;
     int savedColor = 0;
-    ZOLT3D_II_Object* highlightObject = nullptr;
     QGroupBox* infoBox = nullptr;
     QGridLayout* infoLayout = nullptr;
     QLineEdit* rowEdit = nullptr;
@@ -83,9 +88,6 @@ public:
     QLineEdit* cEdit = nullptr;
     QLineEdit* sEdit = nullptr;
     QTimer* mouseOverTimer = nullptr;
-    // Threads that paint a long element list, on the screen and into an exported picture,
-    // each a band (1: one painter alone). The number of cores by default.
-    int paintThreads = 1;
 
 signals:
     void viewerChanged(void*);
@@ -113,9 +115,18 @@ public slots:
     void show_mouse_over();
 
 private:
-    // The banded paint of long lists goes through this picture of the plot, kept between frames.
-    QImage frame;
+    SymbolCloud cloud;
+    SceneFrame sceneFrame;
+    int highlightSymbol = -1; // index into the cloud, or -1
+    std::function<DisplayTupel(int)> rowDescriber;
+    // The plot's picture, drawn anew by every paint and kept for the next one.
+    QImage picture;
 
+    // The symbol whose face (or point) is nearest under the pointer at (mx, my) in whole
+    // projected units, or -1.
+    int symbolAt(int mx, int my) const;
+    // Restores the highlighted symbol's colour and forgets it.
+    void dropHighlight();
     // One drag step to (x, y) with a button held.
     void dragTo(int x, int y);
     // Highlights the data symbol under (x, y), or drops the highlight when there is none.

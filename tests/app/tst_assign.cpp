@@ -1,5 +1,6 @@
 // Column assignment through the real choosers: the tick scale of every axis, the axis
-// factors of "Scale to cube", the display records and the slots that only rebuild the scene.
+// factors of "Scale to cube", the records of the rows' values and the slots that only rebuild
+// the scene.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/PlotMath.h"
 #include "app/QtKelm.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
@@ -33,10 +35,7 @@ void choose(QtKelm& w, const char* chooserName, int column)
 
 int symbolCount(const DrawWidget* plot)
 {
-    int n = 0;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
-        n += obj->getUserData() != nullptr;
-    return n;
+    return int(plot->symbols().size());
 }
 
 QStringList labels(const DrawWidget* plot)
@@ -71,8 +70,8 @@ private slots:
 
     void assignmentFollowsChoosers();
     void recordsHoldScaledAndLoadedValues();
-    void recordsAreUpdatedInPlace();
-    void recordNamesAreTraced();
+    void symbolsFollowTheRecords();
+    void visibleRowsAreTraced();
     void scaleToCubeUsesTheSmallestFactor();
     void marksRebuildWithoutRefiltering();
     void tinySymbolsToggle();
@@ -189,8 +188,9 @@ void TestAssign::tickScaleWithoutMarks()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(::labels(w.drawWidget).isEmpty());
-    // The axis itself is drawn: its line, its arrowhead, the cube and the two symbols.
-    QCOMPARE(w.drawWidget->objectCount, 2 + 12 + 2);
+    // The axis itself is drawn: its line, its arrowhead and the cube; and the two symbols.
+    QCOMPARE(w.drawWidget->objectCount, 2 + 12);
+    QCOMPARE(symbolCount(w.drawWidget), 2);
 }
 
 void TestAssign::tickScaleOfTinyTopAndWideBottom()
@@ -235,7 +235,8 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
     w.loadFile(dataFile("scene_ticks.txt"));
     QVERIFY(w.dataLoaded);
     // After a load every row sits at the origin with zeros everywhere.
-    for (const DisplayTupel& t : w.tupels) {
+    for (int r = 0; r < w.rowCount; ++r) {
+        const DisplayTupel t = w.displayTupel(r);
         QCOMPARE(t.scaled, std::vector<float>(5, 0.0f));
         QCOMPARE(t.values, std::vector<float>(5, 0.0f));
     }
@@ -244,9 +245,9 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 3);
     choose(w, "sComboBox", 4);
-    QCOMPARE(int(w.tupels.size()), 3);
+    QCOMPARE(w.rowCount, 3);
     for (int r = 0; r < 3; ++r) {
-        const DisplayTupel& t = w.tupels[size_t(r)];
+        const DisplayTupel t = w.displayTupel(r);
         QCOMPARE(t.row, r);
         QCOMPARE(t.name, w.rowNames[size_t(r)]);
         QCOMPARE(t.values[0], w.data[0][size_t(r)]);
@@ -261,51 +262,41 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
         QCOMPARE(t.scaled[3], w.normData[3][size_t(r)]);
         QCOMPARE(t.scaled[4], w.normData[4][size_t(r)]);
     }
-    QVERIFY(testhelpers::fuzzyEqual(w.tupels[0].scaled[0], -1000.0, 1e-6));
-    QVERIFY(testhelpers::fuzzyEqual(w.tupels[1].scaled[1], 1000.0, 1e-6));
-    QCOMPARE(w.tupels[1].values[0], 37.2f);
+    QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -1000.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(1).scaled[1], 1000.0, 1e-6));
+    QCOMPARE(w.displayTupel(1).values[0], 37.2f);
+    // A row that does not exist has no values.
+    QVERIFY(w.displayTupel(3).values.empty());
+    QVERIFY(w.displayTupel(-1).values.empty());
 }
 
-void TestAssign::recordsAreUpdatedInPlace()
+// Every choice rebuilds the symbols from the records of their rows: place, colour and size.
+void TestAssign::symbolsFollowTheRecords()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
-    const DisplayTupel* record = &w.tupels[1];
-    const float* scaled = w.tupels[1].scaled.data();
-    const float* values = w.tupels[1].values.data();
-
     choose(w, "xComboBox", 1);
     choose(w, "cComboBox", 3);
-    QCOMPARE(&w.tupels[1], record);
-    QCOMPARE(w.tupels[1].scaled.data(), scaled);
-    QCOMPARE(w.tupels[1].values.data(), values);
-    QCOMPARE(w.tupels[1].values[0], 10.0f);
-
-    // The symbols point at the very records.
-    int pointing = 0;
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects) {
-        if (!obj->getUserData())
-            continue;
-        const auto* t = static_cast<const DisplayTupel*>(obj->getUserData());
-        QVERIFY(t >= w.tupels.data() && t < w.tupels.data() + w.tupels.size());
-        ++pointing;
+    QCOMPARE(w.displayTupel(1).values[0], 10.0f);
+    const auto symbols = testhelpers::symbolsByRow(w.drawWidget);
+    QCOMPARE(symbols.keys(), QList<int>({ 0, 1, 2 }));
+    for (int r = 0; r < 3; ++r) {
+        const DisplayTupel t = w.displayTupel(r);
+        const SymbolCloud::Symbol s = symbols.value(r);
+        QCOMPARE(s.x, t.scaled[0]);
+        QCOMPARE(s.y, 0.0f);
+        QCOMPARE(s.color, kestrov::symbolColor(t.scaled[3]));
+        QCOMPARE(s.size, kestrov::symbolSize(0.0f)); // no Size column: the middle size
     }
-    QCOMPARE(pointing, 3);
 }
 
-void TestAssign::recordNamesAreTraced()
+void TestAssign::visibleRowsAreTraced()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     testhelpers::TraceCapture trace;
     choose(w, "xComboBox", 0);
-    const QStringList expected { "dt-dat_name : low", "dt-dat_name : high", "dt-dat_name : mid" };
-    QStringList names;
-    for (const QString& line : trace.lines)
-        if (line.startsWith(QLatin1String("dt-dat_name : ")))
-            names.append(line);
-    QCOMPARE(names, expected);
     QVERIFY(trace.contains("3 tupel visible"));
 }
 
@@ -321,19 +312,22 @@ void TestAssign::scaleToCubeUsesTheSmallestFactor()
 
     ratio->setChecked(true);
     QCOMPARE(w.axisScale, std::vector<float>({ 2.0f, 2.0f, 2.0f }));
-    const DisplayTupel& second = w.tupels[1]; // X 10, Y 1000
+    DisplayTupel second = w.displayTupel(1); // X 10, Y 1000
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[0], 10.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[1], 1000.0, 1e-6));
-    QVERIFY(testhelpers::fuzzyEqual(w.tupels[0].scaled[0], -10.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -10.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget).value(1).x, 10.0, 1e-6));
     // Color stays normalised whatever the scaling (third row: the column's maximum).
-    QCOMPARE(w.tupels[2].scaled[3], 1000.0f);
+    QCOMPARE(w.displayTupel(2).scaled[3], 1000.0f);
 
     ratio->setChecked(false);
     QCOMPARE(w.axisScale[0], 200.0f);
     QCOMPARE(w.axisScale[1], 2.0f);
+    second = w.displayTupel(1);
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[0], 1000.0, 1e-6));
-    QVERIFY(testhelpers::fuzzyEqual(w.tupels[0].scaled[0], -1000.0, 1e-6));
-    QCOMPARE(w.tupels[2].scaled[3], 1000.0f);
+    QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -1000.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget).value(1).x, 1000.0, 1e-6));
+    QCOMPARE(w.displayTupel(2).scaled[3], 1000.0f);
 }
 
 void TestAssign::marksRebuildWithoutRefiltering()
@@ -349,8 +343,6 @@ void TestAssign::marksRebuildWithoutRefiltering()
     QCOMPARE(labels(w.drawWidget), QStringList({ "31", "22", "13", "4" }));
     QCOMPARE(symbolCount(w.drawWidget), 3);
     QVERIFY(std::none_of(trace.lines.begin(), trace.lines.end(), endsWithVisibleCount));
-    QVERIFY(std::none_of(trace.lines.begin(), trace.lines.end(),
-        [](const QString& line) { return line.startsWith(QLatin1String("dt-dat_name")); }));
 }
 
 void TestAssign::tinySymbolsToggle()
@@ -359,19 +351,19 @@ void TestAssign::tinySymbolsToggle()
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
     auto* tiny = w.findChild<QCheckBox*>("forceCheckBox");
-    auto symbolElementTypes = [&]() {
-        QList<int> types;
-        for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
-            if (obj->getUserData())
-                for (const ZOLT3D_II_Element* e : obj->elements)
-                    types.append(e->type);
-        return types;
-    };
-    QCOMPARE(symbolElementTypes(), QList<int>(12, ZOLT3D_II_Element::Polygon));
+    const SymbolCloud& symbols = w.drawWidget->symbols();
+    const SceneFrame& frame = w.drawWidget->frame();
+    QCOMPARE(symbols.shape, SymbolCloud::Shape::Tetrahedron);
+    QCOMPARE(int(symbols.size()), 3);
+    // One to three faces of each tetrahedron face the camera.
+    QVERIFY(frame.symbolItems() >= 3 && frame.symbolItems() <= 9);
     tiny->setChecked(true);
-    QCOMPARE(symbolElementTypes(), QList<int>(3, ZOLT3D_II_Element::Point));
+    QCOMPARE(symbols.shape, SymbolCloud::Shape::Point);
+    QCOMPARE(int(symbols.size()), 3);
+    QCOMPARE(frame.symbolItems(), std::size_t(3));
     tiny->setChecked(false);
-    QCOMPARE(symbolElementTypes(), QList<int>(12, ZOLT3D_II_Element::Polygon));
+    QCOMPARE(symbols.shape, SymbolCloud::Shape::Tetrahedron);
+    QVERIFY(frame.symbolItems() >= 3 && frame.symbolItems() <= 9);
 }
 
 void TestAssign::slotsIgnoreChoosersWithoutTable()

@@ -18,6 +18,7 @@
 
 #include "app/QtKelm.h"
 #include "app/Trace.h"
+#include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
 
 namespace {
@@ -93,7 +94,8 @@ void verifyNoTable(QtKelm& w)
     QVERIFY(w.colNames.empty());
     QVERIFY(w.rowNames.empty());
     QVERIFY(w.colMax.empty());
-    QVERIFY(w.tupels.empty());
+    QVERIFY(w.visibleRows.empty());
+    QVERIFY(w.drawWidget->symbols().empty());
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" });
     QCOMPARE(w.findChild<QComboBox*>("rComboBox")->count(), 0);
@@ -123,8 +125,7 @@ void verifyTableInvariants(QtKelm& w)
         for (float v : w.normData[c])
             QVERIFY(std::isfinite(v));
     }
-    QCOMPARE(w.tupels.size(), rows);
-    QCOMPARE(w.visibleTupels.size(), rows);
+    QCOMPARE(w.visibleRows.size(), rows);
     QVERIFY(w.dataLoaded);
     QVERIFY(w.findChild<QSlider*>("minSlider")->isEnabled());
     QVERIFY(w.findChild<QSlider*>("maxSlider")->isEnabled());

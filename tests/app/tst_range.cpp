@@ -55,7 +55,7 @@ QList<int> visibleRows(const QtKelm& w)
 {
     QList<int> rows;
     for (int k = 0; k < w.visibleCount; ++k)
-        rows.append(w.visibleTupels[size_t(k)]->row);
+        rows.append(w.visibleRows[size_t(k)]);
     return rows;
 }
 
@@ -287,7 +287,8 @@ void TestRange::rangesOfColumnsCombine()
     QCOMPARE(visibleRows(*m_window), QList<int>({ 6, 7, 8, 10 }));
     QCOMPARE(f.column->itemText(0), QString("A*"));
     QCOMPARE(f.column->itemText(1), QString("B*"));
-    QCOMPARE(m_window->drawWidget->objectCount, 12 + 4);
+    QCOMPARE(m_window->drawWidget->objectCount, 12);
+    QCOMPARE(int(m_window->drawWidget->symbols().size()), 4);
 }
 
 void TestRange::fullRangeAgainShowsEveryRow()
@@ -437,6 +438,7 @@ void TestRange::ignoredWithoutTable()
     QCOMPARE(f.maxSlider->value(), 1000);
     QVERIFY(w.curMin.empty());
     QCOMPARE(w.drawWidget->objectCount, 12);
+    QVERIFY(w.drawWidget->symbols().empty());
 }
 
 QTEST_MAIN(TestRange)

@@ -45,15 +45,8 @@ void typeInto(QLineEdit* edit, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// The data symbols of a plot by the row they show.
-QMap<int, const ZOLT3D_II_Object*> symbolsByRow(const DrawWidget* plot)
-{
-    QMap<int, const ZOLT3D_II_Object*> symbols;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
-        if (obj->getUserData())
-            symbols.insert(static_cast<const DisplayTupel*>(obj->getUserData())->row, obj);
-    return symbols;
-}
+using testhelpers::symbolsByRow;
+using Symbol = SymbolCloud::Symbol;
 
 int countElements(const DrawWidget* plot, int type)
 {
@@ -64,32 +57,17 @@ int countElements(const DrawWidget* plot, int type)
     return n;
 }
 
-Vec3Df centre(const ZOLT3D_II_Object* obj)
-{
-    Vec3Df sum;
-    for (const ExtVec3Df* v : obj->vertices)
-        sum = sum + *v;
-    return sum / float(obj->vertices.size());
-}
-
-// The edge length of the cube whose alternate corners a tetrahedron occupies.
-float spread(const ZOLT3D_II_Object* obj)
-{
-    float lo = obj->vertices.front()->x;
-    float hi = lo;
-    for (const ExtVec3Df* v : obj->vertices) {
-        lo = std::min(lo, v->x);
-        hi = std::max(hi, v->x);
-    }
-    return hi - lo;
-}
-
 bool allVerticesFinite(const DrawWidget* plot)
 {
     for (const ZOLT3D_II_Object* obj : plot->objects)
         for (const ExtVec3Df* v : obj->vertices)
             if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
                 return false;
+    const SymbolCloud& cloud = plot->symbols();
+    for (std::size_t i = 0; i < cloud.size(); ++i)
+        if (!std::isfinite(cloud[i].x) || !std::isfinite(cloud[i].y) || !std::isfinite(cloud[i].z)
+            || !std::isfinite(cloud[i].size))
+            return false;
     return true;
 }
 
@@ -203,16 +181,19 @@ void TestScene::countsAfterLoading()
     w.loadFile(dataFile("scene_ticks.txt"));
     QVERIFY(w.dataLoaded);
     // Nothing assigned: three symbols at the origin and the cube.
-    QCOMPARE(w.drawWidget->objectCount, 3 + 12);
+    QCOMPARE(w.drawWidget->objectCount, 12);
+    QCOMPARE(int(w.drawWidget->symbols().size()), 3);
     QCOMPARE(w.visibleCount, 3);
 
     choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
     choose(w, "yComboBox", 1); // 0..10: ticks 7, 4, 1
     choose(w, "zComboBox", 2); // -10..10: ticks 6, 2, -2, -6
-    // Per axis a line and an arrowhead, per tick a mark and a label, the cube, the symbols.
-    QCOMPARE(w.drawWidget->objectCount, 3 * 2 + 9 * 2 + 12 + 3);
+    // Per axis a line and an arrowhead, per tick a mark and a label, the cube; the symbols.
+    QCOMPARE(w.drawWidget->objectCount, 3 * 2 + 9 * 2 + 12);
+    QCOMPARE(int(w.drawWidget->symbols().size()), 3);
+    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Tetrahedron);
     QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Polygon), 3 * 6 + 3 * 4);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Polygon), 3 * 6);
     QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Text), 9);
     QCOMPARE(w.drawWidget->objectCount, int(w.drawWidget->objects.size()));
 }
@@ -294,21 +275,19 @@ void TestScene::symbolsSitAtTheirRecords()
     const auto symbols = symbolsByRow(w.drawWidget);
     QCOMPARE(symbols.keys(), QList<int>({ 0, 1, 2 }));
     for (int r = 0; r < 3; ++r) {
-        const ZOLT3D_II_Object* s = symbols.value(r);
-        QCOMPARE(s->getUserData(), static_cast<void*>(&w.tupels[size_t(r)]));
-        const Vec3Df c = centre(s);
-        const std::vector<float>& at = w.tupels[size_t(r)].scaled;
-        QVERIFY(testhelpers::fuzzyEqual(c.x, at[0], 1e-5));
-        QVERIFY(testhelpers::fuzzyEqual(c.y, at[1], 1e-5));
-        QVERIFY(testhelpers::fuzzyEqual(c.z, at[2], 1e-5));
+        const Symbol s = symbols.value(r);
+        const std::vector<float> at = w.displayTupel(r).scaled;
+        QCOMPARE(s.x, at[0]);
+        QCOMPARE(s.y, at[1]);
+        QCOMPARE(s.z, at[2]);
     }
     // Row "high" holds every column's maximum.
-    QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(1)).x, 1000.0, 1e-5));
-    QVERIFY(testhelpers::fuzzyEqual(centre(symbols.value(0)).z, -1000.0, 1e-5));
+    QVERIFY(testhelpers::fuzzyEqual(symbols.value(1).x, 1000.0, 1e-5));
+    QVERIFY(testhelpers::fuzzyEqual(symbols.value(0).z, -1000.0, 1e-5));
 }
 
-// A table long enough for the symbols to be built and deleted in parts on all cores: one
-// symbol per row, in row order, at its record's place, also after a rebuild with a filter.
+// A table long enough for the symbols to be built in parts on all cores: one symbol per row,
+// in row order, at its record's place, also after a rebuild with a filter.
 void TestScene::longSceneIsBuiltInRowOrder()
 {
     QTemporaryDir dir;
@@ -332,20 +311,14 @@ void TestScene::longSceneIsBuiltInRowOrder()
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
     const auto check = [&](int firstRow, int count) {
-        const std::vector<ZOLT3D_II_Object*>& objects = w.drawWidget->objects;
-        QCOMPARE(w.drawWidget->objectCount, int(objects.size()));
-        const size_t first = objects.size() - size_t(count); // symbols come after the axes
+        const SymbolCloud& cloud = w.drawWidget->symbols();
+        QCOMPARE(int(cloud.size()), count);
         for (int k = 0; k < count; ++k) {
-            const ZOLT3D_II_Object* s = objects[first + size_t(k)];
-            QVERIFY(s);
-            const DisplayTupel* t = static_cast<const DisplayTupel*>(s->getUserData());
-            QVERIFY(t);
-            QCOMPARE(t->row, firstRow + k);
-            const Vec3Df c = centre(s);
-            QVERIFY(testhelpers::fuzzyEqual(c.y, t->scaled[1], 1e-4));
+            QCOMPARE(cloud[size_t(k)].row, firstRow + k);
+            QCOMPARE(cloud[size_t(k)].y, w.sceneValue(1, firstRow + k));
         }
-        for (size_t i = 0; i < first; ++i)
-            QVERIFY(!objects[i]->getUserData()); // no symbol among the axes
+        for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+            QVERIFY(!obj->getUserData()); // the axes and the cube stand for no row
     };
     check(0, rows);
 
@@ -381,20 +354,17 @@ void TestScene::symbolColoursAndSizes()
     w.loadFile(dataFile("scene_colors.txt"));
     choose(w, "cComboBox", 0);
     choose(w, "sComboBox", 0);
-    const ZOLT3D_II_Object* symbol = symbolsByRow(w.drawWidget).value(row);
-    QVERIFY(symbol);
-    QCOMPARE(int(symbol->elements.size()), 4);
-    for (const ZOLT3D_II_Element* e : symbol->elements)
-        QCOMPARE(e->color, color);
-    QVERIFY2(
-        testhelpers::fuzzyEqual(spread(symbol), size, 1e-5), qPrintable(QString::number(spread(symbol))));
+    QVERIFY(symbolsByRow(w.drawWidget).contains(row));
+    Symbol symbol = symbolsByRow(w.drawWidget).value(row);
+    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Tetrahedron);
+    QCOMPARE(symbol.color, color);
+    QVERIFY2(testhelpers::fuzzyEqual(symbol.size, size, 1e-5), qPrintable(QString::number(symbol.size)));
 
     // Tiny symbols keep the colour and become a single point.
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
+    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Point);
     symbol = symbolsByRow(w.drawWidget).value(row);
-    QCOMPARE(int(symbol->elements.size()), 1);
-    QCOMPARE(symbol->elements[0]->type, int(ZOLT3D_II_Element::Point));
-    QCOMPARE(symbol->elements[0]->color, color);
+    QCOMPARE(symbol.color, color);
 }
 
 void TestScene::unassignedColorAndSize()
@@ -404,9 +374,9 @@ void TestScene::unassignedColorAndSize()
     choose(w, "xComboBox", 0);
     const auto symbols = symbolsByRow(w.drawWidget);
     QCOMPARE(symbols.size(), 5);
-    for (const ZOLT3D_II_Object* s : symbols) {
-        QCOMPARE(s->elements[0]->color, kYellow);
-        QVERIFY(testhelpers::fuzzyEqual(spread(s), 30.0, 1e-5));
+    for (const Symbol& s : symbols) {
+        QCOMPARE(s.color, kYellow);
+        QVERIFY(testhelpers::fuzzyEqual(s.size, 30.0, 1e-5));
     }
 }
 
@@ -417,11 +387,12 @@ void TestScene::hideCoordinates()
     choose(w, "xComboBox", 0);
     auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
     hide->setChecked(true);
-    QCOMPARE(w.drawWidget->objectCount, 3);
+    QCOMPARE(w.drawWidget->objectCount, 0);
     QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
     QCOMPARE(w.overviewWidget->objectCount, 6);
     hide->setChecked(false);
-    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12 + 3);
+    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12);
+    QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
 }
 
 void TestScene::unassignedAxisHasNoAxis()
@@ -440,8 +411,10 @@ void TestScene::unassignedAxisHasNoAxis()
         cubeEdges += obj->elements.size() == 5 && obj->elements[0]->color == kWhite;
     QCOMPARE(cubeEdges, 12);
     // Every symbol lies in the plane X = 0.
-    for (const ZOLT3D_II_Object* s : symbolsByRow(w.drawWidget))
-        QCOMPARE(centre(s).x, 0.0f);
+    const auto symbols = symbolsByRow(w.drawWidget);
+    QCOMPARE(symbols.size(), 3);
+    for (const Symbol& s : symbols)
+        QCOMPARE(s.x, 0.0f);
 }
 
 void TestScene::filterExcludingEveryRow()
@@ -461,6 +434,7 @@ void TestScene::filterExcludingEveryRow()
     QVERIFY(trace.contains("0 tupel visible"));
     QCOMPARE(symbolsByRow(w.drawWidget).size(), 0);
     QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12);
+    QCOMPARE(w.drawWidget->frame().symbolItems(), std::size_t(0));
 }
 
 void TestScene::nonFiniteValuesFromAFile()
@@ -472,56 +446,49 @@ void TestScene::nonFiniteValuesFromAFile()
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 2);
     choose(w, "sComboBox", 3);
+    // Every row passes the filter; the rows with a value that is not a finite number in an
+    // assigned column are not drawn.
     QCOMPARE(w.visibleCount, 4);
-    QCOMPARE(symbolsByRow(w.drawWidget).size(), 4);
+    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 0, 3 }));
     QVERIFY(allVerticesFinite(w.drawWidget));
     QVERIFY(allVerticesFinite(w.overviewWidget));
+
+    // Only Y assigned, which is finite everywhere: all four are drawn.
+    choose(w, "xComboBox", -1);
+    choose(w, "cComboBox", -1);
+    choose(w, "sComboBox", -1);
+    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 0, 1, 2, 3 }));
 }
 
 void TestScene::nonFiniteNormalisedValues()
 {
-    // Values that no loader produces, written straight into the table: they must not reach
-    // a vertex. A non-number sits at the centre with the middle colour and size and passes
-    // the filter; an infinity goes to the end of its side.
+    // Values that no loader produces, written straight into the table: they must not reach the
+    // plot. A row with a non-number in an assigned column passes the filter but is not drawn;
+    // an infinity lies outside every range.
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     const float nan = std::nanf("");
     const float inf = HUGE_VALF;
     w.normData[0][2] = nan; // X of "mid"
-    w.normData[3][2] = nan; // Color
-    w.normData[4][2] = nan; // Size
     w.normData[1][0] = inf; // Y of "low"
-    w.normData[4][0] = -inf; // Size of "low"
     w.normData[3][1] = inf; // Color of "high"
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 3);
     choose(w, "sComboBox", 4);
     QVERIFY(allVerticesFinite(w.drawWidget));
-    for (const DisplayTupel& t : w.tupels)
-        for (float v : t.scaled)
-            QVERIFY(std::isfinite(v));
+    QCOMPARE(w.visibleCount, 1);
+    QCOMPARE(w.visibleRows[0], 2);
+    QVERIFY(symbolsByRow(w.drawWidget).isEmpty());
 
-    // Records: the non-number at the centre, the infinities at the ends of their sides.
-    QCOMPARE(w.tupels[2].scaled[0], 0.0f);
-    QCOMPARE(w.tupels[2].scaled[3], 0.0f);
-    QCOMPARE(w.tupels[2].scaled[4], 0.0f);
-    QVERIFY(testhelpers::fuzzyEqual(w.tupels[0].scaled[1], 1000.0, 1e-5));
-    QCOMPARE(w.tupels[0].scaled[4], -1000.0f);
-    QCOMPARE(w.tupels[1].scaled[3], 1000.0f);
+    // The same row with a number in X is drawn: the other columns hold none that is not.
+    choose(w, "xComboBox", 2);
+    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 2 }));
 
-    // The row test passes a non-number but no infinity, which lies outside every range.
-    auto symbols = symbolsByRow(w.drawWidget);
-    QCOMPARE(symbols.keys(), QList<int>({ 2 }));
-    const ZOLT3D_II_Object* middle = symbols.value(2);
-    QCOMPARE(centre(middle).x, 0.0f);
-    QCOMPARE(middle->elements[0]->color, kYellow);
-    QVERIFY(testhelpers::fuzzyEqual(spread(middle), 30.0, 1e-5));
-
-    // Narrowing X keeps the non-number row.
+    // Narrowing a column keeps the non-number row.
+    choose(w, "xComboBox", 0);
     typeInto(w.findChild<QLineEdit*>("minEdit"), "30");
     QCOMPARE(w.visibleCount, 1);
-    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 2 }));
     QVERIFY(allVerticesFinite(w.drawWidget));
 }
 
@@ -584,20 +551,22 @@ void TestScene::pixels()
     QVERIFY2(near(axisPixel, [](QRgb c) { return qRed(c) > 0 && qGreen(c) == 0 && qBlue(c) == 0; }),
         qPrintable(QString("red at %1,%2").arg(axisPixel.x()).arg(axisPixel.y())));
 
-    // The symbol of row "red" (lowest Color, largest Size): a face seen from the camera is
-    // filled with its shaded colour, a shade of pure red.
-    const ZOLT3D_II_Object* symbol = symbolsByRow(plot).value(2);
-    QVERIFY(symbol);
-    const ZOLT3D_II_Element* face = nullptr;
-    for (int k = 0; k < plot->elementCount; ++k)
-        if (plot->elements[size_t(k)]->owner == symbol)
-            face = plot->elements[size_t(k)];
-    QVERIFY(face);
-    const QRgb shaded = QRgb(face->shadedColor);
+    // The symbol of row "red" (lowest Color, largest Size): its nearest face seen from the
+    // camera is filled with its shaded colour, a shade of pure red.
+    const SceneFrame& frame = plot->frame();
+    std::uint32_t face = SceneFrame::elementTag;
+    for (std::size_t i = 0; i < frame.itemCount(); ++i) {
+        const std::uint32_t ref = frame.item(i);
+        if (!SceneFrame::isElement(ref) && plot->symbols()[frame.symbolOf(ref)].row == 2)
+            face = ref;
+    }
+    QVERIFY(!SceneFrame::isElement(face));
+    const QRgb shaded = QRgb(frame.shadedColor(face));
     QVERIFY(qRed(shaded) > 0 && qGreen(shaded) == 0 && qBlue(shaded) == 0);
+    SceneFrame::Point2 corners[3];
+    QCOMPARE(frame.corners(face, corners), 3);
     const Simple2Df centroid(
-        (face->vertexA->projected.x + face->vertexB->projected.x + face->vertexC->projected.x) / 3,
-        (face->vertexA->projected.y + face->vertexB->projected.y + face->vertexC->projected.y) / 3);
+        (corners[0].x + corners[1].x + corners[2].x) / 3, (corners[0].y + corners[1].y + corners[2].y) / 3);
     const QPoint symbolPixel = pixelOf(centroid);
     QCOMPARE(image.pixel(symbolPixel) & 0xFFFFFFu, shaded & 0xFFFFFFu);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/Trace.h"
+#include "plot/DrawWidget.h"
 
 namespace testhelpers {
 
@@ -124,6 +125,15 @@ TraceCapture::~TraceCapture()
 {
     QLoggingCategory::setFilterRules(QString());
     TraceLine::setCapture(nullptr);
+}
+
+QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot)
+{
+    QMap<int, SymbolCloud::Symbol> symbols;
+    const SymbolCloud& cloud = plot->symbols();
+    for (std::size_t i = 0; i < cloud.size(); ++i)
+        symbols.insert(cloud[i].row, cloud[i]);
+    return symbols;
 }
 
 } // namespace testhelpers

@@ -2,11 +2,16 @@
 
 // Shared test helpers: fuzzy float compares and answering modal dialogs from a timer.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cmath>
 #include <functional>
+
+#include "engine3d/SymbolCloud.h"
+
+class DrawWidget;
 
 namespace testhelpers {
 
@@ -44,6 +49,9 @@ void useWidgetFileDialogs();
 // Writes bytes to a file, creating or replacing it. Returns false on failure.
 bool writeFile(const QString& fileName, const QByteArray& bytes);
 QByteArray readFile(const QString& fileName);
+
+// The data symbols of a plot by the row they show.
+QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot);
 
 // Captures the diagnostic trace lines while alive (they are switched on meanwhile).
 class TraceCapture

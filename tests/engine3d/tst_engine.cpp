@@ -87,8 +87,6 @@ private slots:
     void compareDepth();
     void sortLargeWithNonNumbers();
     void repeatedFrameGivesSameList();
-    void threadsGiveTheListOfOnePass_data();
-    void threadsGiveTheListOfOnePass();
 };
 
 void TestEngine::ownsCameraAndLight()
@@ -446,77 +444,6 @@ void TestEngine::repeatedFrameGivesSameList()
     }
     for (int i = 0; i + 1 < firstCount; ++i)
         QVERIFY(first[std::size_t(i)]->depth >= first[std::size_t(i) + 1]->depth);
-}
-
-void TestEngine::threadsGiveTheListOfOnePass_data()
-{
-    QTest::addColumn<int>("threads");
-    QTest::addColumn<int>("capacity");
-    QTest::newRow("two threads, room for all") << 2 << 1000000;
-    QTest::newRow("three threads, room for all") << 3 << 1000000;
-    QTest::newRow("four threads, full in the first run") << 4 << 5000;
-    QTest::newRow("two threads, full in the second run") << 2 << 50000;
-}
-
-// A scene long enough to be split: the same elements in the same order, with the same depths
-// and shades, as one thread finds them, also when the capacity cuts the list.
-void TestEngine::threadsGiveTheListOfOnePass()
-{
-    QFETCH(int, threads);
-    QFETCH(int, capacity);
-    ZOLT3D_II_Creator creator;
-    Scene scene;
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
-    std::uniform_real_distribution<float> size(0.0f, 60.0f);
-    const int objects = ZOLT3D_II_Engine::minObjectsPerThread * 4 + 123;
-    int tetrahedra = 0;
-    for (int i = 0; i < objects; ++i) {
-        if (i % 7 == 3) {
-            scene.list.push_back(nullptr); // skipped in every run
-            continue;
-        }
-        scene.add(creator.createTetrahedron(size(random), int(random() & 0xFFFFFF)))
-            ->translate(coordinate(random), coordinate(random), coordinate(random));
-        ++tetrahedra;
-    }
-
-    ZOLT3D_II_Engine one;
-    usePlotCamera(one);
-    one.setThreads(1);
-    std::vector<ZOLT3D_II_Element*> expected(std::size_t(capacity) + 1);
-    int expectedCount = 0;
-    one.calculate(scene.list.data(), scene.count(), expected.data(), expectedCount, capacity);
-    std::vector<float> depths;
-    std::vector<int> shades;
-    for (int i = 0; i < expectedCount; ++i) {
-        depths.push_back(expected[std::size_t(i)]->depth);
-        shades.push_back(expected[std::size_t(i)]->shadedColor);
-        expected[std::size_t(i)]->depth = -1.0f; // must be computed again below
-        expected[std::size_t(i)]->shadedColor = 0;
-    }
-
-    ZOLT3D_II_Engine split;
-    usePlotCamera(split);
-    split.setThreads(threads);
-    QCOMPARE(split.getThreads(), threads);
-    ZOLT3D_II_Element untouched;
-    std::vector<ZOLT3D_II_Element*> drawn(std::size_t(capacity) + 1, &untouched);
-    int drawnCount = -1;
-    for (int frame = 0; frame < 2; ++frame) { // the second frame reuses the threads' lists
-        split.calculate(scene.list.data(), scene.count(), drawn.data(), drawnCount, capacity);
-        QCOMPARE(drawnCount, expectedCount);
-        for (int i = 0; i < drawnCount; ++i) {
-            QCOMPARE(drawn[std::size_t(i)], expected[std::size_t(i)]);
-            QCOMPARE(drawn[std::size_t(i)]->depth, depths[std::size_t(i)]);
-            QCOMPARE(drawn[std::size_t(i)]->shadedColor, shades[std::size_t(i)]);
-        }
-        QCOMPARE(drawn[std::size_t(capacity)], &untouched);
-    }
-    if (capacity < 1000000)
-        QCOMPARE(expectedCount, capacity);
-    else
-        QVERIFY(expectedCount >= tetrahedra); // room for all: at least one face of each
 }
 
 QTEST_APPLESS_MAIN(TestEngine)

@@ -1,11 +1,13 @@
 // The worker team: every part of a job runs once, on the same thread for the same part from
-// job to job, and the job is over when run returns.
+// job to job, the job is over when run returns, and a part that fails reports to the caller.
 
 #include "engine3d/WorkerTeam.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,8 @@ private slots:
     void teamOfOneRunsOnTheCaller();
     void manyJobsInARow();
     void jobsFromTwoThreadsTakeTurns();
+    void failedPartReachesTheCaller_data();
+    void failedPartReachesTheCaller();
 };
 
 void TestWorkerTeam::partsRunOnceOnTheirOwnThread_data()
@@ -113,6 +117,49 @@ void TestWorkerTeam::jobsFromTwoThreadsTakeTurns()
     other.join();
     QVERIFY(!overlapped);
     QCOMPARE(parts.load(), 2L * 500 * 3);
+}
+
+void TestWorkerTeam::failedPartReachesTheCaller_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::newRow("the caller's own part") << 0;
+    QTest::newRow("a helper's part") << 2;
+}
+
+// A part that runs out of memory must not end the program: the other parts finish, and the
+// caller gets the exception. The team stays usable.
+void TestWorkerTeam::failedPartReachesTheCaller()
+{
+    QFETCH(int, failing);
+    WorkerTeam team(3);
+    std::atomic<int> finished { 0 };
+    bool caught = false;
+    try {
+        team.run(3, [&](int part) {
+            if (part == failing)
+                throw std::bad_alloc();
+            ++finished;
+        });
+    } catch (const std::bad_alloc&) {
+        caught = true;
+    }
+    QVERIFY(caught);
+    QCOMPARE(finished.load(), 2);
+
+    // Of two failures, the lowest part's is reported.
+    try {
+        team.run(3, [](int part) {
+            if (part > 0)
+                throw std::runtime_error(std::to_string(part));
+        });
+        QFAIL("no exception");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(std::string(e.what()), std::string("1"));
+    }
+
+    std::atomic<int> parts { 0 };
+    team.run(3, [&](int) { ++parts; });
+    QCOMPARE(parts.load(), 3);
 }
 
 QTEST_APPLESS_MAIN(TestWorkerTeam)

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QPointingDevice>
 #include <QTest>
-#include <deque>
+#include <map>
 #include <memory>
 
 #include "engine3d/ZOLT3D_II_Creator.h"
@@ -58,46 +58,51 @@ inline bool allPixelsAre(const QImage& image, QRgb colour)
     return true;
 }
 
-// Owns the display records that the symbols point to (stable addresses).
+// Builds a plot's scene: data symbols in its symbol cloud (each for a row, whose record the
+// value box gets from the scene) and library objects.
 class Scene
 {
 public:
     explicit Scene(DrawWidget& w)
         : m_w(w)
-    { }
-
-    DisplayTupel* record(int row, const std::string& name = std::string(), std::vector<float> values = {})
     {
-        DisplayTupel& t = m_tupels.emplace_back();
+        w.setRowDescriber([this](int row) {
+            const auto found = m_records.find(row);
+            return found != m_records.end() ? found->second : DisplayTupel();
+        });
+    }
+
+    // The record the value box shows for `row`.
+    DisplayTupel& record(int row)
+    {
+        DisplayTupel& t = m_records[row];
         t.row = row;
-        t.name = name;
-        t.values = values.empty() ? std::vector<float>(5, 0.0f) : std::move(values);
-        t.scaled = std::vector<float>(5, 0.0f);
-        return &t;
+        if (t.values.empty())
+            t.values = std::vector<float>(5, 0.0f);
+        if (t.scaled.empty())
+            t.scaled = std::vector<float>(5, 0.0f);
+        return t;
     }
 
-    // A point symbol of the given row at (x, y, z); row < 0 gives no display record.
-    ZOLT3D_II_Object* point(float x, float y, float z, int color, int row)
+    // A point symbol of the given row at (x, y, z), returning its index in the cloud; with
+    // row < 0 a library point, which stands for no row (returns -1). The cloud holds points or
+    // tetrahedra, not both.
+    int point(float x, float y, float z, int color, int row)
     {
-        ZOLT3D_II_Object* o = m_creator.createPoint(Vec3Df(x, y, z), color);
-        if (row >= 0)
-            o->setUserData(record(row));
-        m_w.addObject(o);
-        return o;
+        if (row < 0) {
+            m_w.addObject(m_creator.createPoint(Vec3Df(x, y, z), color));
+            return -1;
+        }
+        return add(SymbolCloud::Shape::Point, { x, y, z, 0.0f, color, row });
     }
 
-    ZOLT3D_II_Object* tetrahedron(float x, float y, float z, float size, int color, int row)
+    int tetrahedron(float x, float y, float z, float size, int color, int row)
     {
-        ZOLT3D_II_Object* o = m_creator.createTetrahedron(size, color);
-        o->translate(x, y, z);
-        if (row >= 0)
-            o->setUserData(record(row));
-        m_w.addObject(o);
-        return o;
+        return add(SymbolCloud::Shape::Tetrahedron, { x, y, z, size, color, row });
     }
 
-    // One triangle in the plane z = 0, wound so that the top camera sees it: a, b, c must run
-    // clockwise on the screen.
+    SymbolCloud::Symbol& symbol(int index) { return m_w.symbols()[std::size_t(index)]; }
+
     ZOLT3D_II_Object* triangle(Vec3Df a, Vec3Df b, Vec3Df c, int color)
     {
         auto* o = new ZOLT3D_II_Object;
@@ -127,10 +132,36 @@ public:
     }
 
 private:
+    int add(SymbolCloud::Shape shape, const SymbolCloud::Symbol& symbol)
+    {
+        SymbolCloud& cloud = m_w.symbols();
+        if (cloud.empty())
+            cloud.shape = shape;
+        if (cloud.shape != shape)
+            qFatal("a scene holds point symbols or tetrahedra, not both");
+        record(symbol.row);
+        cloud.add(symbol);
+        return int(cloud.size()) - 1;
+    }
+
     DrawWidget& m_w;
     ZOLT3D_II_Creator m_creator;
-    std::deque<DisplayTupel> m_tupels;
+    std::map<int, DisplayTupel> m_records;
 };
+
+// The shaded colour of symbol `index`'s nearest face (or its point) in the last frame, or 0
+// when none of it shows.
+inline int shadedColorOf(const DrawWidget& w, int index)
+{
+    const SceneFrame& frame = w.frame();
+    int colour = 0;
+    for (std::size_t i = 0; i < frame.itemCount(); ++i) {
+        const std::uint32_t ref = frame.item(i);
+        if (!SceneFrame::isElement(ref) && frame.symbolOf(ref) == std::size_t(index))
+            colour = frame.shadedColor(ref);
+    }
+    return colour;
+}
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject

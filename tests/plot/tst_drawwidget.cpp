@@ -1,5 +1,5 @@
-// The plot widget's frame: object list, scale, painting of the element list and the picture
-// export that draws the same list.
+// The plot widget's frame: object list and symbols, scale, painting of the frame and the picture
+// export that draws the same frame.
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "plot/ElementPainter.h"
+#include "engine3d/WorkerTeam.h"
+#include "plot/FramePainter.h"
 #include "tests/plot/PlotTestUtil.h"
 
 using namespace plottest;
@@ -44,9 +45,9 @@ void addRandomTetrahedra(Scene& scene, int count, float reach, float maxSize, st
 
 // Painting options for a picture of `size`, as the export sets them, and the picture in its
 // background colour.
-ElementPaintOptions pictureOptions(QSize size, bool fill, bool white)
+FramePaintOptions pictureOptions(QSize size, bool fill, bool white)
 {
-    ElementPaintOptions options;
+    FramePaintOptions options;
     options.halfWidth = size.width() / 2;
     options.halfHeight = size.height() / 2;
     options.scale = float(std::min(size.width(), size.height())) / 1000.0f;
@@ -85,7 +86,8 @@ private slots:
     void trianglesAreOutlinesWhileAButtonIsHeld();
     void nearerTriangleCoversFartherOne();
     void everyElementOfALongListIsPainted();
-    void frameNeverExceedsItsCapacity();
+    void frameHoldsEveryElement();
+    void millionSymbolsAreAllDrawn();
 
     void exportSizeCentreAndBackground_data();
     void exportSizeCentreAndBackground();
@@ -130,13 +132,17 @@ void TestDrawWidget::clearObjectsEmptiesTheFrame()
     scene.tetrahedron(0, 0, 0, 300, 0xFFFF0000, 0);
     scene.line(Vec3Df(-400, -400, 0), Vec3Df(400, 400, 0), 0xFFFFFFFF);
     w->calc();
-    QCOMPARE(w->objectCount, 2);
-    QVERIFY(w->elementCount >= 2);
+    QCOMPARE(w->objectCount, 1);
+    QCOMPARE(int(w->symbols().size()), 1);
+    QCOMPARE(w->elementCount, 1);
+    QVERIFY(w->frame().symbolItems() >= 1);
     QVERIFY(!allPixelsAre(grabbed(*w), kBlack));
 
     w->clearObjects();
     QCOMPARE(w->objectCount, 0);
     QCOMPARE(int(w->objects.size()), 0);
+    QVERIFY(w->symbols().empty());
+    QCOMPARE(w->frame().itemCount(), std::size_t(0));
     QCOMPARE(w->elementCount, 0);
     QVERIFY(allPixelsAre(grabbed(*w), kBlack)); // without a calc(): nothing stale is drawn
 }
@@ -179,13 +185,12 @@ void TestDrawWidget::pointLandsOnItsPixel()
     Scene scene(*w);
     scene.point(float(projected.x()), float(projected.y()), 0, 0xFF40C0FF, 1);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
-    const ZOLT3D_II_Element* e = w->elements[0];
-    QCOMPARE(e->vertexA->projected.x, float(projected.x()));
-    QCOMPARE(e->vertexA->projected.y, float(projected.y()));
+    QCOMPARE(w->frame().itemCount(), std::size_t(1));
+    QCOMPARE(w->frame().corner(0, 0).x, float(projected.x()));
+    QCOMPARE(w->frame().corner(0, 0).y, float(projected.y()));
 
     const QImage image = grabbed(*w);
-    QCOMPARE(image.pixel(pixel), opaque(e->shadedColor));
+    QCOMPARE(image.pixel(pixel), opaque(shadedColorOf(*w, 0)));
     QVERIFY(image.pixel(pixel) != kBlack);
     // One pixel, nothing else.
     QCOMPARE(inkBox(image, kBlack), QRect(pixel, QSize(1, 1)));
@@ -284,27 +289,22 @@ void TestDrawWidget::everyElementOfALongListIsPainted()
                 int(0xFFFFFFFFu));
     }
     w->calc();
-    QVERIFY(w->elementCount > 300);
+    QCOMPARE(w->frame().itemCount(), std::size_t(300 + w->elementCount));
     const QImage image = grabbed(*w);
-    int points = 0;
-    for (int i = 0; i < w->elementCount; ++i) {
-        const ZOLT3D_II_Element* e = w->elements[i];
-        if (e->type != ZOLT3D_II_Element::Point)
-            continue;
-        const QPoint pixel(250 + int(e->vertexA->projected.x) / 2, 250 - int(e->vertexA->projected.y) / 2);
-        QCOMPARE(image.pixel(pixel), opaque(e->shadedColor));
-        ++points;
+    for (int i = 0; i < 300; ++i) {
+        const SceneFrame::Point2& p = w->frame().corner(std::size_t(i), 0);
+        const QPoint pixel(250 + int(p.x) / 2, 250 - int(p.y) / 2);
+        QCOMPARE(image.pixel(pixel), opaque(shadedColorOf(*w, i)));
     }
-    QCOMPARE(points, 300);
 }
 
-void TestDrawWidget::frameNeverExceedsItsCapacity()
+void TestDrawWidget::frameHoldsEveryElement()
 {
     auto w = std::make_unique<DrawWidget>(false);
     useTopView(*w);
-    // One object with more visible points than the frame holds.
+    // One object with more visible points than a frame of fixed size would have held.
     auto* o = new ZOLT3D_II_Object;
-    const int n = DrawWidget::kElementCapacity + 10;
+    const int n = 1000000 + 10;
     o->reserve(1, n);
     auto* v = new ExtVec3Df(0, 0, 0);
     o->addVertex(v);
@@ -312,7 +312,38 @@ void TestDrawWidget::frameNeverExceedsItsCapacity()
         o->addElement(new ZOLT3D_II_Point(v, 0xFFFFFFFF));
     w->addObject(o);
     w->calc();
-    QCOMPARE(w->elementCount, DrawWidget::kElementCapacity);
+    QCOMPARE(w->elementCount, n);
+    QCOMPARE(w->frame().itemCount(), std::size_t(n));
+}
+
+// A million tetrahedra show about two million faces: every one of them is in the frame and is
+// handed to the rasteriser, none left out for want of room.
+void TestDrawWidget::millionSymbolsAreAllDrawn()
+{
+    auto w = std::make_unique<DrawWidget>(false);
+    w->viewer->setPosition(Vec3Df(4000, 3500, 5000));
+    w->viewer->setZoom(2000);
+    SymbolCloud& cloud = w->symbols();
+    std::mt19937 random(7u);
+    std::uniform_real_distribution<float> place(-1000.0f, 1000.0f);
+    constexpr int n = 1000000;
+    cloud.reserve(n);
+    for (int i = 0; i < n; ++i)
+        cloud.add({ place(random), place(random), place(random), 30.0f, int(0xFFFFFF00u), i });
+    w->calc();
+    const SceneFrame& frame = w->frame();
+    // One to three faces of every tetrahedron turn toward the eye.
+    QVERIFY2(frame.symbolItems() > std::size_t(n), qPrintable(QString::number(frame.symbolItems())));
+    QVERIFY(frame.symbolItems() < std::size_t(3) * n);
+    std::vector<int> faces(n, 0);
+    for (std::size_t i = 0; i < frame.itemCount(); ++i)
+        ++faces[frame.symbolOf(frame.item(i))];
+    QVERIFY(std::all_of(faces.begin(), faces.end(), [](int f) { return f >= 1 && f <= 3; }));
+
+    QImage picture = blankPicture(QSize(1000, 800), false);
+    const int drawn
+        = paintFrame(picture, frame, pictureOptions(QSize(1000, 800), true, false), WorkerTeam::shared());
+    QCOMPARE(std::size_t(drawn), frame.itemCount());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,7 +368,7 @@ void TestDrawWidget::exportSizeCentreAndBackground()
     Scene scene(*w);
     scene.point(0, 0, 0, 0xFFFF0000, 0); // a coloured symbol keeps its colour either way
     w->calc();
-    const QRgb red = opaque(w->elements[0]->shadedColor);
+    const QRgb red = opaque(shadedColorOf(*w, 0));
 
     const QString file = dir.filePath("pic.png");
     QVERIFY(w->exportAsPicture(file, 1000, 500, 100, whiteBackground));
@@ -557,13 +588,15 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
     w->viewer->yaw(0.4f);
     w->viewer->pitch(0.3f);
     w->calc();
-    QVERIFY(w->elementCount > 6000); // enough to be split into bands
+    QVERIFY(w->frame().itemCount() > 6000); // enough to be split into bands
 
-    const ElementPaintOptions options = pictureOptions(QSize(640, 481), fill, white);
+    const FramePaintOptions options = pictureOptions(QSize(640, 481), fill, white);
     QImage one = blankPicture(QSize(640, 481), white);
     QImage banded = one.copy();
-    paintElementsInBands(one, w->elements.get(), w->elementCount, options, true, 1);
-    paintElementsInBands(banded, w->elements.get(), w->elementCount, options, true, threads);
+    WorkerTeam single(1);
+    WorkerTeam team(threads);
+    paintFrameInBands(one, w->frame(), options, true, single);
+    paintFrameInBands(banded, w->frame(), options, true, team);
     const QRect ink = inkBox(one, white ? kWhite : kBlack);
     QVERIFY(ink.height() > 300 && ink.width() > 300); // the scene spans all bands
     QCOMPARE(banded, one);
@@ -572,36 +605,41 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
 void TestDrawWidget::screenBandsPaintWhatOnePainterPaints_data()
 {
     QTest::addColumn<bool>("dragging");
-    QTest::newRow("filled") << false;
-    QTest::newRow("outlines while dragging") << true;
+    QTest::addColumn<int>("threads");
+    QTest::newRow("filled, two bands") << false << 2;
+    QTest::newRow("outlines while dragging, three bands") << true << 3;
 }
 
-// The plot itself with a list long enough for bands: the same pixels as the widget's own
-// painter, the dashed selection rectangle on top included.
+// The screen's painter with a frame long enough for bands: the same pixels from every band
+// count, the lines and labels drawn by each band's own painter included.
 void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
 {
     QFETCH(bool, dragging);
+    QFETCH(int, threads);
     auto w = shownPlot(false, QSize(420, 333));
     QVERIFY(w);
     Scene scene(*w);
     std::mt19937 random(29u);
-    addRandomTetrahedra(scene, DrawWidget::kBandedPaintMinimum + 1000, 700.0f, 60.0f, random);
+    std::uniform_real_distribution<float> place(-600.0f, 600.0f);
+    addRandomTetrahedra(scene, 21000, 700.0f, 60.0f, random);
+    for (int i = 0; i < 200; ++i)
+        scene.line(Vec3Df(place(random), place(random), 0), Vec3Df(place(random), place(random), 0),
+            int(0xFFFFFFFFu));
+    for (int i = 0; i < 40; ++i)
+        scene.text(Vec3Df(place(random), place(random), 0), "label " + std::to_string(i), int(0xFFC0C0C0u));
     w->viewer->yaw(0.7f);
     w->calc();
-    QVERIFY(w->elementCount >= DrawWidget::kBandedPaintMinimum);
-    w->mousePressed = dragging;
-    w->areaShown = true;
-    w->lastX = 30;
-    w->lastY = 40;
-    w->areaX = 300;
-    w->areaY = 250;
 
-    w->paintThreads = 1;
-    const QImage one = grabbed(*w);
-    w->paintThreads = 3;
-    const QImage banded = grabbed(*w);
+    const FramePaintOptions options = pictureOptions(QSize(420, 333), !dragging, false);
+    QImage one = blankPicture(QSize(420, 333), false);
+    QImage banded = one.copy();
+    WorkerTeam single(1);
+    WorkerTeam team(threads);
+    const int drawnByOne = paintFrame(one, w->frame(), options, single);
+    const int drawnInBands = paintFrame(banded, w->frame(), options, team);
     QVERIFY(inkBox(one, kBlack).height() > 300); // the symbols fill the plot from top to bottom
     QCOMPARE(banded, one);
+    QCOMPARE(drawnInBands, drawnByOne); // each item counted once
 }
 
 void TestDrawWidget::hiddenElementsChangeNoPixel_data()
@@ -663,18 +701,19 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     w->viewer->yaw(0.5f);
     w->viewer->pitch(0.2f);
     w->calc();
-    QVERIFY(w->elementCount > symbols + points);
+    const int items = int(w->frame().itemCount());
+    QVERIFY(items > symbols + points);
 
-    ElementPaintOptions options = pictureOptions(QSize(700, 523), fill, white);
+    FramePaintOptions options = pictureOptions(QSize(700, 523), fill, white);
     QImage everything = blankPicture(QSize(700, 523), white);
     QImage shown = everything.copy();
+    WorkerTeam single(1);
+    WorkerTeam team(threads);
     options.skipHidden = false;
-    const int all
-        = paintElementsInBands(everything, w->elements.get(), w->elementCount, options, antialiased, 1);
+    const int all = paintFrameInBands(everything, w->frame(), options, antialiased, single);
     options.skipHidden = true;
-    const int drawn
-        = paintElementsInBands(shown, w->elements.get(), w->elementCount, options, antialiased, threads);
-    QCOMPARE(all, w->elementCount); // the whole cloud lies in the picture
+    const int drawn = paintFrameInBands(shown, w->frame(), options, antialiased, team);
+    QCOMPARE(all, items); // the whole cloud lies in the picture
     QCOMPARE(shown, everything);
     if (mostlyHidden)
         QVERIFY2(drawn < all / 2, qPrintable(QStringLiteral("%1 of %2 drawn").arg(drawn).arg(all)));

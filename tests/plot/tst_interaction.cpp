@@ -130,7 +130,7 @@ private slots:
     void moveOntoAnotherSymbolSwaps();
     void hoverRepaintsOnlyOnChange();
     void nearerSymbolWins();
-    void onlySymbolsWithRecordsAreHovered();
+    void onlyDataSymbolsAreHovered();
     void plotWithoutValueBoxNeverHovers();
     void pressHidesBoxKeepsHighlight();
     void clearObjectsDropsHighlight();
@@ -428,8 +428,8 @@ struct HoverScene
 {
     std::unique_ptr<DrawWidget> w;
     std::unique_ptr<Scene> scene;
-    ZOLT3D_II_Object* a = nullptr;
-    ZOLT3D_II_Object* b = nullptr;
+    int a = -1;
+    int b = -1;
     static constexpr int colourA = int(0xFF2060C0u);
     static constexpr int colourB = int(0xFFC06020u);
 
@@ -440,16 +440,18 @@ struct HoverScene
             return false;
         scene = std::make_unique<Scene>(*w);
         a = scene->point(100, 100, 0, colourA, 7);
-        static_cast<DisplayTupel*>(a->getUserData())->name = "alpha";
-        static_cast<DisplayTupel*>(a->getUserData())->values = { 1.5f, -2.0f, 1234567.0f, 0.000123f, 0.0f };
+        scene->record(7).name = "alpha";
+        scene->record(7).values = { 1.5f, -2.0f, 1234567.0f, 0.000123f, 0.0f };
         b = scene->point(-100, -100, 0, colourB, 3);
-        static_cast<DisplayTupel*>(b->getUserData())->name = "beta";
-        static_cast<DisplayTupel*>(b->getUserData())->values = { 10.0f, 20.0f, 30.0f, 40.0f, 50.0f };
+        scene->record(3).name = "beta";
+        scene->record(3).values = { 10.0f, 20.0f, 30.0f, 40.0f, 50.0f };
         w->calc();
         w->update();
         settle();
         return true;
     }
+
+    int colour(int symbol) const { return w->symbols()[std::size_t(symbol)].color; }
 };
 
 const QPoint kPixelA(460, 240);
@@ -466,14 +468,15 @@ void TestInteraction::hoverHighlightsAndShowsValuesLater()
 
     moveTo(&w, kPixelA);
     QVERIFY(w.highlighted);
-    QCOMPARE(w.highlightObject, s.a);
+    QCOMPARE(w.highlightedSymbol(), s.a);
     QCOMPARE(w.savedColor, HoverScene::colourA);
-    QCOMPARE(s.a->getColor(), kHighlight);
-    QCOMPARE(s.b->getColor(), HoverScene::colourB);
-    // Recalculated: the element is painted from its white base colour now.
-    const ZOLT3D_II_Element* e = s.a->elements.front();
-    QCOMPARE(qRed(QRgb(e->shadedColor)), qGreen(QRgb(e->shadedColor)));
-    QCOMPARE(qGreen(QRgb(e->shadedColor)), qBlue(QRgb(e->shadedColor)));
+    QCOMPARE(s.colour(s.a), kHighlight);
+    QCOMPARE(s.colour(s.b), HoverScene::colourB);
+    // The symbol is painted from its white base colour now.
+    const QRgb shaded = QRgb(shadedColorOf(w, s.a));
+    QVERIFY(qRed(shaded) > 0);
+    QCOMPARE(qRed(shaded), qGreen(shaded));
+    QCOMPARE(qGreen(shaded), qBlue(shaded));
 
     QCOMPARE(w.rowEdit->text(), QString("Row : alpha"));
     QCOMPARE(w.xEdit->text(), QString("X : 1.5"));
@@ -516,8 +519,8 @@ void TestInteraction::hoverHitBox()
     HoverScene s;
     QVERIFY(s.build());
     moveTo(s.w.get(), pixel);
-    QCOMPARE(s.w->highlightObject, hit ? s.a : nullptr);
-    QCOMPARE(s.a->getColor(), hit ? kHighlight : HoverScene::colourA);
+    QCOMPARE(s.w->highlightedSymbol(), hit ? s.a : -1);
+    QCOMPARE(s.colour(s.a), hit ? kHighlight : HoverScene::colourA);
 }
 
 void TestInteraction::moveOffRestoresColour()
@@ -527,13 +530,13 @@ void TestInteraction::moveOffRestoresColour()
     DrawWidget& w = *s.w;
     moveTo(&w, kPixelA);
     QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
-    const int whiteShade = s.a->elements.front()->shadedColor;
+    const int whiteShade = shadedColorOf(w, s.a);
 
     moveTo(&w, kNothing);
-    QCOMPARE(s.a->getColor(), HoverScene::colourA);
-    QVERIFY(s.a->elements.front()->shadedColor != whiteShade); // recalculated
+    QCOMPARE(s.colour(s.a), HoverScene::colourA);
+    QVERIFY(shadedColorOf(w, s.a) != whiteShade);
     QVERIFY(!w.highlighted);
-    QCOMPARE(w.highlightObject, nullptr);
+    QCOMPARE(w.highlightedSymbol(), -1);
     QVERIFY(!w.infoBox->isVisible());
     QVERIFY(!w.mouseOverTimer->isActive());
     QTest::qWait(DrawWidget::kHoverDelayMs + 100);
@@ -549,9 +552,9 @@ void TestInteraction::moveOntoAnotherSymbolSwaps()
     QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
 
     moveTo(&w, kPixelB);
-    QCOMPARE(s.a->getColor(), HoverScene::colourA);
-    QCOMPARE(s.b->getColor(), kHighlight);
-    QCOMPARE(w.highlightObject, s.b);
+    QCOMPARE(s.colour(s.a), HoverScene::colourA);
+    QCOMPARE(s.colour(s.b), kHighlight);
+    QCOMPARE(w.highlightedSymbol(), s.b);
     QCOMPARE(w.savedColor, HoverScene::colourB);
     QVERIFY(!w.infoBox->isVisible()); // hidden at once, shown again after the delay
     QCOMPARE(w.rowEdit->text(), QString("Row : beta"));
@@ -563,7 +566,7 @@ void TestInteraction::moveOntoAnotherSymbolSwaps()
     moveTo(&w, kPixelA);
     QCOMPARE(infoColumn(w), 0);
     QCOMPARE(w.infoLayout->count(), 1);
-    QCOMPARE(s.b->getColor(), HoverScene::colourB);
+    QCOMPARE(s.colour(s.b), HoverScene::colourB);
 }
 
 void TestInteraction::hoverRepaintsOnlyOnChange()
@@ -588,7 +591,7 @@ void TestInteraction::hoverRepaintsOnlyOnChange()
     moveTo(&w, kPixelA + QPoint(1, 1)); // still on the same symbol
     settle();
     QCOMPARE(paints.count, before);
-    QCOMPARE(w.highlightObject, s.a);
+    QCOMPARE(w.highlightedSymbol(), s.a);
 
     moveTo(&w, kNothing);
     QTRY_VERIFY(paints.count > before); // the highlight is taken off
@@ -600,26 +603,26 @@ void TestInteraction::nearerSymbolWins()
     QVERIFY(w);
     Scene scene(*w);
     // Both project to the centre; the farther one is added last.
-    ZOLT3D_II_Object* nearer = scene.point(0, 0, 1000, int(0xFF00FF00u), 1);
-    ZOLT3D_II_Object* farther = scene.point(0, 0, -1000, int(0xFFFF0000u), 2);
+    const int nearer = scene.point(0, 0, 1000, int(0xFF00FF00u), 1);
+    const int farther = scene.point(0, 0, -1000, int(0xFFFF0000u), 2);
     w->calc();
     moveTo(w.get(), QPoint(400, 300));
-    QCOMPARE(w->highlightObject, nearer);
-    QCOMPARE(farther->getColor(), int(0xFFFF0000u));
+    QCOMPARE(w->highlightedSymbol(), nearer);
+    QCOMPARE(scene.symbol(farther).color, int(0xFFFF0000u));
 }
 
-void TestInteraction::onlySymbolsWithRecordsAreHovered()
+void TestInteraction::onlyDataSymbolsAreHovered()
 {
     auto w = shownPlot(true, QSize(800, 600));
     QVERIFY(w);
     Scene scene(*w);
-    // Around pixel (460, 240): a point without a record, and a line and a text that even
-    // carry an owner with a record.
-    ZOLT3D_II_Object* bare = scene.point(100, 100, 0, int(0xFF00FF00u), -1);
+    // Around pixel (460, 240): a library point, and a line and a text that even carry an owner
+    // with a record. None of them is a data symbol.
+    scene.point(100, 100, 0, int(0xFF00FF00u), -1);
     ZOLT3D_II_Object* line = scene.line(Vec3Df(90, 100, 0), Vec3Df(110, 100, 0), int(0xFFFFFFFFu));
     ZOLT3D_II_Object* label = scene.text(Vec3Df(100, 101, 0), "x", int(0xFFFFFFFFu));
     for (ZOLT3D_II_Object* o : { line, label }) {
-        o->setUserData(scene.record(9));
+        o->setUserData(&scene.record(9));
         o->elements.front()->owner = o;
     }
     w->calc();
@@ -630,8 +633,8 @@ void TestInteraction::onlySymbolsWithRecordsAreHovered()
 
     moveTo(w.get(), QPoint(460, 240));
     settle();
-    QCOMPARE(w->highlightObject, nullptr);
-    QCOMPARE(bare->getColor(), int(0xFF00FF00u));
+    QCOMPARE(w->highlightedSymbol(), -1);
+    QVERIFY(!w->highlighted);
     QCOMPARE(line->getColor(), int(0xFFFFFFFFu));
     QCOMPARE(paints.count, before);
 }
@@ -642,8 +645,8 @@ void TestInteraction::plotWithoutValueBoxNeverHovers()
     QVERIFY(s.build(false));
     QCOMPARE(s.w->infoBox, nullptr);
     moveTo(s.w.get(), kPixelA);
-    QCOMPARE(s.w->highlightObject, nullptr);
-    QCOMPARE(s.a->getColor(), HoverScene::colourA);
+    QCOMPARE(s.w->highlightedSymbol(), -1);
+    QCOMPARE(s.colour(s.a), HoverScene::colourA);
     s.w->show_mouse_over(); // a stray timer call finds no box
     QVERIFY(!s.w->infoShown);
 }
@@ -662,11 +665,11 @@ void TestInteraction::pressHidesBoxKeepsHighlight()
     QVERIFY(!w.infoBox->isVisible());
     QVERIFY(!w.infoShown);
     QVERIFY(!w.mouseOverTimer->isActive());
-    QCOMPARE(s.a->getColor(), kHighlight); // white until the pointer leaves after the release
+    QCOMPARE(s.colour(s.a), kHighlight); // white until the pointer leaves after the release
     release(&w, kNothing);
-    QCOMPARE(s.a->getColor(), kHighlight);
+    QCOMPARE(s.colour(s.a), kHighlight);
     moveTo(&w, kNothing + QPoint(1, 0));
-    QCOMPARE(s.a->getColor(), HoverScene::colourA);
+    QCOMPARE(s.colour(s.a), HoverScene::colourA);
 }
 
 void TestInteraction::clearObjectsDropsHighlight()
@@ -680,7 +683,8 @@ void TestInteraction::clearObjectsDropsHighlight()
     QVERIFY(w.newCenterMode);
 
     w.clearObjects(); // deletes the highlighted symbol
-    QCOMPARE(w.highlightObject, nullptr);
+    QCOMPARE(w.highlightedSymbol(), -1);
+    QVERIFY(w.symbols().empty());
     QVERIFY(!w.highlighted);
     QVERIFY(!w.infoBox->isVisible());
     QVERIFY(!w.infoShown);
@@ -696,12 +700,12 @@ void TestInteraction::clearObjectsDropsHighlight()
     QVERIFY(!w.infoBox->isVisible());
 
     // A new scene hovers as before.
-    ZOLT3D_II_Object* c = s.scene->point(100, 100, 0, int(0xFF123456u), 11);
+    const int c = s.scene->point(100, 100, 0, int(0xFF123456u), 11);
     w.calc();
     moveTo(&w, kPixelA);
-    QCOMPARE(w.highlightObject, c);
+    QCOMPARE(w.highlightedSymbol(), c);
     moveTo(&w, kNothing);
-    QCOMPARE(c->getColor(), int(0xFF123456u));
+    QCOMPARE(s.colour(c), int(0xFF123456u));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -743,12 +747,14 @@ void TestInteraction::areaSelectionReportsRowsOnceAscending()
     scene.tetrahedron(100, 100, 0, 40, int(0xFFFF0000u), 5);
     scene.tetrahedron(-100, 100, 0, 40, int(0xFF00FF00u), 2);
     scene.tetrahedron(50, -50, 0, 40, int(0xFF0000FFu), 9);
-    scene.point(0, 0, 0, int(0xFFFFFF00u), 4);
+    scene.tetrahedron(0, 0, 0, 40, int(0xFFFFFF00u), 4);
     scene.tetrahedron(200, 200, 0, 40, int(0xFFFF00FFu), 1); // outside
-    // A line and a text inside, even with an owner and a record, are never selected.
+    // A library point, a line and a text inside, even with an owner and a record, are never
+    // selected.
+    scene.point(20, 20, 0, int(0xFFFFFFFFu), -1);
     for (ZOLT3D_II_Object* o : { scene.line(Vec3Df(-20, 20, 0), Vec3Df(20, 20, 0), int(0xFFFFFFFFu)),
              scene.text(Vec3Df(10, -10, 0), "t", int(0xFFFFFFFFu)) }) {
-        o->setUserData(scene.record(0));
+        o->setUserData(&scene.record(0));
         o->elements.front()->owner = o;
     }
     w->calc();
@@ -865,15 +871,21 @@ void TestInteraction::newCenterAndReset()
     auto w = shownPlot(true, QSize(800, 600));
     QVERIFY(w);
     Scene scene(*w);
-    ZOLT3D_II_Object* symbol = tetrahedron ? scene.tetrahedron(100, 100, 0, 30, int(0xFF00FFFFu), 1)
-                                           : scene.point(100, 100, 0, int(0xFF00FFFFu), 1);
+    const int symbol = tetrahedron ? scene.tetrahedron(100, 100, 0, 30, int(0xFF00FFFFu), 1)
+                                   : scene.point(100, 100, 0, int(0xFF00FFFFu), 1);
     w->calc();
-    const Vec3Df corner = *symbol->vertices.front();
+    // The first vertex of the same symbol made as a library object.
+    ZOLT3D_II_Creator creator;
+    std::unique_ptr<ZOLT3D_II_Object> object(tetrahedron
+            ? creator.createTetrahedron(30, int(0xFF00FFFFu))
+            : creator.createPoint(Vec3Df(0, 0, 0), int(0xFF00FFFFu)));
+    object->translate(100, 100, 0);
+    const Vec3Df corner = *object->vertices.front();
 
     w->chooseNewCenter();
     QVERIFY(w->newCenterMode);
     moveTo(w.get(), QPoint(460, 240));
-    QCOMPARE(w->highlightObject, symbol);
+    QCOMPARE(w->highlightedSymbol(), symbol);
     press(w.get(), QPoint(460, 240));
     release(w.get(), QPoint(460, 240));
     QVERIFY2(w->viewer->center == corner, show(w->viewer->center, corner));

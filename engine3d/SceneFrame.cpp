@@ -1,0 +1,325 @@
+#include "SceneFrame.h"
+
+#include "Shading.h"
+#include "TetrahedronShape.h"
+#include "WorkerTeam.h"
+#include "ZOLT3D_II_Element.h"
+#include "ZOLT3D_II_Engine.h"
+#include "ZOLT3D_II_Math.h"
+#include "ZOLT3D_II_Viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+using Point2 = SceneFrame::Point2;
+using Bounds = std::array<std::size_t, WorkerTeam::maxMembers + 1>;
+
+// The camera as a frame reads it, copied once.
+struct Camera
+{
+    Vec3Df p, r, u, f;
+    float zoom;
+};
+
+// The pinhole projection of a point at (x, y, z) along right, up and forward of the eye, as the
+// engine projects a vertex: in front when the factor is positive; a point in the eye's plane
+// (or one of non-numbers) has no screen point and is kept at the centre, not in front.
+inline bool project(float x, float y, float z, float zoom, Point2& out)
+{
+    const float k = zoom / z;
+    if (std::isfinite(k)) {
+        out.x = k * x;
+        out.y = k * y;
+        return k > 0.0f;
+    }
+    out.x = 0.0f;
+    out.y = 0.0f;
+    return false;
+}
+
+inline std::uint64_t orderEntry(float depth, std::uint32_t ref)
+{
+    return std::uint64_t(ZOLT3D_II_Engine::paintKey(depth)) << 32 | ref;
+}
+
+// Contiguous runs of [0, count) for `parts` workers.
+Bounds split(std::size_t count, int parts)
+{
+    Bounds b {};
+    for (int k = 0; k <= parts; ++k)
+        b[std::size_t(k)] = count * std::size_t(k) / std::size_t(parts);
+    return b;
+}
+
+struct KeyRange
+{
+    std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t high = 0;
+    void add(std::uint64_t entry)
+    {
+        const std::uint32_t key = std::uint32_t(entry >> 32);
+        low = std::min(low, key);
+        high = std::max(high, key);
+    }
+    void add(const KeyRange& other)
+    {
+        low = std::min(low, other.low);
+        high = std::max(high, other.high);
+    }
+};
+
+// A stable least-significant-digit radix sort of `data` by the high 32 bits of its entries,
+// smallest first. Only the bits in which the keys differ are sorted (the keys of one frame
+// mostly share their sign and exponent), in passes of at most 12 bits; each pass counts and
+// then scatters contiguous runs of the entries on the team's members. The result may end up in
+// `spare`, which is then swapped with `data`.
+void sortByHighWord(std::vector<std::uint64_t>& data, std::vector<std::uint64_t>& spare,
+    std::vector<std::uint32_t>& histograms, KeyRange keys, WorkerTeam& team)
+{
+    const std::size_t n = data.size();
+    if (n < 2 || keys.low >= keys.high)
+        return;
+    const std::uint32_t range = keys.high - keys.low;
+    const int bits = 32 - std::countl_zero(range);
+    const int passes = (bits + 11) / 12;
+    const int digitBits = (bits + passes - 1) / passes;
+    const std::size_t buckets = std::size_t(1) << digitBits;
+    const std::uint32_t mask = std::uint32_t(buckets - 1);
+    const int parts = n >= SceneFrame::parallelMinimum * 4 ? team.members() : 1;
+    histograms.resize(buckets * std::size_t(parts));
+    spare.resize(n);
+    const Bounds bounds = split(n, parts);
+    const std::uint32_t low = keys.low;
+
+    std::uint64_t* from = data.data();
+    std::uint64_t* to = spare.data();
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        const auto digit
+            = [=](std::uint64_t entry) { return ((std::uint32_t(entry >> 32) - low) >> shift) & mask; };
+        team.run(parts, [&](int part) {
+            std::uint32_t* h = histograms.data() + std::size_t(part) * buckets;
+            std::fill(h, h + buckets, 0u);
+            for (std::size_t i = bounds[std::size_t(part)]; i < bounds[std::size_t(part) + 1]; ++i)
+                ++h[digit(from[i])];
+        });
+        // Where each part's entries of each digit go: digits in order, and within a digit the
+        // parts in order, which keeps the sort stable.
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < buckets; ++d) {
+            for (int part = 0; part < parts; ++part) {
+                std::uint32_t& h = histograms[std::size_t(part) * buckets + d];
+                const std::uint32_t c = h;
+                h = sum;
+                sum += c;
+            }
+        }
+        team.run(parts, [&](int part) {
+            std::uint32_t* h = histograms.data() + std::size_t(part) * buckets;
+            for (std::size_t i = bounds[std::size_t(part)]; i < bounds[std::size_t(part) + 1]; ++i) {
+                const std::uint64_t entry = from[i];
+                to[h[digit(entry)]++] = entry;
+            }
+        });
+        std::swap(from, to);
+    }
+    if (from != data.data())
+        data.swap(spare);
+}
+
+} // namespace
+
+void SceneFrame::clear()
+{
+    cloud = nullptr;
+    elements = nullptr;
+    projected.clear();
+    shownFaces.clear();
+    order.clear();
+    symbolItemCount = 0;
+}
+
+void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewer& camera,
+    const ZOLT3D_II_Light& frameLight, ZOLT3D_II_Element* const* elementList, int elementCount,
+    WorkerTeam& team)
+{
+    cloud = &symbolCloud;
+    shape = symbolCloud.shape;
+    elements = elementList;
+    light = frameLight;
+    math = &ZOLT3D_II_Math::instance();
+    const std::size_t n = symbolCloud.size();
+    const std::size_t libraryCount = std::size_t(std::max(elementCount, 0));
+    try {
+        if (n > maxSymbols)
+            throw std::bad_alloc();
+        projected.resize(n * std::size_t(cornersPerSymbol()));
+        if (tetrahedra())
+            shownFaces.resize(n);
+    } catch (...) {
+        clear();
+        throw;
+    }
+
+    const Camera eye { camera.position, camera.right, camera.up, camera.forward, camera.zoom };
+    const SymbolCloud::Symbol* symbol = symbolCloud.data();
+    const int parts = n >= parallelMinimum ? team.members() : 1;
+    const Bounds runs = split(n, parts);
+    std::array<std::size_t, WorkerTeam::maxMembers + 1> shown {}; // items per run, then offsets
+    std::array<KeyRange, WorkerTeam::maxMembers> keys {};
+
+    if (tetrahedra()) {
+        // The shape in the camera's frame: corner offsets along right, up and forward, and the
+        // limit of the back-face test, for a half-size of 1.
+        Vec3Df cornerInEye[TetrahedronShape::corners];
+        for (int k = 0; k < TetrahedronShape::corners; ++k) {
+            const Vec3Df& o = TetrahedronShape::corner(k);
+            cornerInEye[k] = Vec3Df(o.dot(eye.r), o.dot(eye.u), o.dot(eye.f));
+        }
+        const float seenBeyond = -TetrahedronShape::centerAlongNormal();
+
+        // First pass: every corner projected once, the faces that show marked and counted.
+        team.run(parts, [&](int part) {
+            std::size_t count = 0;
+            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
+                const SymbolCloud::Symbol& s = symbol[i];
+                const float dx = s.x - eye.p.x;
+                const float dy = s.y - eye.p.y;
+                const float dz = s.z - eye.p.z;
+                const float ex = dx * eye.r.x + dy * eye.r.y + dz * eye.r.z;
+                const float ey = dx * eye.u.x + dy * eye.u.y + dz * eye.u.z;
+                const float ez = dx * eye.f.x + dy * eye.f.y + dz * eye.f.z;
+                const float h = s.size * 0.5f;
+                Point2* corner = &projected[i * 4];
+                unsigned front = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const Vec3Df& o = cornerInEye[k];
+                    front |= unsigned(project(ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, corner[k]))
+                        << k;
+                }
+                unsigned faces = 0;
+                if (h > 0.0f && h < std::numeric_limits<float>::infinity()) {
+                    for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                        const int* c = TetrahedronShape::face(f);
+                        const unsigned needed = (1u << c[0]) | (1u << c[1]) | (1u << c[2]);
+                        if ((front & needed) != needed)
+                            continue; // one corner behind the eye hides the whole triangle
+                        const Vec3Df& nf = TetrahedronShape::normal(f);
+                        // (centroid - eye) . normal > 0, the centroid being position + h centre.
+                        if (dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond)
+                            faces |= 1u << f;
+                    }
+                }
+                shownFaces[i] = std::uint8_t(faces);
+                count += std::size_t(std::popcount(faces));
+            }
+            shown[std::size_t(part)] = count;
+        });
+        std::size_t total = 0;
+        for (int part = 0; part < parts; ++part) {
+            const std::size_t c = shown[std::size_t(part)];
+            shown[std::size_t(part)] = total;
+            total += c;
+        }
+        symbolItemCount = total;
+        try {
+            order.resize(total + libraryCount);
+        } catch (...) {
+            clear();
+            throw;
+        }
+
+        // Second pass: the depth of every face that shows, from the eye to its centroid.
+        team.run(parts, [&](int part) {
+            std::uint64_t* out = order.data() + shown[std::size_t(part)];
+            KeyRange range;
+            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
+                const unsigned faces = shownFaces[i];
+                if (!faces)
+                    continue;
+                const SymbolCloud::Symbol& s = symbol[i];
+                const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
+                const float h = s.size * 0.5f;
+                for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                    if (!(faces & (1u << f)))
+                        continue;
+                    const Vec3Df& c = TetrahedronShape::faceCenter(f);
+                    const Vec3Df toCenter(d.x + h * c.x, d.y + h * c.y, d.z + h * c.z);
+                    const std::uint64_t entry
+                        = orderEntry(toCenter.length(), std::uint32_t(i * 4 + std::size_t(f)));
+                    range.add(entry);
+                    *out++ = entry;
+                }
+            }
+            keys[std::size_t(part)] = range;
+        });
+    } else {
+        symbolItemCount = n;
+        try {
+            order.resize(n + libraryCount);
+        } catch (...) {
+            clear();
+            throw;
+        }
+        // Points are always drawn, also behind the eye (mirrored through the centre).
+        team.run(parts, [&](int part) {
+            KeyRange range;
+            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
+                const SymbolCloud::Symbol& s = symbol[i];
+                const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
+                project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, projected[i]);
+                const std::uint64_t entry = orderEntry(d.length(), std::uint32_t(i));
+                range.add(entry);
+                order[i] = entry;
+            }
+            keys[std::size_t(part)] = range;
+        });
+    }
+
+    KeyRange all;
+    for (int part = 0; part < parts; ++part)
+        all.add(keys[std::size_t(part)]);
+    std::uint64_t* library = order.data() + symbolItemCount;
+    for (std::size_t j = 0; j < libraryCount; ++j) {
+        library[j] = orderEntry(elementList[j]->depth, elementTag | std::uint32_t(j));
+        all.add(library[j]);
+    }
+    try {
+        sortByHighWord(order, spare, histograms, all, team);
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
+int SceneFrame::corners(std::uint32_t ref, Point2* out) const
+{
+    if (!tetrahedra()) {
+        out[0] = projected[ref];
+        return 1;
+    }
+    const Point2* c = &projected[std::size_t(ref >> 2) * 4];
+    const int* face = TetrahedronShape::face(int(ref & 3u));
+    out[0] = c[face[0]];
+    out[1] = c[face[1]];
+    out[2] = c[face[2]];
+    return 3;
+}
+
+int SceneFrame::shadedColor(std::uint32_t ref) const
+{
+    const SymbolCloud::Symbol& s = (*cloud)[symbolOf(ref)];
+    if (!tetrahedra())
+        return distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
+    const int f = faceOf(ref);
+    const float h = s.size * 0.5f;
+    const Vec3Df& c = TetrahedronShape::faceCenter(f);
+    const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
+    return surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+}

@@ -1,0 +1,695 @@
+#include "plot/FramePainter.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "engine3d/ExtVec3Df.h"
+#include "engine3d/SceneFrame.h"
+#include "engine3d/WorkerTeam.h"
+#include "engine3d/ZOLT3D_II_Element.h"
+#include "plot/Rasteriser.h"
+
+namespace {
+
+using kestrov::kPixelLimit;
+
+inline int truncatePixel(float v)
+{
+    return kestrov::truncateBounded(v);
+}
+
+// Grey and white (red = green = blue) at a quarter of their brightness, so that axes, ticks,
+// labels and the cube stay visible on a white background.
+inline std::uint32_t darkenedGrey(std::uint32_t c)
+{
+    const std::uint32_t r = (c >> 16) & 0xFFu;
+    const std::uint32_t g = (c >> 8) & 0xFFu;
+    const std::uint32_t b = c & 0xFFu;
+    if (r != g || g != b)
+        return c;
+    return (c & 0xFF000000u) | ((c >> 2) & 0x003F3F3Fu);
+}
+
+// The painter's pen and brush for one colour at a time, changed only when the colour changes.
+// Recolouring a QPen or QBrush allocates when its data is shared, and the painter shares the
+// ones it holds. So two sets are used in turn: the set the painter let go of at the previous
+// change is recoloured in place, and a frame of many colours allocates nothing per element.
+class ColourState
+{
+public:
+    ColourState()
+    {
+        for (int k = 0; k < 2; ++k) {
+            m_brushes[k] = QBrush(Qt::black, Qt::SolidPattern);
+            // Width 0: a cosmetic one-pixel pen whatever the transformation.
+            m_pens[k] = QPen(m_brushes[k], 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        }
+    }
+
+    void usePen(QPainter& painter, std::uint32_t colour)
+    {
+        if (m_penSet && colour == m_penColour)
+            return;
+        const int k = m_current ^ 1;
+        // Let the pen drop its share of the brush, so the brush can change in place.
+        m_pens[k].setBrush(m_noBrush);
+        m_brushes[k].setColor(QColor(QRgb(colour))); // QColor(QRgb) ignores the alpha byte
+        m_pens[k].setBrush(m_brushes[k]);
+        painter.setPen(m_pens[k]);
+        m_current = k;
+        m_penColour = colour;
+        m_penSet = true;
+    }
+
+    // A solid brush of the pen's colour.
+    void useBrush(QPainter& painter)
+    {
+        if (m_brushSet && m_brushColour == m_penColour)
+            return;
+        painter.setBrush(m_brushes[m_current]);
+        m_brushColour = m_penColour;
+        m_brushSet = true;
+    }
+
+private:
+    QPen m_pens[2];
+    QBrush m_brushes[2];
+    const QBrush m_noBrush { Qt::NoBrush }; // shares Qt's static empty brush
+    int m_current = 0;
+    std::uint32_t m_penColour = 0;
+    std::uint32_t m_brushColour = 0;
+    bool m_penSet = false;
+    bool m_brushSet = false;
+};
+
+// One item as the drawing calls need it: type and pixel coordinates. Its colour is looked up
+// only when it is drawn (a symbol's face is lit then).
+struct MappedItem
+{
+    std::uint32_t ref;
+    int type;
+    int corners; // mapped corners: 3 for a triangle, 2 for a line, 1 for a point or text
+    float x[3];
+    float y[3];
+};
+
+// Items in depth order lie scattered over memory, and so do their corners; each one read
+// between two drawing calls would cost its cache misses one after the other. Read in a tight
+// loop, a batch's misses overlap; the drawing then works from the batch.
+constexpr int kBatchSize = 64;
+
+// How far outside its corners an item may colour pixels: a one-pixel pen and the antialiased
+// edge around it.
+constexpr float kClipMargin = 3.0f;
+
+// Bands are worth their threads from about this many items, and each band should be at least
+// this many rows high.
+constexpr std::size_t kMinItemsForBands = 4000;
+constexpr int kMinBandRows = 64;
+
+struct Mapping
+{
+    float halfW;
+    float halfH;
+    float s;
+    bool darken;
+};
+
+inline void mapPoint(const Mapping& map, float px, float py, float& x, float& y)
+{
+    x = map.halfW + map.s * px;
+    y = map.halfH - map.s * py;
+}
+
+// Type and pixel corners of an item; an element of a type that is not drawn gets no corners.
+inline void mapItem(const SceneFrame& frame, std::uint32_t ref, const Mapping& map, MappedItem& m)
+{
+    m.ref = ref;
+    if (!SceneFrame::isElement(ref)) {
+        SceneFrame::Point2 p[3];
+        m.corners = frame.corners(ref, p);
+        m.type = m.corners == 3 ? ZOLT3D_II_Element::Polygon : ZOLT3D_II_Element::Point;
+        for (int k = 0; k < m.corners; ++k)
+            mapPoint(map, p[k].x, p[k].y, m.x[k], m.y[k]);
+        return;
+    }
+    const ZOLT3D_II_Element* e = frame.element(ref);
+    m.type = e->type;
+    const ExtVec3Df* vertices[3] = { e->vertexA, e->vertexB, e->vertexC };
+    switch (m.type) {
+    case ZOLT3D_II_Element::Polygon:
+        m.corners = 3;
+        break;
+    case ZOLT3D_II_Element::Line:
+        m.corners = 2;
+        break;
+    case ZOLT3D_II_Element::Point:
+    case ZOLT3D_II_Element::Text:
+        m.corners = 1;
+        break;
+    default:
+        m.corners = 0;
+        return;
+    }
+    for (int k = 0; k < m.corners; ++k)
+        mapPoint(map, vertices[k]->projected.x, vertices[k]->projected.y, m.x[k], m.y[k]);
+}
+
+inline std::uint32_t itemColour(const SceneFrame& frame, std::uint32_t ref, const Mapping& map)
+{
+    const std::uint32_t c = std::uint32_t(
+        SceneFrame::isElement(ref) ? frame.element(ref)->shadedColor : frame.shadedColor(ref));
+    return map.darken ? darkenedGrey(c) : c;
+}
+
+// The rows an item's corners span; false for texts (their box is the font's) and for items
+// without corners.
+inline bool cornerRows(const MappedItem& m, float& top, float& bottom)
+{
+    if (m.type == ZOLT3D_II_Element::Text || m.corners == 0)
+        return false;
+    top = bottom = m.y[0];
+    for (int k = 1; k < m.corners; ++k) {
+        top = std::min(top, m.y[k]);
+        bottom = std::max(bottom, m.y[k]);
+    }
+    return true;
+}
+
+// A corner at infinity or not a number leaves nothing to draw, and Qt's antialiased rasterizer
+// can spend seconds on such a triangle. One sum tests all six values.
+inline bool finiteCorners(const MappedItem& m)
+{
+    const float sum = m.x[0] + m.y[0] + m.x[1] + m.y[1] + m.x[2] + m.y[2];
+    return sum - sum == 0.0f;
+}
+
+inline QString textOf(const SceneFrame& frame, std::uint32_t ref)
+{
+    const std::string text = frame.element(ref)->getText();
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Draws the items refs(0) .. refs(count - 1) with the painter, in order.
+template<class Refs>
+int drawWithPainter(QPainter& painter, const SceneFrame& frame, const Refs& refs, std::size_t count,
+    const FramePaintOptions& options, const Mapping& map)
+{
+    int drawn = 0;
+    const float reachTop = options.clipTop - kClipMargin;
+    const float reachBottom = options.clipBottom + kClipMargin;
+
+    // Outlines only: no brush is set during the frame, so make sure none is left over.
+    if (!options.fill)
+        painter.setBrush(Qt::NoBrush);
+
+    ColourState colours;
+    MappedItem batch[kBatchSize];
+    for (std::size_t first = 0; first < count; first += kBatchSize) {
+        const int n = int(std::min<std::size_t>(kBatchSize, count - first));
+        for (int j = 0; j < n; ++j)
+            mapItem(frame, refs(first + std::size_t(j)), map, batch[j]);
+
+        for (int j = 0; j < n; ++j) {
+            const MappedItem& m = batch[j];
+            if (m.corners == 0)
+                continue; // a type that is not drawn
+            // Points, lines and triangles out of reach are skipped; texts are clipped by the
+            // painter.
+            float top, bottom;
+            if (cornerRows(m, top, bottom) && (bottom < reachTop || top > reachBottom))
+                continue; // (a non-number is not out of reach, and is handled below)
+            colours.usePen(painter, itemColour(frame, m.ref, map));
+            ++drawn;
+            switch (m.type) {
+            case ZOLT3D_II_Element::Polygon: {
+                if (!finiteCorners(m))
+                    break;
+                const QPointF corners[3] = {
+                    QPointF(m.x[0], m.y[0]),
+                    QPointF(m.x[1], m.y[1]),
+                    QPointF(m.x[2], m.y[2]),
+                };
+                if (options.fill)
+                    colours.useBrush(painter);
+                painter.drawConvexPolygon(corners, 3);
+                break;
+            }
+            case ZOLT3D_II_Element::Line:
+                painter.drawLine(truncatePixel(m.x[0]), truncatePixel(m.y[0]), truncatePixel(m.x[1]),
+                    truncatePixel(m.y[1]));
+                break;
+            case ZOLT3D_II_Element::Point:
+                painter.drawPoint(truncatePixel(m.x[0]), truncatePixel(m.y[0]));
+                break;
+            case ZOLT3D_II_Element::Text:
+                // Baseline start on whole pixels, as the integer points of lines and points.
+                painter.drawText(QPointF(truncatePixel(m.x[0]), truncatePixel(m.y[0])), textOf(frame, m.ref));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return drawn;
+}
+
+// The pixels of one painter's area whose colour a nearer item already decides.
+//
+// A pixel that lies wholly inside a filled triangle gets the triangle's opaque colour at full
+// coverage, whatever was painted there before: antialiasing blends only where an edge crosses
+// a pixel, and the triangle's own outline has the same colour. A point sets its one pixel
+// outright. So an item all of whose pixels are decided by nearer ones cannot change the
+// picture, and is not drawn. Pixel (x, y) is the square [x, x + 1] x [y, y + 1]; a pixel counts
+// as inside a triangle only with a margin around it, which also covers the rasterizers'
+// rounding of corners to subpixels.
+class CoverMask
+{
+public:
+    // Columns [0, width) of rows [top, bottom).
+    CoverMask(int width, int top, int bottom)
+        : m_width(width)
+        , m_top(top)
+        , m_bottom(bottom)
+        , m_cells(size_t(width) * size_t(bottom - top), 0)
+    { }
+
+    // Whether an item whose corners are (x[k], y[k]) is hidden, or lies wholly outside the
+    // area; false for corners that are not all finite.
+    bool hides(const float* x, const float* y, int corners) const
+    {
+        float left = x[0], right = x[0], top = y[0], bottom = y[0];
+        for (int k = 1; k < corners; ++k) {
+            left = std::min(left, x[k]);
+            right = std::max(right, x[k]);
+            top = std::min(top, y[k]);
+            bottom = std::max(bottom, y[k]);
+        }
+        const float sum = left + right + top + bottom;
+        if (!(sum - sum == 0.0f))
+            return false;
+        // Everything the item can colour: its corners' box (points and lines go to whole
+        // pixels first, which moves them by less than a pixel), the pen and the antialiased
+        // edge around it.
+        const int x0 = std::max(pixelBelow(left) - kReach, 0);
+        const int x1 = std::min(pixelBelow(right) + kReach, m_width - 1);
+        const int y0 = std::max(pixelBelow(top) - kReach, m_top);
+        const int y1 = std::min(pixelBelow(bottom) + kReach, m_bottom - 1);
+        for (int row = y0; row <= y1; ++row) {
+            if (x0 <= x1 && std::memchr(cells(row) + x0, 0, size_t(x1 - x0 + 1)))
+                return false;
+        }
+        return true;
+    }
+
+    // A point is drawn as exactly its one whole pixel, antialiased or not. Whether that pixel is
+    // decided already, or lies outside the area (nothing is drawn then).
+    bool hidesPixel(int x, int y) const
+    {
+        return x < 0 || x >= m_width || y < m_top || y >= m_bottom || cells(y)[x] != 0;
+    }
+    void markPixel(int x, int y)
+    {
+        if (x >= 0 && x < m_width && y >= m_top && y < m_bottom)
+            cells(y)[x] = 1;
+    }
+
+    // Marks the pixels that lie wholly inside the triangle, margin included.
+    void markInside(const float* x, const float* y)
+    {
+        for (int k = 0; k < 3; ++k) {
+            // Far corners take no part: beyond this the rasterizers clip or give up on the
+            // triangle, and such triangles do not hide small items anyway.
+            if (!(std::fabs(x[k]) < kFarCorner && std::fabs(y[k]) < kFarCorner))
+                return;
+        }
+        const double area2
+            = (double(x[1]) - x[0]) * (double(y[2]) - y[0]) - (double(y[1]) - y[0]) * (double(x[2]) - x[0]);
+        const double side = 1.0 + 2.0 * kInsideMargin;
+        if (!(std::fabs(area2) >= 2.0 * side * side))
+            return; // too small to hold a whole pixel with its margin
+        const double orientation = area2 > 0 ? 1.0 : -1.0;
+
+        // The rows whose squares fit between the top and bottom corners.
+        const double top = std::min({ y[0], y[1], y[2] });
+        const double bottom = std::max({ y[0], y[1], y[2] });
+        int firstRow = std::max(ceilToInt(top + kInsideMargin), m_top);
+        int lastRow = std::min(floorToInt(bottom - 1.0 - kInsideMargin), m_bottom - 1);
+
+        // Edge k holds the triangle on the side where a x + b y + c >= 0. A square lies on
+        // that side when its corner deepest outside does; along a row that bounds x from
+        // one side, linearly in the row: x >= p + q row (a > 0) or x <= p + q row (a < 0).
+        double lowP[3], lowQ[3], highP[3], highQ[3];
+        int lows = 0, highs = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int next = (k + 1) % 3;
+            const double dx = double(x[next]) - x[k];
+            const double dy = double(y[next]) - y[k];
+            const double a = -dy * orientation;
+            const double b = dx * orientation;
+            const double c = (dy * x[k] - dx * y[k]) * orientation - kInsideSlack;
+            const double cornerDy = b > 0 ? -kInsideMargin : 1.0 + kInsideMargin; // corner y - row
+            const double rest = b * cornerDy + c; // a x + b row + rest >= 0 at the corner's x
+            if (a > 0) { // x - margin >= -(b row + rest) / a
+                lowP[lows] = -rest / a + kInsideMargin;
+                lowQ[lows++] = -b / a;
+            } else if (a < 0) { // x + 1 + margin <= -(b row + rest) / a
+                highP[highs] = -rest / a - 1.0 - kInsideMargin;
+                highQ[highs++] = -b / a;
+            } else if (b > 0) { // a level edge: b row + rest >= 0
+                firstRow = std::max(firstRow, ceilToInt(-rest / b));
+            } else {
+                lastRow = std::min(lastRow, floorToInt(-rest / b));
+            }
+        }
+        for (int row = firstRow; row <= lastRow; ++row) {
+            double from = 0.0;
+            double to = double(m_width - 1);
+            for (int k = 0; k < lows; ++k)
+                from = std::max(from, lowP[k] + lowQ[k] * row);
+            for (int k = 0; k < highs; ++k)
+                to = std::min(to, highP[k] + highQ[k] * row);
+            const int first = ceilToInt(from);
+            const int last = floorToInt(to);
+            if (first <= last)
+                std::memset(cells(row) + first, 1, size_t(last - first + 1));
+        }
+    }
+
+private:
+    // A pen of one pixel and the antialiased edge around it, plus the move to whole pixels.
+    static constexpr int kReach = 3;
+    static constexpr double kInsideMargin = 0.25;
+    static constexpr double kInsideSlack = 1e-3;
+    static constexpr float kFarCorner = 1.0e5f;
+
+    // Rounding without a library call; values beyond int's reach are cut to it first.
+    static int floorToInt(double v)
+    {
+        v = std::clamp(v, -1.0e9, 1.0e9);
+        const int i = int(v);
+        return i - (double(i) > v);
+    }
+    static int ceilToInt(double v)
+    {
+        v = std::clamp(v, -1.0e9, 1.0e9);
+        const int i = int(v);
+        return i + (double(i) < v);
+    }
+    static int pixelBelow(float v)
+    {
+        return int(std::floor(std::clamp(v, -float(kPixelLimit), float(kPixelLimit))));
+    }
+    unsigned char* cells(int row) { return m_cells.data() + size_t(row - m_top) * size_t(m_width); }
+    const unsigned char* cells(int row) const
+    {
+        return m_cells.data() + size_t(row - m_top) * size_t(m_width);
+    }
+
+    int m_width;
+    int m_top;
+    int m_bottom;
+    std::vector<unsigned char> m_cells;
+};
+
+// Hidden items are looked for only in frames of at least this many items: a shorter list paints
+// in a few milliseconds, and the search pays where symbols pile up many deep.
+constexpr std::size_t kMinItemsToHide = 20000;
+constexpr std::size_t kShownReserve = 1 << 16;
+
+// Whether enough of the items can hide others (points, and triangles of a filled frame) for the
+// search to pay: a spread sample of the types decides, so that a frame of outlines and lines
+// costs next to nothing.
+bool worthLookingForHidden(const SceneFrame& frame, bool fill)
+{
+    constexpr std::size_t kSamples = 1024;
+    const std::size_t count = frame.itemCount();
+    const std::size_t step = std::max<std::size_t>(1, count / kSamples);
+    std::size_t samples = 0;
+    std::size_t hiding = 0;
+    for (std::size_t i = 0; i < count; i += step) {
+        const std::uint32_t ref = frame.item(i);
+        int type;
+        if (SceneFrame::isElement(ref))
+            type = frame.element(ref)->type;
+        else
+            type = frame.tetrahedra() ? ZOLT3D_II_Element::Polygon : ZOLT3D_II_Element::Point;
+        hiding += type == ZOLT3D_II_Element::Point || (fill && type == ZOLT3D_II_Element::Polygon);
+        ++samples;
+    }
+    return hiding * 8 >= samples;
+}
+
+// Puts the items that may show into `shown`, in painting order.
+void dropHidden(const SceneFrame& frame, const Mapping& map, bool fill, CoverMask& mask,
+    std::vector<std::uint32_t>& shown)
+{
+    const std::size_t count = frame.itemCount();
+    MappedItem batch[kBatchSize];
+    for (std::size_t done = 0; done < count; done += kBatchSize) {
+        // Nearest first: batch[j] is item count - 1 - (done + j).
+        const int n = int(std::min<std::size_t>(kBatchSize, count - done));
+        for (int j = 0; j < n; ++j)
+            mapItem(frame, frame.item(count - 1 - (done + std::size_t(j))), map, batch[j]);
+        for (int j = 0; j < n; ++j) {
+            const MappedItem& m = batch[j];
+            if (m.type == ZOLT3D_II_Element::Point) {
+                // The very pixel the drawing call is given.
+                const int x = truncatePixel(m.x[0]);
+                const int y = truncatePixel(m.y[0]);
+                if (mask.hidesPixel(x, y))
+                    continue;
+                shown.push_back(m.ref);
+                mask.markPixel(x, y);
+                continue;
+            }
+            if (m.type != ZOLT3D_II_Element::Text && m.corners > 0 && mask.hides(m.x, m.y, m.corners))
+                continue;
+            shown.push_back(m.ref);
+            if (fill && m.type == ZOLT3D_II_Element::Polygon)
+                mask.markInside(m.x, m.y);
+        }
+    }
+    std::reverse(shown.begin(), shown.end()); // farthest first again
+}
+
+// Rows [top, top + rows) of the image get bands of their own.
+struct Bands
+{
+    int count;
+    int height;
+    int top(int b) const { return int(qint64(height) * b / count); }
+};
+
+Bands bandsFor(const QImage& image, std::size_t items, WorkerTeam& team)
+{
+    const int height = image.height();
+    int count = std::max(1, std::min(team.members(), height / kMinBandRows));
+    if (items < kMinItemsForBands)
+        count = 1;
+    return Bands { count, height };
+}
+
+} // namespace
+
+int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const FramePaintOptions& options)
+{
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
+        options.darkenGrey };
+    const auto inOrder = [&frame](std::size_t i) { return frame.item(i); };
+    QPaintDevice* device = painter.device();
+    // Only where a triangle's pixels are the device's own and it paints over what is there.
+    const bool canHide = options.skipHidden && frame.itemCount() >= kMinItemsToHide && device
+        && worthLookingForHidden(frame, options.fill) && painter.deviceTransform().isIdentity()
+        && painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (canHide) {
+        const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
+        const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
+        if (device->width() > 0 && top < bottom) {
+            // A mask the size of the picture, and the list of what shows, which in a deep cloud
+            // is a small part: without memory for them (a very large picture), everything is
+            // drawn.
+            std::optional<CoverMask> mask;
+            std::vector<std::uint32_t> shown;
+            try {
+                mask.emplace(device->width(), top, bottom);
+                shown.reserve(std::min(frame.itemCount(), kShownReserve));
+                dropHidden(frame, map, options.fill, *mask, shown);
+            } catch (const std::bad_alloc&) {
+                mask.reset();
+            }
+            if (mask) {
+                const auto shownOnly = [&shown](std::size_t i) { return shown[i]; };
+                return drawWithPainter(painter, frame, shownOnly, shown.size(), options, map);
+            }
+        }
+    }
+    return drawWithPainter(painter, frame, inOrder, frame.itemCount(), options, map);
+}
+
+int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOptions& options,
+    bool antialiased, WorkerTeam& team)
+{
+    const Bands bands = bandsFor(image, frame.itemCount(), team);
+    uchar* const bits = image.bits();
+    const int width = image.width();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    std::vector<int> drawn(std::size_t(bands.count), 0);
+    team.run(bands.count, [&](int b) {
+        // A second image over the same pixels, so that each band has its own painter; its clip
+        // keeps the band's writes to its own rows. Every painter sees the whole image, so edges,
+        // antialiasing and clipped geometry come out exactly as with a single painter.
+        QImage whole(bits, width, bands.height, bytesPerLine, format);
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        const int top = bands.top(b);
+        const int rows = bands.top(b + 1) - top;
+        if (bands.count > 1)
+            painter.setClipRect(QRect(0, top, width, rows));
+        painter.setPen(Qt::white);
+        painter.setBrush(QBrush(Qt::white));
+        FramePaintOptions bandOptions = options;
+        if (bands.count > 1) {
+            bandOptions.clipTop = float(top);
+            bandOptions.clipBottom = float(top + rows);
+        }
+        drawn[std::size_t(b)] = paintFrameWithPainter(painter, frame, bandOptions);
+    });
+    int total = 0;
+    for (int n : drawn)
+        total += n;
+    return total;
+}
+
+namespace {
+
+// One band of the screen's picture: triangles and points by our rasteriser, lines and texts by a
+// painter of the band's own, each in its place in the order. Counts the items whose top row lies
+// in the band (so that every drawn item is counted by one band).
+// How far above and below its baseline a label can reach, in pixels.
+struct TextReach
+{
+    int above;
+    int below;
+};
+
+int drawBand(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, const Mapping& map,
+    TextReach textReach, int top, int bottom, bool lastBand)
+{
+    PixelBand band;
+    band.bits = reinterpret_cast<std::uint32_t*>(image.bits());
+    band.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+    band.width = image.width();
+    band.top = top;
+    band.bottom = bottom;
+
+    // Lines and texts: a painter over the whole picture, clipped to the band, made when the
+    // first of them comes.
+    std::optional<QImage> whole;
+    std::optional<QPainter> painter;
+    std::optional<ColourState> colours;
+    const auto usePainter = [&]() -> QPainter& {
+        if (!painter) {
+            whole.emplace(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+            painter.emplace(&*whole);
+            painter->setClipRect(QRect(0, top, image.width(), bottom - top));
+            colours.emplace();
+        }
+        return *painter;
+    };
+    const float reachTop = float(top) - 1.0f;
+    const float reachBottom = float(bottom) + 1.0f;
+    const std::size_t count = frame.itemCount();
+    int drawn = 0;
+    MappedItem batch[kBatchSize];
+    for (std::size_t first = 0; first < count; first += kBatchSize) {
+        const int n = int(std::min<std::size_t>(kBatchSize, count - first));
+        for (int j = 0; j < n; ++j)
+            mapItem(frame, frame.item(first + std::size_t(j)), map, batch[j]);
+        for (int j = 0; j < n; ++j) {
+            const MappedItem& m = batch[j];
+            if (m.corners == 0)
+                continue;
+            float rowTop, rowBottom;
+            if (m.type == ZOLT3D_II_Element::Text) {
+                rowTop = m.y[0] - float(textReach.above);
+                rowBottom = m.y[0] + float(textReach.below);
+            } else {
+                cornerRows(m, rowTop, rowBottom);
+            }
+            if (!(rowBottom >= reachTop && rowTop <= reachBottom))
+                continue; // out of the band, or not a number
+            // Counted by the band that holds its top row (the first or last band for those above
+            // or below the picture).
+            if ((rowTop >= float(top) || top == 0) && (rowTop < float(bottom) || lastBand))
+                ++drawn;
+            const std::uint32_t colour = itemColour(frame, m.ref, map);
+            switch (m.type) {
+            case ZOLT3D_II_Element::Polygon:
+                if (options.fill)
+                    fillTriangle(band, m.x, m.y, colour);
+                outlineTriangle(band, m.x, m.y, colour);
+                break;
+            case ZOLT3D_II_Element::Point:
+                drawPixel(band, truncatePixel(m.x[0]), truncatePixel(m.y[0]), colour);
+                break;
+            case ZOLT3D_II_Element::Line: {
+                QPainter& p = usePainter();
+                colours->usePen(p, colour);
+                p.drawLine(truncatePixel(m.x[0]), truncatePixel(m.y[0]), truncatePixel(m.x[1]),
+                    truncatePixel(m.y[1]));
+                break;
+            }
+            case ZOLT3D_II_Element::Text: {
+                QPainter& p = usePainter();
+                colours->usePen(p, colour);
+                p.drawText(QPointF(truncatePixel(m.x[0]), truncatePixel(m.y[0])), textOf(frame, m.ref));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return drawn;
+}
+
+} // namespace
+
+int paintFrame(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, WorkerTeam& team)
+{
+    if (image.isNull() || image.depth() != 32)
+        return 0;
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
+        options.darkenGrey };
+    const Bands bands = bandsFor(image, frame.itemCount(), team);
+    // Labels are drawn with the picture's default font.
+    const QFontMetrics metrics { QFont() };
+    const TextReach textReach { metrics.ascent() + 2, metrics.descent() + 2 };
+    std::vector<int> drawn(std::size_t(bands.count), 0);
+    team.run(bands.count, [&](int b) {
+        drawn[std::size_t(b)] = drawBand(
+            image, frame, options, map, textReach, bands.top(b), bands.top(b + 1), b == bands.count - 1);
+    });
+    int total = 0;
+    for (int n : drawn)
+        total += n;
+    return total;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The one place that turns a calculated frame (the library's elements and the data symbols,
+// ordered far to near) into pixels. The screen draws through paintFrame: our own rasteriser for
+// triangles and points, QPainter for lines and texts, in bands on all cores. Pictures (and the
+// reference the screen is compared with) draw everything through QPainter: paintFrameWithPainter
+// on any paint device, or paintFrameInBands into an image.
+
+#include <limits>
+
+class QImage;
+class QPainter;
+class SceneFrame;
+class WorkerTeam;
+
+struct FramePaintOptions
+{
+    int halfWidth = 0; // pixel x of the projection centre (integer half of the width)
+    int halfHeight = 0; // pixel y of the projection centre
+    float scale = 1.0f; // pixels per projected unit
+    bool fill = true; // fill triangles (false while a mouse button is held)
+    bool darkenGrey = false; // grey and white items drawn at a quarter of their brightness
+    // QPainter only: leave out the items whose every pixel nearer points, or nearer triangles
+    // of a filled frame, cover wholly; the picture is the same. Off only to compare against
+    // drawing everything.
+    bool skipHidden = true;
+    // QPainter only: pixel rows that the painter can reach. Points, lines and triangles that lie
+    // wholly above `clipTop` or below `clipBottom` (with a margin for antialiasing) are skipped
+    // before any drawing call.
+    float clipTop = -std::numeric_limits<float>::infinity();
+    float clipBottom = std::numeric_limits<float>::infinity();
+};
+
+// Draws the frame into a 32-bit image (Format_RGB32 or Format_ARGB32_Premultiplied) over what
+// it holds, in horizontal bands on the team's members. Triangles are filled and outlined (only
+// outlined without `fill`) and points set by our rasteriser without antialiasing; lines and
+// texts go through QPainter in their place in the depth order. Returns the number of items
+// drawn in at least one band.
+int paintFrame(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, WorkerTeam& team);
+
+// Draws the frame with the painter, which keeps its render hints, in order, farthest first.
+// Returns how many items were handed to the drawing calls (those out of reach or hidden are
+// not).
+int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const FramePaintOptions& options);
+
+// The same into a whole image, split into horizontal bands painted at the same time by the
+// team's members, each with its own painter and the `antialiased` hint. Every band sees every
+// item in order, so the picture is the one a single painter would make. Returns the sum of the
+// bands' counts.
+int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOptions& options,
+    bool antialiased, WorkerTeam& team);
