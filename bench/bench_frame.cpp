@@ -1,11 +1,13 @@
-// One frame of the main plot: the engine's calc() and the painting of its element list, each
-// timed on its own, next to what QPainter alone needs for the same triangles drawn from a
-// prepared array (the limit of drawing with QPainter at all) — all three on one thread — and
-// the widget's own paint event, which paints long lists in bands on all cores. Also one drag
-// step.
+// Frames of the main plot on the compact symbol cloud, 1000 x 800 pixels, from the plot's start
+// camera: random symbols in the +-1000 cube, sizes 0..60, random colours.
 //
-// Run with QT_QPA_PLATFORM=offscreen. Scenes: random symbols in the +-1000 cube, sizes 0..60,
-// random colours, seen from the plot's start camera; 1000 x 800 pixels.
+// For each scene: calc() (projection, back-face culling, lighting), the paint of a filled frame
+// and of an outline frame (the rasteriser on all cores and on one), next to what QPainter alone
+// needs for the same triangles (or points) from a prepared array on one thread, and one drag
+// step as the widget does it (move handler: turn + calc; then the widget's paint event). Medians
+// of several runs.
+//
+// Run with QT_QPA_PLATFORM=offscreen.   bench_frame [10000|100000|1000000|points ...]
 
 #include <QApplication>
 #include <QBrush>
@@ -13,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
-#include <QPixmap>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,55 +23,47 @@
 #include <vector>
 
 #include "bench/BenchUtil.h"
-#include "engine3d/ZOLT3D_II_Creator.h"
+#include "engine3d/WorkerTeam.h"
 #include "plot/DrawWidget.h"
-#include "plot/ElementPainter.h"
+#include "plot/FramePainter.h"
 
 namespace {
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 800;
 
-enum class Symbol
-{
-    Tetrahedron,
-    Point
-};
-
-void buildScene(DrawWidget& w, int rows, Symbol symbol, std::uint32_t seed)
+void buildCloud(DrawWidget& w, int rows, SymbolCloud::Shape shape, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-1000.0f, 1000.0f);
     std::uniform_real_distribution<float> size(0.0f, 60.0f);
     std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
-    ZOLT3D_II_Creator creator;
     w.clearObjects();
-    for (int i = 0; i < rows; ++i) {
-        const Vec3Df p(pos(rng), pos(rng), pos(rng));
-        const int colour = int(0xFF000000u | rgb(rng));
-        ZOLT3D_II_Object* o;
-        if (symbol == Symbol::Point) {
-            o = creator.createPoint(Vec3Df(0, 0, 0), colour);
-        } else {
-            o = creator.createTetrahedron(size(rng), colour);
-        }
-        o->translate(p.x, p.y, p.z);
-        w.addObject(o);
-    }
+    SymbolCloud& cloud = w.symbols();
+    cloud.shape = shape;
+    cloud.reserve(std::size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        cloud.add({ pos(rng), pos(rng), pos(rng), size(rng), int(0xFF000000u | rgb(rng)), i });
 }
 
-template<class F> double bestOf(int runs, F&& f)
+double median(std::vector<double> v)
 {
-    double best = 1e300;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+template<class F> double medianOf(int runs, F&& f)
+{
+    std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         bench::Stopwatch sw;
         f();
-        best = std::min(best, sw.ms());
+        times.push_back(sw.ms());
     }
-    return best;
+    return median(times);
 }
 
-// The element list of the last calc(), mapped to pixels once, outside any timing.
+// The frame of the last calc(), mapped to pixels and coloured once, outside any timing.
 struct Prepared
 {
     std::vector<QPointF> corners; // three per triangle
@@ -81,28 +74,33 @@ struct Prepared
 Prepared prepare(const DrawWidget& w)
 {
     Prepared p;
+    const SceneFrame& frame = w.frame();
     const float hw = float(kWidth / 2);
     const float hh = float(kHeight / 2);
     const float s = w.scale;
-    for (int i = 0; i < w.elementCount; ++i) {
-        const ZOLT3D_II_Element* e = w.elements[i];
-        p.colours.push_back(std::uint32_t(e->shadedColor));
-        if (e->type == ZOLT3D_II_Element::Polygon) {
-            for (const ExtVec3Df* v : { e->vertexA, e->vertexB, e->vertexC })
-                p.corners.emplace_back(hw + s * v->projected.x, hh - s * v->projected.y);
+    for (std::size_t i = 0; i < frame.itemCount(); ++i) {
+        const std::uint32_t ref = frame.item(i);
+        if (SceneFrame::isElement(ref))
+            continue;
+        p.colours.push_back(std::uint32_t(frame.shadedColor(ref)));
+        SceneFrame::Point2 c[3];
+        const int n = frame.corners(ref, c);
+        if (n == 3) {
+            for (int k = 0; k < 3; ++k)
+                p.corners.emplace_back(hw + s * c[k].x, hh - s * c[k].y);
         } else {
-            p.points.emplace_back(
-                int(hw + s * e->vertexA->projected.x), int(hh - s * e->vertexA->projected.y));
+            p.points.emplace_back(int(hw + s * c[0].x), int(hh - s * c[0].y));
         }
     }
     return p;
 }
 
-// QPainter alone, with the same pen and brush changes as the plot: a cosmetic pen and, when
-// filling, a solid brush, both changed only when the colour changes. Pens and brushes are
-// recoloured in place in two alternating sets (the cheapest way QPainter offers).
-void paintPrepared(QPainter& painter, const Prepared& p, bool fill)
+// QPainter alone on one thread, without antialiasing as the screen paints: a cosmetic pen and,
+// when filling, a solid brush, recoloured in place in two alternating sets only when the colour
+// changes (the cheapest way QPainter offers).
+void paintPrepared(QImage& image, const Prepared& p, bool fill)
 {
+    QPainter painter(&image);
     QBrush brushes[2] = { QBrush(Qt::black, Qt::SolidPattern), QBrush(Qt::black, Qt::SolidPattern) };
     QPen pens[2] = { QPen(brushes[0], 0), QPen(brushes[1], 0) };
     const QBrush none(Qt::NoBrush);
@@ -130,72 +128,84 @@ void paintPrepared(QPainter& painter, const Prepared& p, bool fill)
     }
 }
 
-// The plain way: a new pen and brush from the colour at every change.
-void paintPreparedPlain(QPainter& painter, const Prepared& p, bool fill)
+FramePaintOptions screenOptions(const DrawWidget& w, bool fill)
 {
-    std::uint32_t last = 0;
-    bool first = true;
-    const bool triangles = !p.corners.empty();
-    for (std::size_t i = 0; i < p.colours.size(); ++i) {
-        const std::uint32_t c = p.colours[i];
-        if (first || c != last) {
-            painter.setPen(QPen(QColor(QRgb(c)), 0));
-            if (fill)
-                painter.setBrush(QBrush(QColor(QRgb(c))));
-            last = c;
-            first = false;
-        }
-        if (triangles)
-            painter.drawConvexPolygon(&p.corners[3 * i], 3);
-        else
-            painter.drawPoint(p.points[i]);
-    }
-}
-
-struct PaintFigures
-{
-    double plot, alone, plain;
-    double widget; // the widget's own paint event (banded over paintThreads for long lists)
-};
-
-PaintFigures timePaint(DrawWidget& w, QImage& image, const Prepared& prepared, bool fill, int runs)
-{
-    ElementPaintOptions options;
+    FramePaintOptions options;
     options.halfWidth = kWidth / 2;
     options.halfHeight = kHeight / 2;
     options.scale = w.scale;
     options.fill = fill;
-    PaintFigures f {};
-    // Interleaved, so that drifts of the machine hit all three alike.
-    f.plot = f.alone = f.plain = f.widget = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        image.fill(Qt::black);
-        f.plot = std::min(f.plot, bestOf(1, [&] {
-            QPainter painter(&image);
-            paintElements(painter, w.elements.get(), w.elementCount, options);
-        }));
-        image.fill(Qt::black);
-        f.alone = std::min(f.alone, bestOf(1, [&] {
-            QPainter painter(&image);
-            paintPrepared(painter, prepared, fill);
-        }));
-        image.fill(Qt::black);
-        f.plain = std::min(f.plain, bestOf(1, [&] {
-            QPainter painter(&image);
-            paintPreparedPlain(painter, prepared, fill);
-        }));
-        w.mousePressed = !fill;
-        f.widget = std::min(f.widget, bestOf(1, [&] { w.render(&image); }));
-        w.mousePressed = false;
-    }
-    return f;
+    return options;
 }
 
-void report(const char* label, int rows, int elements, double calcMs, const PaintFigures& f)
+void sendMouse(DrawWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
-    std::printf("%-34s rows %8d  elements %8d  calc %8.2f ms  paint %8.2f ms  QPainter alone %8.2f ms"
-                "  (plain pens %8.2f ms)  paint/alone %.3f  | widget paint event %8.2f ms\n",
-        label, rows, elements, calcMs, f.plot, f.alone, f.plain, f.plot / f.alone, f.widget);
+    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+// Drag steps of one pixel to the left: the move handler (turn, calc, update request), then the
+// widget's paint event with outlines, as the screen gets it.
+void dragSteps(DrawWidget& w, int steps, double& moveMs, double& paintMs)
+{
+    sendMouse(w, QEvent::MouseButtonPress, QPointF(500, 400), Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> moves, paints;
+    for (int step = 1; step <= steps; ++step) {
+        bench::Stopwatch sw;
+        sendMouse(w, QEvent::MouseMove, QPointF(500 - step, 400), Qt::NoButton, Qt::LeftButton);
+        moves.push_back(sw.ms());
+        sw.restart();
+        w.repaint();
+        paints.push_back(sw.ms());
+    }
+    sendMouse(w, QEvent::MouseButtonRelease, QPointF(500 - steps, 400), Qt::LeftButton, Qt::NoButton);
+    moveMs = median(moves);
+    paintMs = median(paints);
+}
+
+void runScene(DrawWidget& w, const char* label, int rows, SymbolCloud::Shape shape, int runs)
+{
+    buildCloud(w, rows, shape, 12345u + std::uint32_t(rows) + (shape == SymbolCloud::Shape::Point ? 1u : 0u));
+    const double calcMs = medianOf(runs, [&] { w.calc(); });
+    const std::size_t items = w.frame().itemCount();
+    std::printf("%s, %d rows: %zu items drawn; calc %.2f ms\n", label, rows, items, calcMs);
+
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    std::vector<float> depths;
+    WorkerTeam one(1);
+    const Prepared prepared = prepare(w);
+    for (bool fill : { true, false }) {
+        if (shape == SymbolCloud::Shape::Point && !fill)
+            continue; // points are the same either way
+        // Interleaved, so that drifts of the machine hit all three alike.
+        std::vector<double> ours, oursOne, alone;
+        for (int r = 0; r < runs; ++r) {
+            image.fill(Qt::black);
+            bench::Stopwatch sw;
+            paintFrame(image, depths, w.frame(), screenOptions(w, fill), WorkerTeam::shared());
+            ours.push_back(sw.ms());
+            image.fill(Qt::black);
+            sw.restart();
+            paintFrame(image, depths, w.frame(), screenOptions(w, fill), one);
+            oursOne.push_back(sw.ms());
+            image.fill(Qt::black);
+            sw.restart();
+            paintPrepared(image, prepared, fill);
+            alone.push_back(sw.ms());
+        }
+        std::printf(
+            "  %-9s paint %8.2f ms (%d threads), %8.2f ms (1 thread) | QPainter alone, 1 thread %8.2f ms"
+            "  -> ours/QPainter: %.2f (1 thread) %.2f (all)\n",
+            fill ? "filled" : "outlines", median(ours), WorkerTeam::shared().members(), median(oursOne),
+            median(alone), median(oursOne) / median(alone), median(ours) / median(alone));
+    }
+    // The widget's own paint event with a filled frame.
+    const double widgetMs = medianOf(runs, [&] { w.repaint(); });
+    double moveMs = 0, paintMs = 0;
+    dragSteps(w, runs, moveMs, paintMs);
+    std::printf("  widget paint event, filled %.2f ms | drag step: move (turn + calc) %.2f ms + paint %.2f ms"
+                " = %.2f ms\n\n",
+        widgetMs, moveMs, paintMs, moveMs + paintMs);
 }
 
 } // namespace
@@ -203,94 +213,23 @@ void report(const char* label, int rows, int elements, double calcMs, const Pain
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-
-    // The format a widget of this platform paints into.
-    QPixmap probe(8, 8);
-    probe.fill(Qt::black);
-    const QImage::Format format = probe.toImage().format();
-    QImage image(kWidth, kHeight, format);
-    std::printf("platform %s, image %d x %d, format %s\n", qPrintable(QGuiApplication::platformName()),
-        kWidth, kHeight,
-        format == QImage::Format_RGB32                      ? "Format_RGB32"
-            : format == QImage::Format_ARGB32_Premultiplied ? "Format_ARGB32_Premultiplied"
-                                                            : "other");
-
     auto w = std::make_unique<DrawWidget>(true);
     w->resize(kWidth, kHeight);
     w->show();
     QCoreApplication::processEvents();
-    std::printf("scale %.3f, best of several runs each\n\n", double(w->scale));
+    std::printf("plot %d x %d, scale %.3f, %d cores in the worker team, medians of several runs\n\n", kWidth,
+        kHeight, double(w->scale), WorkerTeam::shared().members());
 
-    // Optional arguments pick the scenes: "10000", "100000", "points"; none runs all.
     const QStringList only = QCoreApplication::arguments().mid(1);
     const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QString(name)); };
-
-    for (int rows : { 10000, 100000 }) {
-        if (!wanted(rows == 10000 ? "10000" : "100000"))
-            continue;
-        buildScene(*w, rows, Symbol::Tetrahedron, 12345u + std::uint32_t(rows));
-        const double calcMs = bestOf(5, [&] { w->calc(); });
-        const Prepared prepared = prepare(*w);
-        const int runs = rows > 50000 ? 12 : 20;
-        char label[64];
-        std::snprintf(label, sizeof label, "tetrahedra, filled");
-        report(label, rows, w->elementCount, calcMs, timePaint(*w, image, prepared, true, runs));
-        std::snprintf(label, sizeof label, "tetrahedra, outlines (drag)");
-        report(label, rows, w->elementCount, calcMs, timePaint(*w, image, prepared, false, runs));
-
-        if (rows == 100000) {
-            // One drag step as the widget does it: the move handler (turn, calc, update request),
-            // then one paint with outlines.
-            QMouseEvent pressEvent(QEvent::MouseButtonPress, QPointF(500, 400), QPointF(500, 400),
-                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w.get(), &pressEvent);
-            ElementPaintOptions outlines;
-            outlines.halfWidth = kWidth / 2;
-            outlines.halfHeight = kHeight / 2;
-            outlines.scale = w->scale;
-            outlines.fill = false;
-            double best = 1e300, bestMove = 0, bestPaint = 0, bestWidget = 1e300;
-            for (int step = 1; step <= 5; ++step) {
-                QMouseEvent move(QEvent::MouseMove, QPointF(500 - step, 400), QPointF(500 - step, 400),
-                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-                bench::Stopwatch sw;
-                QCoreApplication::sendEvent(w.get(), &move);
-                const double moveMs = sw.ms();
-                image.fill(Qt::black);
-                sw.restart();
-                {
-                    QPainter painter(&image);
-                    paintElements(painter, w->elements.get(), w->elementCount, outlines);
-                }
-                const double paintMs = sw.ms();
-                if (moveMs + paintMs < best) {
-                    best = moveMs + paintMs;
-                    bestMove = moveMs;
-                    bestPaint = paintMs;
-                }
-                // The same frame through the widget's paint event, as the screen gets it.
-                sw.restart();
-                w->render(&image);
-                bestWidget = std::min(bestWidget, moveMs + sw.ms());
-            }
-            QMouseEvent releaseEvent(QEvent::MouseButtonRelease, QPointF(495, 400), QPointF(495, 400),
-                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(w.get(), &releaseEvent);
-            std::printf("%-34s rows %8d  move handler (turn + calc) %8.2f ms  outline paint %8.2f ms"
-                        "  step %8.2f ms  | with the widget's paint event (%d threads) %8.2f ms\n",
-                "drag step", rows, bestMove, bestPaint, best, w->paintThreads, bestWidget);
-        }
-    }
-
-    if (wanted("points")) {
-        const int rows = 1000000;
-        buildScene(*w, rows, Symbol::Point, 777u);
-        const double calcMs = bestOf(3, [&] { w->calc(); });
-        const Prepared prepared = prepare(*w);
-        report(
-            "tiny symbols (points)", rows, w->elementCount, calcMs, timePaint(*w, image, prepared, true, 6));
-    }
-    std::printf("\npeak memory %ld MiB\n", bench::peakRssKiB() / 1024);
-    w->clearObjects();
+    if (wanted("10000"))
+        runScene(*w, "tetrahedra", 10000, SymbolCloud::Shape::Tetrahedron, 15);
+    if (wanted("100000"))
+        runScene(*w, "tetrahedra", 100000, SymbolCloud::Shape::Tetrahedron, 15);
+    if (wanted("1000000"))
+        runScene(*w, "tetrahedra", 1000000, SymbolCloud::Shape::Tetrahedron, 7);
+    if (wanted("points"))
+        runScene(*w, "tiny symbols (points)", 1000000, SymbolCloud::Shape::Point, 9);
+    std::printf("peak memory %ld MiB\n", bench::peakRssKiB() / 1024);
     return 0;
 }

@@ -139,10 +139,14 @@ void SceneFrame::clear()
 {
     cloud = nullptr;
     elements = nullptr;
-    projected.clear();
-    shownFaces.clear();
-    order.clear();
+    elementTotal = 0;
+    symbolTotal = 0;
+    tetrahedronParts.clear();
+    pointParts.clear();
+    shown.clear();
     symbolItemCount = 0;
+    order.clear();
+    ordered = true;
 }
 
 void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewer& camera,
@@ -152,27 +156,32 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
     cloud = &symbolCloud;
     shape = symbolCloud.shape;
     elements = elementList;
+    elementTotal = std::max(elementCount, 0);
     light = frameLight;
     math = &ZOLT3D_II_Math::instance();
+    sortTeam = &team;
+    ordered = false;
     const std::size_t n = symbolCloud.size();
-    const std::size_t libraryCount = std::size_t(std::max(elementCount, 0));
     try {
         if (n > maxSymbols)
             throw std::bad_alloc();
-        projected.resize(n * std::size_t(cornersPerSymbol()));
-        if (tetrahedra())
-            shownFaces.resize(n);
+        if (tetrahedra()) {
+            tetrahedronParts.resize(n);
+            shown.resize(n);
+        } else {
+            pointParts.resize(n);
+        }
     } catch (...) {
         clear();
         throw;
     }
+    symbolTotal = n;
 
     const Camera eye { camera.position, camera.right, camera.up, camera.forward, camera.zoom };
     const SymbolCloud::Symbol* symbol = symbolCloud.data();
     const int parts = n >= parallelMinimum ? team.members() : 1;
     const Bounds runs = split(n, parts);
-    std::array<std::size_t, WorkerTeam::maxMembers + 1> shown {}; // items per run, then offsets
-    std::array<KeyRange, WorkerTeam::maxMembers> keys {};
+    std::array<std::size_t, WorkerTeam::maxMembers> visible {};
 
     if (tetrahedra()) {
         // The shape in the camera's frame: corner offsets along right, up and forward, and the
@@ -184,11 +193,11 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
         }
         const float seenBeyond = -TetrahedronShape::centerAlongNormal();
 
-        // First pass: every corner projected once, the faces that show marked and counted.
         team.run(parts, [&](int part) {
             std::size_t count = 0;
             for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
                 const SymbolCloud::Symbol& s = symbol[i];
+                TetrahedronPart& out = tetrahedronParts[i];
                 const float dx = s.x - eye.p.x;
                 const float dy = s.y - eye.p.y;
                 const float dz = s.z - eye.p.z;
@@ -196,11 +205,11 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                 const float ey = dx * eye.u.x + dy * eye.u.y + dz * eye.u.z;
                 const float ez = dx * eye.f.x + dy * eye.f.y + dz * eye.f.z;
                 const float h = s.size * 0.5f;
-                Point2* corner = &projected[i * 4];
                 unsigned front = 0;
                 for (int k = 0; k < 4; ++k) {
                     const Vec3Df& o = cornerInEye[k];
-                    front |= unsigned(project(ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, corner[k]))
+                    front |= unsigned(
+                                 project(ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
                         << k;
                 }
                 unsigned faces = 0;
@@ -212,99 +221,84 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                             continue; // one corner behind the eye hides the whole triangle
                         const Vec3Df& nf = TetrahedronShape::normal(f);
                         // (centroid - eye) . normal > 0, the centroid being position + h centre.
-                        if (dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond)
-                            faces |= 1u << f;
+                        if (!(dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond))
+                            continue;
+                        faces |= 1u << f;
+                        const Vec3Df& cf = TetrahedronShape::faceCenter(f);
+                        out.depth[f] = Vec3Df(dx + h * cf.x, dy + h * cf.y, dz + h * cf.z).length();
                     }
                 }
-                shownFaces[i] = std::uint8_t(faces);
+                shown[i] = std::uint8_t(faces);
+                if (faces)
+                    shadeFaces(i, faces);
                 count += std::size_t(std::popcount(faces));
             }
-            shown[std::size_t(part)] = count;
-        });
-        std::size_t total = 0;
-        for (int part = 0; part < parts; ++part) {
-            const std::size_t c = shown[std::size_t(part)];
-            shown[std::size_t(part)] = total;
-            total += c;
-        }
-        symbolItemCount = total;
-        try {
-            order.resize(total + libraryCount);
-        } catch (...) {
-            clear();
-            throw;
-        }
-
-        // Second pass: the depth of every face that shows, from the eye to its centroid.
-        team.run(parts, [&](int part) {
-            std::uint64_t* out = order.data() + shown[std::size_t(part)];
-            KeyRange range;
-            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
-                const unsigned faces = shownFaces[i];
-                if (!faces)
-                    continue;
-                const SymbolCloud::Symbol& s = symbol[i];
-                const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
-                const float h = s.size * 0.5f;
-                for (int f = 0; f < TetrahedronShape::faces; ++f) {
-                    if (!(faces & (1u << f)))
-                        continue;
-                    const Vec3Df& c = TetrahedronShape::faceCenter(f);
-                    const Vec3Df toCenter(d.x + h * c.x, d.y + h * c.y, d.z + h * c.z);
-                    const std::uint64_t entry
-                        = orderEntry(toCenter.length(), std::uint32_t(i * 4 + std::size_t(f)));
-                    range.add(entry);
-                    *out++ = entry;
-                }
-            }
-            keys[std::size_t(part)] = range;
+            visible[std::size_t(part)] = count;
         });
     } else {
-        symbolItemCount = n;
-        try {
-            order.resize(n + libraryCount);
-        } catch (...) {
-            clear();
-            throw;
-        }
         // Points are always drawn, also behind the eye (mirrored through the centre).
         team.run(parts, [&](int part) {
-            KeyRange range;
             for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
                 const SymbolCloud::Symbol& s = symbol[i];
+                PointPart& out = pointParts[i];
                 const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
-                project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, projected[i]);
-                const std::uint64_t entry = orderEntry(d.length(), std::uint32_t(i));
-                range.add(entry);
-                order[i] = entry;
+                project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
+                out.depth = d.length();
+                out.color = distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
             }
-            keys[std::size_t(part)] = range;
+            visible[std::size_t(part)] = runs[std::size_t(part) + 1] - runs[std::size_t(part)];
         });
     }
-
-    KeyRange all;
+    symbolItemCount = 0;
     for (int part = 0; part < parts; ++part)
-        all.add(keys[std::size_t(part)]);
-    std::uint64_t* library = order.data() + symbolItemCount;
-    for (std::size_t j = 0; j < libraryCount; ++j) {
-        library[j] = orderEntry(elementList[j]->depth, elementTag | std::uint32_t(j));
-        all.add(library[j]);
+        symbolItemCount += visible[std::size_t(part)];
+}
+
+void SceneFrame::sortItems() const
+{
+    if (ordered)
+        return;
+    const std::size_t libraryCount = std::size_t(elementTotal);
+    order.resize(symbolItemCount + libraryCount);
+    std::size_t next = 0;
+    KeyRange keys;
+    const auto take = [&](float depth, std::uint32_t ref) {
+        const std::uint64_t entry = orderEntry(depth, ref);
+        keys.add(entry);
+        order[next++] = entry;
+    };
+    for (std::size_t i = 0; i < symbolTotal; ++i) {
+        const unsigned faces = shownFaces(i);
+        for (int f = 0; faces >> f; ++f) {
+            if (faces & (1u << f))
+                take(depth(symbolItem(i, f)), symbolItem(i, f));
+        }
     }
-    try {
-        sortByHighWord(order, spare, histograms, all, team);
-    } catch (...) {
-        clear();
-        throw;
-    }
+    for (std::size_t j = 0; j < libraryCount; ++j)
+        take(elements[j]->depth, elementTag | std::uint32_t(j));
+    WorkerTeam single(1);
+    sortByHighWord(order, spare, histograms, keys, sortTeam ? *sortTeam : single);
+    ordered = true;
+}
+
+std::size_t SceneFrame::itemCount() const
+{
+    sortItems();
+    return order.size();
+}
+
+std::uint32_t SceneFrame::item(std::size_t i) const
+{
+    return std::uint32_t(order[i]);
 }
 
 int SceneFrame::corners(std::uint32_t ref, Point2* out) const
 {
     if (!tetrahedra()) {
-        out[0] = projected[ref];
+        out[0] = pointParts[ref].at;
         return 1;
     }
-    const Point2* c = &projected[std::size_t(ref >> 2) * 4];
+    const Point2* c = tetrahedronParts[std::size_t(ref >> 2)].corner;
     const int* face = TetrahedronShape::face(int(ref & 3u));
     out[0] = c[face[0]];
     out[1] = c[face[1]];
@@ -312,14 +306,28 @@ int SceneFrame::corners(std::uint32_t ref, Point2* out) const
     return 3;
 }
 
-int SceneFrame::shadedColor(std::uint32_t ref) const
+void SceneFrame::shadeFaces(std::size_t i, unsigned faces)
 {
-    const SymbolCloud::Symbol& s = (*cloud)[symbolOf(ref)];
-    if (!tetrahedra())
-        return distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
-    const int f = faceOf(ref);
+    const SymbolCloud::Symbol& s = (*cloud)[i];
     const float h = s.size * 0.5f;
-    const Vec3Df& c = TetrahedronShape::faceCenter(f);
-    const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
-    return surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+    for (int f = 0; f < TetrahedronShape::faces; ++f) {
+        if (!(faces & (1u << f)))
+            continue;
+        const Vec3Df& c = TetrahedronShape::faceCenter(f);
+        const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
+        tetrahedronParts[i].color[f]
+            = surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+    }
+}
+
+void SceneFrame::reshade(std::size_t i)
+{
+    if (!cloud || i >= symbolTotal || i >= cloud->size())
+        return;
+    if (tetrahedra()) {
+        shadeFaces(i, shown[i]);
+    } else {
+        const SymbolCloud::Symbol& s = (*cloud)[i];
+        pointParts[i].color = distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
+    }
 }

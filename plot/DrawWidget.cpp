@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "app/Constants.h"
 #include "engine3d/WorkerTeam.h"
@@ -173,7 +174,7 @@ void DrawWidget::paintEvent(QPaintEvent*)
         options.halfHeight = height() / 2;
         options.scale = scale;
         options.fill = !mousePressed; // a drag redraws with outlines only
-        paintFrame(picture, sceneFrame, options, WorkerTeam::shared());
+        paintFrame(picture, pictureDepths, sceneFrame, options, WorkerTeam::shared());
         painter.drawImage(0, 0, picture);
     }
 
@@ -266,40 +267,57 @@ void DrawWidget::dragTo(int x, int y)
 
 int DrawWidget::symbolAt(int mx, int my) const
 {
-    // Nearest first: the symbol drawn on top wins. Library elements are never data symbols.
-    for (std::size_t i = sceneFrame.itemCount(); i-- > 0;) {
-        const std::uint32_t ref = sceneFrame.item(i);
-        if (SceneFrame::isElement(ref))
-            continue;
-        SceneFrame::Point2 p[3];
-        int cx, cy, dx, dy;
-        if (sceneFrame.corners(ref, p) == 3) {
-            cx = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
-            cy = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
-            // Mean distance of the corners from the centre, plus a little slack for thin faces.
-            dx = (std::abs(truncateUnits(float(cx) - p[0].x)) + std::abs(truncateUnits(float(cx) - p[1].x))
-                     + std::abs(truncateUnits(float(cx) - p[2].x)))
-                    / 3
-                + 2;
-            dy = (std::abs(truncateUnits(float(cy) - p[0].y)) + std::abs(truncateUnits(float(cy) - p[1].y))
-                     + std::abs(truncateUnits(float(cy) - p[2].y)))
-                    / 3
-                + 2;
-        } else {
-            cx = truncateUnits(p[0].x);
-            cy = truncateUnits(p[0].y);
-            dx = dy = kPointHitHalfSize;
+    // The nearest symbol face (or point) whose hit box holds the pointer: the one drawn on top.
+    // Library elements are never data symbols.
+    int best = -1;
+    float bestDepth = std::numeric_limits<float>::infinity();
+    const SceneFrame& frame = sceneFrame;
+    for (std::size_t i = 0; i < frame.symbolCount(); ++i) {
+        const unsigned faces = frame.shownFaces(i);
+        for (int f = 0; faces >> f; ++f) {
+            if (!(faces & (1u << f)))
+                continue;
+            const std::uint32_t ref = frame.symbolItem(i, f);
+            SceneFrame::Point2 p[3];
+            int cx, cy, dx, dy;
+            if (frame.corners(ref, p) == 3) {
+                cx = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
+                cy = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
+                // Mean distance of the corners from the centre, plus a little slack for thin faces.
+                dx = (std::abs(truncateUnits(float(cx) - p[0].x))
+                         + std::abs(truncateUnits(float(cx) - p[1].x))
+                         + std::abs(truncateUnits(float(cx) - p[2].x)))
+                        / 3
+                    + 2;
+                dy = (std::abs(truncateUnits(float(cy) - p[0].y))
+                         + std::abs(truncateUnits(float(cy) - p[1].y))
+                         + std::abs(truncateUnits(float(cy) - p[2].y)))
+                        / 3
+                    + 2;
+            } else {
+                cx = truncateUnits(p[0].x);
+                cy = truncateUnits(p[0].y);
+                dx = dy = kPointHitHalfSize;
+            }
+            if (mx < cx - dx || mx > cx + dx || my < cy - dy || my > cy + dy)
+                continue;
+            // Of equal depths the later one is drawn on top.
+            const float depth = frame.depth(ref);
+            if (best < 0 || depth <= bestDepth) {
+                best = int(i);
+                bestDepth = depth;
+            }
         }
-        if (mx >= cx - dx && mx <= cx + dx && my >= cy - dy && my <= cy + dy)
-            return int(sceneFrame.symbolOf(ref));
     }
-    return -1;
+    return best;
 }
 
 void DrawWidget::dropHighlight()
 {
-    if (highlightSymbol >= 0 && std::size_t(highlightSymbol) < cloud.size())
+    if (highlightSymbol >= 0 && std::size_t(highlightSymbol) < cloud.size()) {
         cloud[std::size_t(highlightSymbol)].color = savedColor;
+        sceneFrame.reshade(std::size_t(highlightSymbol));
+    }
     highlightSymbol = -1;
     highlighted = false;
 }
@@ -323,8 +341,9 @@ void DrawWidget::hoverAt(int x, int y)
         savedColor = symbol.color;
         highlightSymbol = hit;
         highlighted = true;
-        // A white base colour, lit like any other when the frame is painted.
+        // A white base colour, lit like any other.
         symbol.color = kHighlightColor;
+        sceneFrame.reshade(std::size_t(hit));
         // Left of and below the centre the box would cover the pointer's corner: use the other one.
         placeInfoBox(mx < 0 && my < 0);
         DisplayTupel record;
@@ -458,22 +477,25 @@ void DrawWidget::collectTupel()
     const int y2 = truncateUnits(float(halfH - std::min(lastY, areaY)) / scale);
 
     std::vector<int> rows;
-    for (std::size_t i = sceneFrame.itemCount(); i-- > 0;) {
-        const std::uint32_t ref = sceneFrame.item(i);
-        if (SceneFrame::isElement(ref))
-            continue; // axes, ticks and labels are never selected
-        SceneFrame::Point2 p[3];
-        int px, py;
-        if (sceneFrame.corners(ref, p) == 3) {
-            px = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
-            py = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
-        } else {
-            px = truncateUnits(p[0].x);
-            py = truncateUnits(p[0].y);
+    for (std::size_t i = 0; i < sceneFrame.symbolCount(); ++i) {
+        const unsigned faces = sceneFrame.shownFaces(i);
+        for (int f = 0; faces >> f; ++f) {
+            if (!(faces & (1u << f)))
+                continue;
+            SceneFrame::Point2 p[3];
+            int px, py;
+            if (sceneFrame.corners(sceneFrame.symbolItem(i, f), p) == 3) {
+                px = truncateUnits((p[0].x + p[1].x + p[2].x) / 3.0f);
+                py = truncateUnits((p[0].y + p[1].y + p[2].y) / 3.0f);
+            } else {
+                px = truncateUnits(p[0].x);
+                py = truncateUnits(p[0].y);
+            }
+            if (px > x1 && px < x2 && py > y1 && py < y2) {
+                rows.push_back(cloud[i].row);
+                break; // the row once, however many of its faces lie inside
+            }
         }
-        if (px <= x1 || px >= x2 || py <= y1 || py >= y2)
-            continue;
-        rows.push_back(cloud[sceneFrame.symbolOf(ref)].row);
     }
     if (rows.empty())
         return;

@@ -119,8 +119,10 @@ private:
     SceneFrame sceneFrame;
     int highlightSymbol = -1; // index into the cloud, or -1
     std::function<DisplayTupel(int)> rowDescriber;
-    // The plot's picture, drawn anew by every paint and kept for the next one.
+    // The plot's picture and the depths of its pixels, drawn anew by every paint and kept for
+    // the next one.
     QImage picture;
+    std::vector<float> pictureDepths;
 
     // The symbol whose face (or point) is nearest under the pointer at (mx, my) in whole
     // projected units, or -1.

@@ -21,8 +21,10 @@
 #include "app/Constants.h"
 #include "engine3d/ExtVec3Df.h"
 #include "engine3d/SceneFrame.h"
+#include "engine3d/TetrahedronShape.h"
 #include "engine3d/WorkerTeam.h"
 #include "engine3d/ZOLT3D_II_Element.h"
+#include "engine3d/ZOLT3D_II_Engine.h"
 #include "plot/Rasteriser.h"
 
 namespace {
@@ -510,6 +512,7 @@ Bands bandsFor(const QImage& image, std::size_t items, WorkerTeam& team)
 
 int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const FramePaintOptions& options)
 {
+    frame.sortItems();
     const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
         options.darkenGrey };
     const auto inOrder = [&frame](std::size_t i) { return frame.item(i); };
@@ -546,6 +549,7 @@ int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const Fram
 int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOptions& options,
     bool antialiased, WorkerTeam& team)
 {
+    frame.sortItems(); // before the bands, which all read the order
     const Bands bands = bandsFor(image, frame.itemCount(), team);
     uchar* const bits = image.bits();
     const int width = image.width();
@@ -580,9 +584,6 @@ int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOp
 
 namespace {
 
-// One band of the screen's picture: triangles and points by our rasteriser, lines and texts by a
-// painter of the band's own, each in its place in the order. Counts the items whose top row lies
-// in the band (so that every drawn item is counted by one band).
 // How far above and below its baseline a label can reach, in pixels.
 struct TextReach
 {
@@ -590,103 +591,212 @@ struct TextReach
     int below;
 };
 
-int drawBand(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, const Mapping& map,
-    TextReach textReach, int top, int bottom, bool lastBand)
+// A label waiting to be drawn: the labels come last, farthest first, each over what lies farther.
+struct PendingText
+{
+    float depth;
+    std::uint32_t ref;
+    float x, y;
+    std::uint32_t colour;
+};
+
+// Draws one label into the band where it is at least as near as what the pixels show: the label
+// is drawn by QPainter into a clear layer of its own and laid over those pixels (as painting it
+// over the farther items would have done; nearer items keep their pixels).
+void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText& text, QImage& layer)
+{
+    const QString label = textOf(frame, text.ref);
+    if (label.isEmpty())
+        return;
+    const QFontMetrics metrics { QFont() };
+    // Baseline start on whole pixels, as the integer points of lines and points.
+    const int baseX = truncatePixel(text.x);
+    const int baseY = truncatePixel(text.y);
+    QRect box = metrics.boundingRect(label).adjusted(-2, -2, 2, 2).translated(baseX, baseY);
+    box &= QRect(0, band.top, band.width, band.bottom - band.top);
+    if (box.isEmpty())
+        return;
+    if (layer.width() < box.width() || layer.height() < box.height())
+        layer = QImage(std::max(layer.width(), box.width()), std::max(layer.height(), box.height()),
+            QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setPen(QColor(QRgb(text.colour)));
+        painter.drawText(QPointF(baseX - box.left(), baseY - box.top()), label);
+    }
+    for (int j = 0; j < box.height(); ++j) {
+        const int row = box.top() + j;
+        const auto* src = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(j));
+        std::uint32_t* dst = band.row(row);
+        const float* held = band.depthRow(row);
+        for (int i = 0; i < box.width(); ++i) {
+            const std::uint32_t s = src[i];
+            const std::uint32_t alpha = s >> 24;
+            const int column = box.left() + i;
+            if (alpha == 0 || !(text.depth <= held[column]))
+                continue;
+            // A premultiplied source over an opaque pixel.
+            const std::uint32_t d = dst[column];
+            const std::uint32_t keep = 255 - alpha;
+            std::uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t c = ((s >> shift) & 0xFFu) + (((d >> shift) & 0xFFu) * keep + 127) / 255;
+                out |= std::min(c, 255u) << shift;
+            }
+            dst[column] = out;
+        }
+    }
+}
+
+// One band of the screen's picture. Every symbol face (or point) and every element is drawn by
+// our rasteriser against the band's depths, in the cloud's order (no sorting needed); labels
+// last. Counts the items whose top row lies in the band (so that every drawn item is counted
+// by one band).
+int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
+    const FramePaintOptions& options, const Mapping& map, TextReach textReach, int top, int bottom,
+    bool lastBand)
 {
     PixelBand band;
     band.bits = reinterpret_cast<std::uint32_t*>(image.bits());
     band.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+    band.depths = depths.data();
     band.width = image.width();
     band.top = top;
     band.bottom = bottom;
+    std::fill(band.depthRow(top), band.depthRow(bottom), std::numeric_limits<float>::infinity());
 
-    // Lines and texts: a painter over the whole picture, clipped to the band, made when the
-    // first of them comes.
-    std::optional<QImage> whole;
-    std::optional<QPainter> painter;
-    std::optional<ColourState> colours;
-    const auto usePainter = [&]() -> QPainter& {
-        if (!painter) {
-            whole.emplace(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
-            painter.emplace(&*whole);
-            painter->setClipRect(QRect(0, top, image.width(), bottom - top));
-            colours.emplace();
-        }
-        return *painter;
-    };
     const float reachTop = float(top) - 1.0f;
     const float reachBottom = float(bottom) + 1.0f;
-    const std::size_t count = frame.itemCount();
     int drawn = 0;
-    MappedItem batch[kBatchSize];
-    for (std::size_t first = 0; first < count; first += kBatchSize) {
-        const int n = int(std::min<std::size_t>(kBatchSize, count - first));
-        for (int j = 0; j < n; ++j)
-            mapItem(frame, frame.item(first + std::size_t(j)), map, batch[j]);
-        for (int j = 0; j < n; ++j) {
-            const MappedItem& m = batch[j];
-            if (m.corners == 0)
+    // Whether an item spanning rows [rowTop, rowBottom] reaches the band; counts it where it
+    // starts.
+    const auto reaches = [&](float rowTop, float rowBottom) {
+        if (!(rowBottom >= reachTop && rowTop <= reachBottom))
+            return false; // out of the band, or not a number
+        if ((rowTop >= float(top) || top == 0) && (rowTop < float(bottom) || lastBand))
+            ++drawn;
+        return true;
+    };
+    const auto drawTriangle = [&](const float* x, const float* y, std::uint32_t colour, float depth) {
+        const float rowTop = std::min({ y[0], y[1], y[2] });
+        const float rowBottom = std::max({ y[0], y[1], y[2] });
+        if (!reaches(rowTop, rowBottom))
+            return;
+        if (options.fill)
+            fillTriangle(band, x, y, colour, depth);
+        outlineTriangle(band, x, y, colour, depth);
+    };
+
+    // The symbols, in the cloud's order.
+    const std::size_t symbols = frame.symbolCount();
+    if (frame.tetrahedra()) {
+        for (std::size_t i = 0; i < symbols; ++i) {
+            const unsigned faces = frame.shownFaces(i);
+            if (!faces)
                 continue;
-            float rowTop, rowBottom;
-            if (m.type == ZOLT3D_II_Element::Text) {
-                rowTop = m.y[0] - float(textReach.above);
-                rowBottom = m.y[0] + float(textReach.below);
-            } else {
-                cornerRows(m, rowTop, rowBottom);
+            float cx[4], cy[4];
+            for (int k = 0; k < 4; ++k) {
+                const SceneFrame::Point2& c = frame.corner(i, k);
+                mapPoint(map, c.x, c.y, cx[k], cy[k]);
             }
+            const float rowTop = std::min({ cy[0], cy[1], cy[2], cy[3] });
+            const float rowBottom = std::max({ cy[0], cy[1], cy[2], cy[3] });
             if (!(rowBottom >= reachTop && rowTop <= reachBottom))
-                continue; // out of the band, or not a number
-            // Counted by the band that holds its top row (the first or last band for those above
-            // or below the picture).
-            if ((rowTop >= float(top) || top == 0) && (rowTop < float(bottom) || lastBand))
-                ++drawn;
-            const std::uint32_t colour = itemColour(frame, m.ref, map);
-            switch (m.type) {
-            case ZOLT3D_II_Element::Polygon:
-                if (options.fill)
-                    fillTriangle(band, m.x, m.y, colour);
-                outlineTriangle(band, m.x, m.y, colour);
-                break;
-            case ZOLT3D_II_Element::Point:
-                drawPixel(band, truncatePixel(m.x[0]), truncatePixel(m.y[0]), colour);
-                break;
-            case ZOLT3D_II_Element::Line: {
-                QPainter& p = usePainter();
-                colours->usePen(p, colour);
-                p.drawLine(truncatePixel(m.x[0]), truncatePixel(m.y[0]), truncatePixel(m.x[1]),
-                    truncatePixel(m.y[1]));
-                break;
-            }
-            case ZOLT3D_II_Element::Text: {
-                QPainter& p = usePainter();
-                colours->usePen(p, colour);
-                p.drawText(QPointF(truncatePixel(m.x[0]), truncatePixel(m.y[0])), textOf(frame, m.ref));
-                break;
-            }
-            default:
-                break;
+                continue; // the whole symbol lies outside the band
+            for (int f = 0; f < 4; ++f) {
+                if (!(faces & (1u << f)))
+                    continue;
+                const std::uint32_t ref = frame.symbolItem(i, f);
+                const int* corner = TetrahedronShape::face(f);
+                const float x[3] = { cx[corner[0]], cx[corner[1]], cx[corner[2]] };
+                const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
+                drawTriangle(x, y, itemColour(frame, ref, map), frame.depth(ref));
             }
         }
+    } else {
+        for (std::size_t i = 0; i < symbols; ++i) {
+            const SceneFrame::Point2& p = frame.corner(i, 0);
+            float x, y;
+            mapPoint(map, p.x, p.y, x, y);
+            const int px = truncatePixel(x);
+            const int py = truncatePixel(y);
+            if (py < top || py >= bottom)
+                continue;
+            ++drawn;
+            drawPixel(band, px, py, itemColour(frame, std::uint32_t(i), map), frame.depth(std::uint32_t(i)));
+        }
+    }
+
+    // The library's elements; labels wait.
+    std::vector<PendingText> texts;
+    for (int j = 0; j < frame.elementCount(); ++j) {
+        const std::uint32_t ref = SceneFrame::elementTag | std::uint32_t(j);
+        MappedItem m;
+        mapItem(frame, ref, map, m);
+        if (m.corners == 0)
+            continue;
+        const float depth = frame.element(ref)->depth;
+        const std::uint32_t colour = itemColour(frame, ref, map);
+        switch (m.type) {
+        case ZOLT3D_II_Element::Polygon:
+            drawTriangle(m.x, m.y, colour, depth);
+            break;
+        case ZOLT3D_II_Element::Line: {
+            // Between whole pixels, as QPainter's integer lines.
+            const float x0 = float(truncatePixel(m.x[0])), y0 = float(truncatePixel(m.y[0]));
+            const float x1 = float(truncatePixel(m.x[1])), y1 = float(truncatePixel(m.y[1]));
+            if (reaches(std::min(y0, y1), std::max(y0, y1)))
+                drawLine(band, x0, y0, x1, y1, colour, depth);
+            break;
+        }
+        case ZOLT3D_II_Element::Point: {
+            const int py = truncatePixel(m.y[0]);
+            if (reaches(float(py), float(py)))
+                drawPixel(band, truncatePixel(m.x[0]), py, colour, depth);
+            break;
+        }
+        case ZOLT3D_II_Element::Text:
+            if (reaches(m.y[0] - float(textReach.above), m.y[0] + float(textReach.below)))
+                texts.push_back({ depth, ref, m.x[0], m.y[0], colour });
+            break;
+        default:
+            break;
+        }
+    }
+    if (!texts.empty()) {
+        // Farthest first, and of equal depths in their order in the list.
+        std::stable_sort(texts.begin(), texts.end(), [](const PendingText& a, const PendingText& b) {
+            return ZOLT3D_II_Engine::paintKey(a.depth) < ZOLT3D_II_Engine::paintKey(b.depth);
+        });
+        QImage layer;
+        for (const PendingText& text : texts)
+            drawText(band, frame, text, layer);
     }
     return drawn;
 }
 
 } // namespace
 
-int paintFrame(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, WorkerTeam& team)
+int paintFrame(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
+    const FramePaintOptions& options, WorkerTeam& team)
 {
     if (image.isNull() || image.depth() != 32)
         return 0;
     const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
         options.darkenGrey };
-    const Bands bands = bandsFor(image, frame.itemCount(), team);
+    const std::size_t items = frame.symbolItems() + std::size_t(frame.elementCount());
+    const Bands bands = bandsFor(image, items, team);
     // Labels are drawn with the picture's default font.
     const QFontMetrics metrics { QFont() };
     const TextReach textReach { metrics.ascent() + 2, metrics.descent() + 2 };
+    depths.resize(std::size_t(image.width()) * std::size_t(image.height()));
     std::vector<int> drawn(std::size_t(bands.count), 0);
     team.run(bands.count, [&](int b) {
-        drawn[std::size_t(b)] = drawBand(
-            image, frame, options, map, textReach, bands.top(b), bands.top(b + 1), b == bands.count - 1);
+        drawn[std::size_t(b)] = drawBand(image, depths, frame, options, map, textReach, bands.top(b),
+            bands.top(b + 1), b == bands.count - 1);
     });
     int total = 0;
     for (int n : drawn)

@@ -7,6 +7,7 @@
 // on any paint device, or paintFrameInBands into an image.
 
 #include <limits>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -32,11 +33,14 @@ struct FramePaintOptions
 };
 
 // Draws the frame into a 32-bit image (Format_RGB32 or Format_ARGB32_Premultiplied) over what
-// it holds, in horizontal bands on the team's members. Triangles are filled and outlined (only
-// outlined without `fill`) and points set by our rasteriser without antialiasing; lines and
-// texts go through QPainter in their place in the depth order. Returns the number of items
-// drawn in at least one band.
-int paintFrame(QImage& image, const SceneFrame& frame, const FramePaintOptions& options, WorkerTeam& team);
+// it holds, in horizontal bands on the team's members: triangles filled and outlined (only
+// outlined without `fill`), lines and points by our rasteriser without antialiasing, each pixel
+// showing the nearest item that covers it, which is the picture of painting the items farthest
+// first; labels by QPainter over what lies farther. `depths` is the scratch of the pixels'
+// depths, kept by the caller for the next frame. Returns the number of items drawn (each once,
+// whatever the number of bands).
+int paintFrame(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
+    const FramePaintOptions& options, WorkerTeam& team);
 
 // Draws the frame with the painter, which keeps its render hints, in order, farthest first.
 // Returns how many items were handed to the drawing calls (those out of reach or hidden are

@@ -18,7 +18,11 @@
 //
 // A triangle that is filled is outlined in the same colour as well (the screen painter fills and
 // outlines every face), so its edge pixels are covered whichever side of the edge their centres
-// lie on.
+// lie on. A line covers the pixels of one such edge.
+//
+// Depth: a pixel takes an item's colour when the item's depth is not greater than the depth the
+// pixel holds (which starts at infinity), and then holds the item's depth. Of two items at the
+// same depth the later one shows, as when painting in order.
 
 namespace {
 
@@ -47,126 +51,153 @@ inline int ceilToInt(double v)
     return i + (double(i) < v);
 }
 
-void drawSpan(const PixelBand& band, int row, int first, int last, std::uint32_t colour)
+inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
+{
+    float& held = band.depthRow(j)[i];
+    if (depth <= held) {
+        held = depth;
+        band.row(j)[i] = colour;
+    }
+}
+
+inline void drawSpan(const PixelBand& band, int row, int first, int last, std::uint32_t colour, float depth)
 {
     first = std::max(first, 0);
     last = std::min(last, band.width - 1);
-    if (first > last)
-        return;
-    std::uint32_t* p = band.row(row) + first;
-    std::fill(p, p + (last - first + 1), colour);
+    std::uint32_t* p = band.row(row);
+    float* z = band.depthRow(row);
+    for (int i = first; i <= last; ++i) {
+        if (depth <= z[i]) {
+            z[i] = depth;
+            p[i] = colour;
+        }
+    }
 }
 
-void drawEdge(const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour)
+// Every pixel is found from the edge's own equation (not by steps), so that every band finds the
+// same pixels.
+void drawEdge(
+    const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth)
 {
     const double dx = double(x1) - x0;
     const double dy = double(y1) - y0;
     if (std::fabs(dx) >= std::fabs(dy)) {
-        // One pixel per column: the edge's row at the column's centre line.
+        // One pixel per column: the edge's row at the column's centre line, or at the edge's end
+        // where the centre line lies beyond it.
         if (x1 < x0) {
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
-        const double slope = dx != 0.0 ? (double(y1) - y0) / (double(x1) - x0) : 0.0;
-        const int first = std::max(floorToInt(x0), 0);
-        const int last = std::min(floorToInt(x1), band.width - 1);
-        for (int i = first; i <= last; ++i) {
-            const double sx = std::clamp(i + 0.5, double(x0), double(x1));
-            const int j = floorToInt(y0 + (sx - x0) * slope);
+        const int firstColumn = floorToInt(x0);
+        const int lastColumn = floorToInt(x1);
+        if (lastColumn < 0 || firstColumn >= band.width)
+            return;
+        const double slope = x1 > x0 ? (double(y1) - y0) / (double(x1) - x0) : 0.0;
+        const auto plot = [&](int i, double y) {
+            const int j = floorToInt(y);
+            if (i >= 0 && i < band.width && j >= band.top && j < band.bottom)
+                put(band, i, j, colour, depth);
+        };
+        plot(firstColumn, y0);
+        if (lastColumn == firstColumn)
+            return;
+        plot(lastColumn, y1);
+        const int from = std::max(firstColumn + 1, 0);
+        const int to = std::min(lastColumn - 1, band.width - 1);
+        for (int i = from; i <= to; ++i) {
+            const int j = floorToInt(y0 + (i + 0.5 - x0) * slope);
             if (j >= band.top && j < band.bottom)
-                band.row(j)[i] = colour;
+                put(band, i, j, colour, depth);
         }
     } else {
-        // One pixel per row: the edge's column at the row's centre line.
+        // One pixel per row: the edge's column at the row's centre line (or at its end).
         if (y1 < y0) {
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
+        const int firstRow = floorToInt(y0);
+        const int lastRow = floorToInt(y1);
+        if (lastRow < band.top || firstRow >= band.bottom)
+            return;
         const double slope = (double(x1) - x0) / (double(y1) - y0);
-        const int first = std::max(floorToInt(y0), band.top);
-        const int last = std::min(floorToInt(y1), band.bottom - 1);
-        for (int j = first; j <= last; ++j) {
-            const double sy = std::clamp(j + 0.5, double(y0), double(y1));
-            const int i = floorToInt(x0 + (sy - y0) * slope);
+        const auto plot = [&](double x, int j) {
+            const int i = floorToInt(x);
+            if (i >= 0 && i < band.width && j >= band.top && j < band.bottom)
+                put(band, i, j, colour, depth);
+        };
+        plot(x0, firstRow);
+        if (lastRow == firstRow)
+            return;
+        plot(x1, lastRow);
+        const int from = std::max(firstRow + 1, band.top);
+        const int to = std::min(lastRow - 1, band.bottom - 1);
+        for (int j = from; j <= to; ++j) {
+            const int i = floorToInt(x0 + (j + 0.5 - y0) * slope);
             if (i >= 0 && i < band.width)
-                band.row(j)[i] = colour;
+                put(band, i, j, colour, depth);
         }
     }
 }
 
 } // namespace
 
-void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour)
+void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth)
 {
     if (!usable(x, y))
         return;
-    const double area2
-        = (double(x[1]) - x[0]) * (double(y[2]) - y[0]) - (double(y[1]) - y[0]) * (double(x[2]) - x[0]);
-    if (area2 == 0.0)
+    // Corners from top to bottom: a, b, c.
+    int a = 0, b = 1, c = 2;
+    if (y[b] < y[a])
+        std::swap(a, b);
+    if (y[c] < y[b])
+        std::swap(b, c);
+    if (y[b] < y[a])
+        std::swap(a, b);
+    const double xa = x[a], ya = y[a], xb = x[b], yb = y[b], xc = x[c], yc = y[c];
+    if ((xb - xa) * (yc - ya) - (yb - ya) * (xc - xa) == 0.0)
         return; // no inside; the outline draws what there is
-    const double orientation = area2 > 0.0 ? 1.0 : -1.0;
 
     // Rows whose centre lines cross the triangle.
-    const float top = std::min({ y[0], y[1], y[2] });
-    const float bottom = std::max({ y[0], y[1], y[2] });
-    const int firstRow = std::max(ceilToInt(double(top) - 0.5), band.top);
-    const int lastRow = std::min(floorToInt(double(bottom) - 0.5), band.bottom - 1);
-    if (firstRow > lastRow)
-        return;
-
-    // Edge k from corner k to corner k + 1 keeps the inside where
-    // orientation * ((x[k+1] - x[k]) (py - y[k]) - (y[k+1] - y[k]) (px - x[k])) >= 0.
-    // On a row that bounds px from one side: px >= at + per * py or px <= at + per * py.
-    double lowAt[3], lowPer[3], highAt[3], highPer[3];
-    int lows = 0, highs = 0;
-    double levelLow = -1.0e300, levelHigh = 1.0e300; // bounds on py from level edges
-    for (int k = 0; k < 3; ++k) {
-        const int next = k == 2 ? 0 : k + 1;
-        const double ex = (double(x[next]) - x[k]) * orientation;
-        const double ey = (double(y[next]) - y[k]) * orientation;
-        // ex (py - y[k]) - ey (px - x[k]) >= 0
-        if (ey < 0.0) { // px >= x[k] + ex (py - y[k]) / ey
-            lowPer[lows] = ex / ey;
-            lowAt[lows++] = x[k] - ex / ey * y[k];
-        } else if (ey > 0.0) { // px <= ...
-            highPer[highs] = ex / ey;
-            highAt[highs++] = x[k] - ex / ey * y[k];
-        } else if (ex > 0.0) { // a level edge: py >= y[k]
-            levelLow = std::max(levelLow, double(y[k]));
-        } else {
-            levelHigh = std::min(levelHigh, double(y[k]));
-        }
-    }
-    for (int j = firstRow; j <= lastRow; ++j) {
+    const int first = std::max(ceilToInt(ya - 0.5), band.top);
+    const int last = std::min(floorToInt(yc - 0.5), band.bottom - 1);
+    // Each row's span runs between the long edge a-c and the short edge a-b (above b) or b-c
+    // (from b down). A level short edge is only met by the row through it, whose span the
+    // other two edges' ends then give.
+    const double perLong = (xc - xa) / (yc - ya);
+    const double perUpper = yb > ya ? (xb - xa) / (yb - ya) : 0.0;
+    const double perLower = yc > yb ? (xc - xb) / (yc - yb) : 0.0;
+    for (int j = first; j <= last; ++j) {
         const double py = j + 0.5;
-        if (py < levelLow || py > levelHigh)
-            continue;
-        double from = -1.0e300;
-        double to = 1.0e300;
-        for (int k = 0; k < lows; ++k)
-            from = std::max(from, lowAt[k] + lowPer[k] * py);
-        for (int k = 0; k < highs; ++k)
-            to = std::min(to, highAt[k] + highPer[k] * py);
-        // Centres px = i + 0.5 with from <= px <= to.
-        from = std::max(from, -1.0);
-        to = std::min(to, double(band.width) + 1.0);
-        if (from > to)
-            continue;
-        drawSpan(band, j, ceilToInt(from - 0.5), floorToInt(to - 0.5), colour);
+        const double onLong = xa + (py - ya) * perLong;
+        const double onShort = py < yb ? xa + (py - ya) * perUpper : xb + (py - yb) * perLower;
+        // Centres px = i + 0.5 with left <= px <= right, kept within reach of the band.
+        const double left = std::max(std::min(onLong, onShort), -1.0);
+        const double right = std::min(std::max(onLong, onShort), double(band.width) + 1.0);
+        if (left <= right)
+            drawSpan(band, j, ceilToInt(left - 0.5), floorToInt(right - 0.5), colour, depth);
     }
 }
 
-void outlineTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour)
+void outlineTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth)
 {
     if (!usable(x, y))
         return;
-    drawEdge(band, x[0], y[0], x[1], y[1], colour);
-    drawEdge(band, x[1], y[1], x[2], y[2], colour);
-    drawEdge(band, x[2], y[2], x[0], y[0], colour);
+    drawEdge(band, x[0], y[0], x[1], y[1], colour, depth);
+    drawEdge(band, x[1], y[1], x[2], y[2], colour, depth);
+    drawEdge(band, x[2], y[2], x[0], y[0], colour, depth);
 }
 
-void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour)
+void drawLine(
+    const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth)
+{
+    const float x[3] = { x0, x1, x1 };
+    const float y[3] = { y0, y1, y1 };
+    if (usable(x, y))
+        drawEdge(band, x0, y0, x1, y1, colour, depth);
+}
+
+void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour, float depth)
 {
     if (x >= 0 && x < band.width && y >= band.top && y < band.bottom)
-        band.row(y)[x] = colour;
+        put(band, x, y, colour, depth);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// Our own drawing of the small flat triangles and points that make up a frame, written straight
-// into the pixels of a 32-bit picture. See Rasteriser.cpp for the rules that decide which pixels
-// a triangle covers.
+// Our own drawing of the small flat triangles, lines and points that make up a frame, written
+// straight into the pixels of a 32-bit picture together with a depth per pixel. Each item has
+// one depth (its distance from the eye); a pixel takes an item's colour when the item is at
+// least as near as what the pixel shows, so the picture is the one of painting every item
+// farthest first, whatever order they come in. See Rasteriser.cpp for the rules that decide
+// which pixels an item covers.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +15,22 @@ struct PixelBand
 {
     std::uint32_t* bits = nullptr; // row 0 of the whole picture
     std::ptrdiff_t stride = 0; // pixels from one row to the next
+    float* depths = nullptr; // row 0 of the depths, `width` per row
     int width = 0;
     int top = 0;
     int bottom = 0;
 
     std::uint32_t* row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
+    float* depthRow(int y) const { return depths + std::ptrdiff_t(y) * width; }
 };
 
 // Corners in pixel coordinates: (0, 0) is the top left corner of the picture's first pixel.
 // Nothing is drawn outside the band; corners that are not all finite draw nothing.
-void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour);
-void outlineTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour);
+void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth);
+void outlineTriangle(
+    const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth);
+// A one-pixel line between two points, both ends included.
+void drawLine(
+    const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth);
 // One pixel, the one with column x and row y.
-void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour);
+void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour, float depth);

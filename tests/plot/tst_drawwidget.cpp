@@ -6,10 +6,12 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <bit>
 #include <limits>
 #include <random>
 
 #include "engine3d/WorkerTeam.h"
+#include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/FramePainter.h"
 #include "tests/plot/PlotTestUtil.h"
 
@@ -88,6 +90,9 @@ private slots:
     void everyElementOfALongListIsPainted();
     void frameHoldsEveryElement();
     void millionSymbolsAreAllDrawn();
+    void screenFrameMatchesQPainterInsideEverySymbol_data();
+    void screenFrameMatchesQPainterInsideEverySymbol();
+    void symbolsAndAxesInDepthOrder();
 
     void exportSizeCentreAndBackground_data();
     void exportSizeCentreAndBackground();
@@ -335,15 +340,142 @@ void TestDrawWidget::millionSymbolsAreAllDrawn()
     // One to three faces of every tetrahedron turn toward the eye.
     QVERIFY2(frame.symbolItems() > std::size_t(n), qPrintable(QString::number(frame.symbolItems())));
     QVERIFY(frame.symbolItems() < std::size_t(3) * n);
-    std::vector<int> faces(n, 0);
-    for (std::size_t i = 0; i < frame.itemCount(); ++i)
-        ++faces[frame.symbolOf(frame.item(i))];
-    QVERIFY(std::all_of(faces.begin(), faces.end(), [](int f) { return f >= 1 && f <= 3; }));
+    QCOMPARE(frame.symbolCount(), std::size_t(n));
+    for (std::size_t i = 0; i < frame.symbolCount(); ++i) {
+        const int faces = std::popcount(frame.shownFaces(i));
+        QVERIFY2(faces >= 1 && faces <= 3, qPrintable(QString::number(i)));
+    }
 
     QImage picture = blankPicture(QSize(1000, 800), false);
-    const int drawn
-        = paintFrame(picture, frame, pictureOptions(QSize(1000, 800), true, false), WorkerTeam::shared());
-    QCOMPARE(std::size_t(drawn), frame.itemCount());
+    std::vector<float> depths;
+    const int drawn = paintFrame(
+        picture, depths, frame, pictureOptions(QSize(1000, 800), true, false), WorkerTeam::shared());
+    QCOMPARE(std::size_t(drawn), frame.symbolItems());
+    // The sorted order for pictures holds them all as well.
+    QCOMPARE(frame.itemCount(), frame.symbolItems());
+}
+
+void TestDrawWidget::screenFrameMatchesQPainterInsideEverySymbol_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::newRow("filled") << true;
+    QTest::newRow("outlines while dragging") << false;
+}
+
+// A few hundred overlapping symbols with axes between them: the screen's frame has the pixels of
+// QPainter drawing every item farthest first (without antialiasing), wherever QPainter's
+// picture is uniform around a pixel; they may differ only along edges, and there only in a few
+// pixels.
+void TestDrawWidget::screenFrameMatchesQPainterInsideEverySymbol()
+{
+    QFETCH(bool, fill);
+    auto w = shownPlot(false, QSize(300, 250));
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(5u);
+    // All within the picture: where QPainter clips a polygon at the picture's border, it
+    // outlines the border too.
+    addRandomTetrahedra(scene, 400, 300.0f, 120.0f, random);
+    ZOLT3D_II_Creator creator;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vec3Df end(axis == 0 ? 380.0f : 0.0f, axis == 1 ? 380.0f : 0.0f, axis == 2 ? 380.0f : 0.0f);
+        w->addObject(creator.createSegmentedLine(end * -1.0f, end, 0.2f, int(0xFFFFFFFFu)));
+    }
+    w->viewer->yaw(0.5f);
+    w->viewer->pitch(0.3f);
+    w->calc();
+
+    const QSize size(600, 500);
+    FramePaintOptions options = pictureOptions(size, fill, false);
+    QImage ours = blankPicture(size, false);
+    std::vector<float> depths;
+    WorkerTeam team(2);
+    paintFrame(ours, depths, w->frame(), options, team);
+    QImage reference = blankPicture(size, false);
+    options.skipHidden = false;
+    paintFrameInBands(reference, w->frame(), options, false, team);
+
+    // Whether the pixels around (x, y) all have its colour (and it is not the background).
+    const auto uniform = [](const QImage& image, int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        if (c == kBlack)
+            return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixel(x + dx, y + dy) != c)
+                    return false;
+        return true;
+    };
+    int inside = 0, differing = 0, ink = 0;
+    for (int y = 1; y + 1 < size.height(); ++y) {
+        for (int x = 1; x + 1 < size.width(); ++x) {
+            const QRgb r = reference.pixel(x, y);
+            ink += r != kBlack;
+            if (uniform(reference, x, y))
+                ++inside;
+            if (ours.pixel(x, y) == r)
+                continue;
+            ++differing;
+            // Inside a face of either picture, the two must agree: they differ on edges only.
+            if (uniform(reference, x, y) || uniform(ours, x, y))
+                QFAIL(qPrintable(QString("pixel (%1, %2) inside a face").arg(x).arg(y)));
+        }
+    }
+    if (fill) // outlines are thin: no pixel of theirs lies inside a uniform block
+        QVERIFY2(inside > 20000, qPrintable(QString::number(inside)));
+    // Filled, the edges are a small part of the picture; outlines are all edges.
+    QVERIFY2(
+        differing * (fill ? 10 : 3) < ink, qPrintable(QString("%1 of %2 differ").arg(differing).arg(ink)));
+}
+
+// Seen from the top: a symbol between an axis above it and one below it. The nearer axis is
+// drawn over the symbol, the farther one is hidden where the symbol lies over it; the nearer
+// arrowhead covers the symbol, and the symbol covers the farther arrowhead.
+void TestDrawWidget::symbolsAndAxesInDepthOrder()
+{
+    auto w = shownPlot(false, QSize(500, 500)); // scale 0.5: projected (x, y) at (250 + x/2, 250 - y/2)
+    QVERIFY(w);
+    w->setLightPos(1); // the light at the centre: colours stay as they are near it
+    Scene scene(*w);
+    scene.tetrahedron(0, 0, 0, 300, int(0xFF0000FFu), 1);
+    ZOLT3D_II_Creator creator;
+    w->addObject(
+        creator.createSegmentedLine(Vec3Df(-400, 20, 200), Vec3Df(400, 20, 200), 0.2f, int(0xFFFF0000u)));
+    w->addObject(
+        creator.createSegmentedLine(Vec3Df(-400, -20, -200), Vec3Df(400, -20, -200), 0.2f, int(0xFF00FF00u)));
+    ZOLT3D_II_Object* nearArrow = creator.createPyramid(120, 60, int(0xFFFFFF00u));
+    nearArrow->rotate(Vec3Df(0, 0, 0), 1.5707964f, Vec3Df(1, 0, 0));
+    nearArrow->translate(60, 60, 300);
+    w->addObject(nearArrow);
+    ZOLT3D_II_Object* farArrow = creator.createPyramid(120, 60, int(0xFFFF00FFu));
+    farArrow->rotate(Vec3Df(0, 0, 0), 1.5707964f, Vec3Df(1, 0, 0));
+    farArrow->translate(-60, -60, -300);
+    w->addObject(farArrow);
+    w->calc();
+
+    const QImage image = grabbed(*w);
+    const auto isRed = [](QRgb c) { return qRed(c) > 0 && qGreen(c) == 0 && qBlue(c) == 0; };
+    const auto isGreen = [](QRgb c) { return qGreen(c) > 0 && qRed(c) == 0 && qBlue(c) == 0; };
+    const auto isBlue = [](QRgb c) { return qBlue(c) > 0 && qRed(c) == 0 && qGreen(c) == 0; };
+    const auto isYellow = [](QRgb c) { return qRed(c) > 0 && qRed(c) == qGreen(c) && qBlue(c) == 0; };
+    // Whether one of the pixels in the column x from row y - 2 to y + 2 is of the kind.
+    const auto near = [&](int x, int y, auto kind) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (kind(image.pixel(x, y + dy)))
+                return true;
+        return false;
+    };
+    // The nearer axis is seen at projected y 20 * 5000 / 4800 (row 239), the farther one at
+    // -20 * 5000 / 5200 (row 259); the symbol spans x -150 .. 150 (columns 175 .. 325).
+    QVERIFY(near(200, 239, isRed)); // over the symbol
+    QVERIFY(near(100, 239, isRed)); // beside it
+    QVERIFY(!near(200, 259, isGreen)); // the farther axis under the symbol
+    QVERIFY(isBlue(image.pixel(200, 259)));
+    QVERIFY(near(100, 259, isGreen)); // and beside it
+    QVERIFY(isYellow(image.pixel(281, 219))); // the nearer arrowhead over the symbol
+    QVERIFY(isBlue(image.pixel(221, 281))); // the farther one hidden under it
+    QVERIFY(isBlue(image.pixel(200, 300)));
+    QVERIFY(!near(280, 239, isRed)); // the nearer arrowhead over the nearer axis
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -635,8 +767,9 @@ void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
     QImage banded = one.copy();
     WorkerTeam single(1);
     WorkerTeam team(threads);
-    const int drawnByOne = paintFrame(one, w->frame(), options, single);
-    const int drawnInBands = paintFrame(banded, w->frame(), options, team);
+    std::vector<float> depths;
+    const int drawnByOne = paintFrame(one, depths, w->frame(), options, single);
+    const int drawnInBands = paintFrame(banded, depths, w->frame(), options, team);
     QVERIFY(inkBox(one, kBlack).height() > 300); // the symbols fill the plot from top to bottom
     QCOMPARE(banded, one);
     QCOMPARE(drawnInBands, drawnByOne); // each item counted once
