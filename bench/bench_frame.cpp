@@ -171,7 +171,7 @@ void runScene(DrawWidget& w, const char* label, int rows, SymbolCloud::Shape sha
     std::printf("%s, %d rows: %zu items drawn; calc %.2f ms\n", label, rows, items, calcMs);
 
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    std::vector<float> depths;
+    ScreenScratch depths;
     WorkerTeam one(1);
     const Prepared prepared = prepare(w);
     for (bool fill : { true, false }) {

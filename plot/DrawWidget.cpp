@@ -174,7 +174,7 @@ void DrawWidget::paintEvent(QPaintEvent*)
         options.halfHeight = height() / 2;
         options.scale = scale;
         options.fill = !mousePressed; // a drag redraws with outlines only
-        paintFrame(picture, pictureDepths, sceneFrame, options, WorkerTeam::shared());
+        paintFrame(picture, pictureScratch, sceneFrame, options, WorkerTeam::shared());
         painter.drawImage(0, 0, picture);
     }
 

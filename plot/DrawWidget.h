@@ -17,6 +17,7 @@
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "engine3d/ZOLT3D_II_Viewer.h"
 #include "plot/DisplayTupel.h"
+#include "plot/FramePainter.h"
 #include "ui_DrawWidget.h"
 
 class QGridLayout;
@@ -122,7 +123,7 @@ private:
     // The plot's picture and the depths of its pixels, drawn anew by every paint and kept for
     // the next one.
     QImage picture;
-    std::vector<float> pictureDepths;
+    ScreenScratch pictureScratch;
 
     // The symbol whose face (or point) is nearest under the pointer at (mx, my) in whole
     // projected units, or -1.

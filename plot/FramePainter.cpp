@@ -651,22 +651,78 @@ void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText&
     }
 }
 
-// One band of the screen's picture. Every symbol face (or point) and every element is drawn by
-// our rasteriser against the band's depths, in the cloud's order (no sorting needed); labels
-// last. Counts the items whose top row lies in the band (so that every drawn item is counted
-// by one band).
-int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
-    const FramePaintOptions& options, const Mapping& map, TextReach textReach, int top, int bottom,
-    bool lastBand)
+// Rows of the screen's picture that one worker draws at a time: small enough that their pixels
+// and depths stay in the core's cache while the band's items are drawn.
+constexpr int kScreenBandRows = 32;
+
+// Which bands of `rows` rows an item spanning pixel rows [top, bottom] reaches (with the
+// one-pixel margin of the band test below); false when it reaches none, or a row is not a number.
+inline bool bandsReached(float top, float bottom, int height, int& first, int& last)
 {
-    PixelBand band;
-    band.bits = reinterpret_cast<std::uint32_t*>(image.bits());
-    band.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
-    band.depths = depths.data();
-    band.width = image.width();
-    band.top = top;
-    band.bottom = bottom;
-    std::fill(band.depthRow(top), band.depthRow(bottom), std::numeric_limits<float>::infinity());
+    if (!(bottom >= -1.0f && top <= float(height) + 1.0f))
+        return false;
+    first = std::max(0, int(std::max(top - 1.0f, 0.0f)) / kScreenBandRows);
+    last = std::min((height - 1) / kScreenBandRows, int(std::min(bottom + 1.0f, float(height - 1))) / kScreenBandRows);
+    return first <= last;
+}
+
+// The screen's bands: which symbols reach each band, found once per paint by the workers, each
+// for its own run of the cloud (so that every band's symbols come in the cloud's order).
+void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int bands, ScreenScratch& scratch,
+    WorkerTeam& team)
+{
+    const std::size_t symbols = frame.symbolCount();
+    const int parts = symbols >= SceneFrame::parallelMinimum ? team.members() : 1;
+    scratch.parts = parts;
+    scratch.bins.resize(std::size_t(parts) * std::size_t(bands));
+    team.run(parts, [&](int part) {
+        std::vector<std::uint32_t>* bins = scratch.bins.data() + std::size_t(part) * std::size_t(bands);
+        for (int b = 0; b < bands; ++b)
+            bins[b].clear(); // keeps the storage of the frame before
+        const std::size_t from = symbols * std::size_t(part) / std::size_t(parts);
+        const std::size_t to = symbols * std::size_t(part + 1) / std::size_t(parts);
+        for (std::size_t i = from; i < to; ++i) {
+            float top, bottom;
+            if (frame.tetrahedra()) {
+                if (!frame.shownFaces(i))
+                    continue;
+                top = bottom = map.halfH - map.s * frame.corner(i, 0).y;
+                for (int k = 1; k < 4; ++k) {
+                    const float y = map.halfH - map.s * frame.corner(i, k).y;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            } else {
+                top = bottom = map.halfH - map.s * frame.corner(i, 0).y;
+            }
+            int first, last;
+            if (!bandsReached(top, bottom, height, first, last))
+                continue;
+            for (int b = first; b <= last; ++b)
+                bins[b].push_back(std::uint32_t(i));
+        }
+    });
+}
+
+// One band of the screen's picture. Its symbols (in the cloud's order) and every element are drawn
+// by our rasteriser against the band's depths, which gives the picture of painting them
+// farthest first without sorting; labels last. Counts the items whose top row lies in the band
+// (so that every drawn item is counted by one band).
+int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& frame,
+    const FramePaintOptions& options, const Mapping& map, TextReach textReach)
+{
+    const int height = image.height();
+    const int top = band * kScreenBandRows;
+    const int bottom = std::min(top + kScreenBandRows, height);
+    const bool lastBand = bottom == height;
+    PixelBand pixels;
+    pixels.bits = reinterpret_cast<std::uint32_t*>(image.bits());
+    pixels.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+    pixels.depths = scratch.depths.data();
+    pixels.width = image.width();
+    pixels.top = top;
+    pixels.bottom = bottom;
+    std::fill(pixels.depthRow(top), pixels.depthRow(bottom), std::numeric_limits<float>::infinity());
 
     const float reachTop = float(top) - 1.0f;
     const float reachBottom = float(bottom) + 1.0f;
@@ -686,26 +742,31 @@ int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
         if (!reaches(rowTop, rowBottom))
             return;
         if (options.fill)
-            fillTriangle(band, x, y, colour, depth);
-        outlineTriangle(band, x, y, colour, depth);
+            fillTriangle(pixels, x, y, colour, depth);
+        outlineTriangle(pixels, x, y, colour, depth);
     };
 
-    // The symbols, in the cloud's order.
-    const std::size_t symbols = frame.symbolCount();
-    if (frame.tetrahedra()) {
-        for (std::size_t i = 0; i < symbols; ++i) {
-            const unsigned faces = frame.shownFaces(i);
-            if (!faces)
+    // The symbols that reach the band, in the cloud's order.
+    const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
+    for (int part = 0; part < scratch.parts; ++part) {
+        for (const std::uint32_t i : scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)]) {
+            if (!frame.tetrahedra()) {
+                const SceneFrame::Point2& p = frame.corner(i, 0);
+                float x, y;
+                mapPoint(map, p.x, p.y, x, y);
+                const int py = truncatePixel(y);
+                if (py < top || py >= bottom)
+                    continue;
+                ++drawn;
+                drawPixel(pixels, truncatePixel(x), py, itemColour(frame, i, map), frame.depth(i));
                 continue;
+            }
             float cx[4], cy[4];
             for (int k = 0; k < 4; ++k) {
                 const SceneFrame::Point2& c = frame.corner(i, k);
                 mapPoint(map, c.x, c.y, cx[k], cy[k]);
             }
-            const float rowTop = std::min({ cy[0], cy[1], cy[2], cy[3] });
-            const float rowBottom = std::max({ cy[0], cy[1], cy[2], cy[3] });
-            if (!(rowBottom >= reachTop && rowTop <= reachBottom))
-                continue; // the whole symbol lies outside the band
+            const unsigned faces = frame.shownFaces(i);
             for (int f = 0; f < 4; ++f) {
                 if (!(faces & (1u << f)))
                     continue;
@@ -715,18 +776,6 @@ int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
                 const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
                 drawTriangle(x, y, itemColour(frame, ref, map), frame.depth(ref));
             }
-        }
-    } else {
-        for (std::size_t i = 0; i < symbols; ++i) {
-            const SceneFrame::Point2& p = frame.corner(i, 0);
-            float x, y;
-            mapPoint(map, p.x, p.y, x, y);
-            const int px = truncatePixel(x);
-            const int py = truncatePixel(y);
-            if (py < top || py >= bottom)
-                continue;
-            ++drawn;
-            drawPixel(band, px, py, itemColour(frame, std::uint32_t(i), map), frame.depth(std::uint32_t(i)));
         }
     }
 
@@ -749,13 +798,13 @@ int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
             const float x0 = float(truncatePixel(m.x[0])), y0 = float(truncatePixel(m.y[0]));
             const float x1 = float(truncatePixel(m.x[1])), y1 = float(truncatePixel(m.y[1]));
             if (reaches(std::min(y0, y1), std::max(y0, y1)))
-                drawLine(band, x0, y0, x1, y1, colour, depth);
+                drawLine(pixels, x0, y0, x1, y1, colour, depth);
             break;
         }
         case ZOLT3D_II_Element::Point: {
             const int py = truncatePixel(m.y[0]);
             if (reaches(float(py), float(py)))
-                drawPixel(band, truncatePixel(m.x[0]), py, colour, depth);
+                drawPixel(pixels, truncatePixel(m.x[0]), py, colour, depth);
             break;
         }
         case ZOLT3D_II_Element::Text:
@@ -773,30 +822,33 @@ int drawBand(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
         });
         QImage layer;
         for (const PendingText& text : texts)
-            drawText(band, frame, text, layer);
+            drawText(pixels, frame, text, layer);
     }
     return drawn;
 }
 
 } // namespace
 
-int paintFrame(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
-    const FramePaintOptions& options, WorkerTeam& team)
+int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame, const FramePaintOptions& options,
+    WorkerTeam& team)
 {
     if (image.isNull() || image.depth() != 32)
         return 0;
-    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
-        options.darkenGrey };
-    const std::size_t items = frame.symbolItems() + std::size_t(frame.elementCount());
-    const Bands bands = bandsFor(image, items, team);
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale, options.darkenGrey };
+    const int height = image.height();
+    const int bands = (height + kScreenBandRows - 1) / kScreenBandRows;
+    scratch.depths.resize(std::size_t(image.width()) * std::size_t(height));
+    binSymbols(frame, map, height, bands, scratch, team);
     // Labels are drawn with the picture's default font.
     const QFontMetrics metrics { QFont() };
     const TextReach textReach { metrics.ascent() + 2, metrics.descent() + 2 };
-    depths.resize(std::size_t(image.width()) * std::size_t(image.height()));
-    std::vector<int> drawn(std::size_t(bands.count), 0);
-    team.run(bands.count, [&](int b) {
-        drawn[std::size_t(b)] = drawBand(image, depths, frame, options, map, textReach, bands.top(b),
-            bands.top(b + 1), b == bands.count - 1);
+    // The bands in turn to the workers; a small frame is drawn by the calling thread alone.
+    const std::size_t items = frame.symbolItems() + std::size_t(frame.elementCount());
+    const int workers = items >= kMinItemsForBands ? std::min(team.members(), bands) : 1;
+    std::vector<int> drawn(std::size_t(workers), 0);
+    team.run(workers, [&](int worker) {
+        for (int band = worker; band < bands; band += workers)
+            drawn[std::size_t(worker)] += drawBand(image, scratch, band, frame, options, map, textReach);
     });
     int total = 0;
     for (int n : drawn)

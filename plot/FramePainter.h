@@ -6,6 +6,7 @@
 // reference the screen is compared with) draw everything through QPainter: paintFrameWithPainter
 // on any paint device, or paintFrameInBands into an image.
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -32,15 +33,24 @@ struct FramePaintOptions
     float clipBottom = std::numeric_limits<float>::infinity();
 };
 
+// What the screen's painter keeps from one paint to the next, so that a paint of the same size
+// allocates nothing: the depths of the pixels and the symbols of each band.
+struct ScreenScratch
+{
+    std::vector<float> depths;
+    std::vector<std::vector<std::uint32_t>> bins; // per run of the cloud and band
+    int parts = 0;
+};
+
 // Draws the frame into a 32-bit image (Format_RGB32 or Format_ARGB32_Premultiplied) over what
-// it holds, in horizontal bands on the team's members: triangles filled and outlined (only
-// outlined without `fill`), lines and points by our rasteriser without antialiasing, each pixel
-// showing the nearest item that covers it, which is the picture of painting the items farthest
-// first; labels by QPainter over what lies farther. `depths` is the scratch of the pixels'
-// depths, kept by the caller for the next frame. Returns the number of items drawn (each once,
-// whatever the number of bands).
-int paintFrame(QImage& image, std::vector<float>& depths, const SceneFrame& frame,
-    const FramePaintOptions& options, WorkerTeam& team);
+// it holds: triangles filled and outlined (only outlined without `fill`), lines and points by
+// our rasteriser without antialiasing, each pixel showing the nearest item that covers it, which
+// is the picture of painting the items farthest first; labels by QPainter over what lies
+// farther. The picture is drawn in bands of a few rows on the team's members, each band's
+// symbols found first. Returns the number of items drawn (each once, whatever the number of
+// bands).
+int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame, const FramePaintOptions& options,
+    WorkerTeam& team);
 
 // Draws the frame with the painter, which keeps its render hints, in order, farthest first.
 // Returns how many items were handed to the drawing calls (those out of reach or hidden are

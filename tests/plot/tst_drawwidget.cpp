@@ -347,7 +347,7 @@ void TestDrawWidget::millionSymbolsAreAllDrawn()
     }
 
     QImage picture = blankPicture(QSize(1000, 800), false);
-    std::vector<float> depths;
+    ScreenScratch depths;
     const int drawn = paintFrame(
         picture, depths, frame, pictureOptions(QSize(1000, 800), true, false), WorkerTeam::shared());
     QCOMPARE(std::size_t(drawn), frame.symbolItems());
@@ -388,7 +388,7 @@ void TestDrawWidget::screenFrameMatchesQPainterInsideEverySymbol()
     const QSize size(600, 500);
     FramePaintOptions options = pictureOptions(size, fill, false);
     QImage ours = blankPicture(size, false);
-    std::vector<float> depths;
+    ScreenScratch depths;
     WorkerTeam team(2);
     paintFrame(ours, depths, w->frame(), options, team);
     QImage reference = blankPicture(size, false);
@@ -767,7 +767,7 @@ void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
     QImage banded = one.copy();
     WorkerTeam single(1);
     WorkerTeam team(threads);
-    std::vector<float> depths;
+    ScreenScratch depths;
     const int drawnByOne = paintFrame(one, depths, w->frame(), options, single);
     const int drawnInBands = paintFrame(banded, depths, w->frame(), options, team);
     QVERIFY(inkBox(one, kBlack).height() > 300); // the symbols fill the plot from top to bottom
