@@ -165,8 +165,8 @@ int main(int argc, char** argv)
         w.drawWidget->repaint();
         std::printf("choice of %-5s  %8.1f ms   + repaint %8.1f ms\n", names[k], choice, sw.ms());
     }
-    std::printf("peak memory with the table loaded and five columns chosen: %ld MB\n\n",
-        bench::peakRssKiB() / 1024);
+    std::printf(
+        "peak memory with the table loaded and five columns chosen: %ld MB\n\n", bench::peakRssKiB() / 1024);
 
     // The same choices again, now that every buffer has its size.
     std::vector<double> again;
@@ -215,8 +215,10 @@ int main(int argc, char** argv)
     }
     double moveMs = 0, paintMs = 0;
     dragSteps(*w.drawWidget, 7, moveMs, paintMs);
-    std::printf("tetrahedra: %zu faces shown; calc %.1f ms; filled frame %.1f ms; drag step %.1f + %.1f = %.1f ms\n",
-        w.drawWidget->frame().symbolItems(), median(calcs), median(filled), moveMs, paintMs, moveMs + paintMs);
+    std::printf(
+        "tetrahedra: %zu faces shown; calc %.1f ms; filled frame %.1f ms; drag step %.1f + %.1f = %.1f ms\n",
+        w.drawWidget->frame().symbolItems(), median(calcs), median(filled), moveMs, paintMs,
+        moveMs + paintMs);
     w.forceCheckBox->setChecked(true);
     w.drawWidget->repaint();
     dragSteps(*w.drawWidget, 7, moveMs, paintMs);

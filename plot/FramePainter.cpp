@@ -662,7 +662,8 @@ inline bool bandsReached(float top, float bottom, int height, int& first, int& l
     if (!(bottom >= -1.0f && top <= float(height) + 1.0f))
         return false;
     first = std::max(0, int(std::max(top - 1.0f, 0.0f)) / kScreenBandRows);
-    last = std::min((height - 1) / kScreenBandRows, int(std::min(bottom + 1.0f, float(height - 1))) / kScreenBandRows);
+    last = std::min(
+        (height - 1) / kScreenBandRows, int(std::min(bottom + 1.0f, float(height - 1))) / kScreenBandRows);
     return first <= last;
 }
 
@@ -749,7 +750,8 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
     // The symbols that reach the band, in the cloud's order.
     const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
     for (int part = 0; part < scratch.parts; ++part) {
-        for (const std::uint32_t i : scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)]) {
+        for (const std::uint32_t i :
+            scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)]) {
             if (!frame.tetrahedra()) {
                 const SceneFrame::Point2& p = frame.corner(i, 0);
                 float x, y;
@@ -829,12 +831,13 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
 
 } // namespace
 
-int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame, const FramePaintOptions& options,
-    WorkerTeam& team)
+int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
+    const FramePaintOptions& options, WorkerTeam& team)
 {
     if (image.isNull() || image.depth() != 32)
         return 0;
-    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale, options.darkenGrey };
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
+        options.darkenGrey };
     const int height = image.height();
     const int bands = (height + kScreenBandRows - 1) / kScreenBandRows;
     scratch.depths.resize(std::size_t(image.width()) * std::size_t(height));

@@ -49,8 +49,8 @@ struct ScreenScratch
 // farther. The picture is drawn in bands of a few rows on the team's members, each band's
 // symbols found first. Returns the number of items drawn (each once, whatever the number of
 // bands).
-int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame, const FramePaintOptions& options,
-    WorkerTeam& team);
+int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
+    const FramePaintOptions& options, WorkerTeam& team);
 
 // Draws the frame with the painter, which keeps its render hints, in order, farthest first.
 // Returns how many items were handed to the drawing calls (those out of reach or hidden are

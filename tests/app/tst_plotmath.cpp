@@ -54,12 +54,15 @@ void TestPlotMath::tickScale()
     QFETCH(double, min);
     QFETCH(double, step);
     const kestrov::TickScale s = kestrov::computeTickScale(top, bottom, marks);
-    QVERIFY2(std::fabs(s.max - max) <= 1e-12 * std::max(1.0, std::fabs(max)), qPrintable(QString::number(s.max)));
-    QVERIFY2(std::fabs(s.min - min) <= 1e-12 * std::max(1.0, std::fabs(min)), qPrintable(QString::number(s.min)));
+    QVERIFY2(
+        std::fabs(s.max - max) <= 1e-12 * std::max(1.0, std::fabs(max)), qPrintable(QString::number(s.max)));
+    QVERIFY2(
+        std::fabs(s.min - min) <= 1e-12 * std::max(1.0, std::fabs(min)), qPrintable(QString::number(s.min)));
     if (std::isinf(step))
         QVERIFY(std::isinf(s.step));
     else
-        QVERIFY2(std::fabs(s.step - step) <= 1e-12 * std::max(1.0, step), qPrintable(QString::number(s.step)));
+        QVERIFY2(
+            std::fabs(s.step - step) <= 1e-12 * std::max(1.0, step), qPrintable(QString::number(s.step)));
 }
 
 void TestPlotMath::colourRamp_data()
