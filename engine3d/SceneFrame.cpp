@@ -231,7 +231,7 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                 shown[i] = std::uint8_t(faces);
                 if (faces)
                     shadeFaces(i, faces);
-                count += std::size_t(std::popcount(faces));
+                count += std::size_t(TetrahedronShape::count(faces));
             }
             visible[std::size_t(part)] = count;
         });

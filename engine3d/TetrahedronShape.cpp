@@ -14,8 +14,4 @@ TetrahedronShape::TetrahedronShape()
     centerDotNormal = centers[0].dot(normals[0]);
 }
 
-const TetrahedronShape& TetrahedronShape::shape()
-{
-    static const TetrahedronShape shared;
-    return shared;
-}
+const TetrahedronShape TetrahedronShape::shared;

@@ -13,20 +13,24 @@ public:
     static constexpr int faces = 4;
 
     // The corners, in the order of createTetrahedron's vertices.
-    static const Vec3Df& corner(int k) { return shape().cornerOffsets[k]; }
+    static const Vec3Df& corner(int k) { return shared.cornerOffsets[k]; }
     // Corner indices of face f, in drawing order (vertexA, vertexB, vertexC).
     static const int* face(int f) { return kFaces[f]; }
     // Unit normal of face f, pointing into the solid.
-    static const Vec3Df& normal(int f) { return shape().normals[f]; }
+    static const Vec3Df& normal(int f) { return shared.normals[f]; }
     // Centroid of face f.
-    static const Vec3Df& faceCenter(int f) { return shape().centers[f]; }
+    static const Vec3Df& faceCenter(int f) { return shared.centers[f]; }
     // centroid . normal of face f (the same for all four faces): a face at position p with
     // half-size h is seen from eye e when (p - e) . normal > -h * thisValue.
-    static float centerAlongNormal() { return shape().centerDotNormal; }
+    static float centerAlongNormal() { return shared.centerDotNormal; }
+    // How many faces the bits of a 4-bit mask name.
+    static int count(unsigned faces) { return kCounts[faces & 15u]; }
 
 private:
     TetrahedronShape();
-    static const TetrahedronShape& shape();
+    // Made when the program starts; only read after that.
+    static const TetrahedronShape shared;
+    static constexpr int kCounts[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
 
     static constexpr int kFaces[faces][3] = { { 0, 1, 2 }, { 2, 1, 3 }, { 1, 0, 3 }, { 0, 2, 3 } };
     Vec3Df cornerOffsets[corners];

@@ -719,7 +719,7 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
     PixelBand pixels;
     pixels.bits = reinterpret_cast<std::uint32_t*>(image.bits());
     pixels.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
-    pixels.depths = scratch.depths.data();
+    pixels.depths = scratch.depths.data(); // laid out as the pixels
     pixels.width = image.width();
     pixels.top = top;
     pixels.bottom = bottom;
@@ -840,7 +840,8 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
         options.darkenGrey };
     const int height = image.height();
     const int bands = (height + kScreenBandRows - 1) / kScreenBandRows;
-    scratch.depths.resize(std::size_t(image.width()) * std::size_t(height));
+    scratch.depths.resize(
+        std::size_t(image.bytesPerLine() / qsizetype(sizeof(std::uint32_t))) * std::size_t(height));
     binSymbols(frame, map, height, bands, scratch, team);
     // Labels are drawn with the picture's default font.
     const QFontMetrics metrics { QFont() };

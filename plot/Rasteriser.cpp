@@ -39,25 +39,33 @@ inline bool usable(const float* x, const float* y)
     return true;
 }
 
+// Rounding toward minus infinity without a library call. Coordinates are kept within
+// +-kFarCorner, so adding kShift makes them positive, and truncating then rounds down.
+constexpr double kShift = 16777216.0; // 2^24 > kFarCorner
+
 inline int floorToInt(double v)
 {
-    const int i = int(v);
-    return i - (double(i) > v);
+    return int(v + kShift) - int(kShift);
 }
 
 inline int ceilToInt(double v)
 {
-    const int i = int(v);
-    return i + (double(i) < v);
+    return -floorToInt(-v);
+}
+
+// The pixel at offset `at` (row * stride + column) takes the colour when the item is at least as
+// near. Without a branch: whether it wins is no more predictable than the items' depths.
+inline void put(const PixelBand& band, std::ptrdiff_t at, std::uint32_t colour, float depth)
+{
+    const float held = band.depths[at];
+    const bool wins = depth <= held;
+    band.depths[at] = wins ? depth : held;
+    band.bits[at] = wins ? colour : band.bits[at];
 }
 
 inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
 {
-    float& held = band.depthRow(j)[i];
-    if (depth <= held) {
-        held = depth;
-        band.row(j)[i] = colour;
-    }
+    put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
 }
 
 inline void drawSpan(const PixelBand& band, int row, int first, int last, std::uint32_t colour, float depth)
@@ -67,10 +75,9 @@ inline void drawSpan(const PixelBand& band, int row, int first, int last, std::u
     std::uint32_t* p = band.row(row);
     float* z = band.depthRow(row);
     for (int i = first; i <= last; ++i) {
-        if (depth <= z[i]) {
-            z[i] = depth;
-            p[i] = colour;
-        }
+        const bool wins = depth <= z[i];
+        z[i] = wins ? depth : z[i];
+        p[i] = wins ? colour : p[i];
     }
 }
 
@@ -88,25 +95,39 @@ void drawEdge(
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
+        const float low = std::min(y0, y1);
+        const float high = std::max(y0, y1);
         const int firstColumn = floorToInt(x0);
         const int lastColumn = floorToInt(x1);
-        if (lastColumn < 0 || firstColumn >= band.width)
+        if (high < float(band.top) - 1.0f || low > float(band.bottom) + 1.0f || lastColumn < 0
+            || firstColumn >= band.width)
             return;
-        const double slope = x1 > x0 ? (double(y1) - y0) / (double(x1) - x0) : 0.0;
-        const auto plot = [&](int i, double y) {
-            const int j = floorToInt(y);
-            if (i >= 0 && i < band.width && j >= band.top && j < band.bottom)
+        const auto plot = [&](int i, int j) {
+            if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
                 put(band, i, j, colour, depth);
         };
-        plot(firstColumn, y0);
+        plot(firstColumn, floorToInt(y0));
         if (lastColumn == firstColumn)
             return;
-        plot(lastColumn, y1);
-        const int from = std::max(firstColumn + 1, 0);
-        const int to = std::min(lastColumn - 1, band.width - 1);
-        for (int i = from; i <= to; ++i) {
-            const int j = floorToInt(y0 + (i + 0.5 - x0) * slope);
-            if (j >= band.top && j < band.bottom)
+        plot(lastColumn, floorToInt(y1));
+        // Row at column i: at + i * slope.
+        const double slope = dy / dx;
+        const double at = y0 + (0.5 - x0) * slope;
+        int from = std::max(firstColumn + 1, 0);
+        int to = std::min(lastColumn - 1, band.width - 1);
+        if (slope != 0.0 && (low < float(band.top) || high >= float(band.bottom))) {
+            // Only the columns whose rows can lie in the band.
+            const double perRow = 1.0 / slope;
+            const double a = (band.top - 1 - at) * perRow;
+            const double b = (band.bottom + 1 - at) * perRow;
+            from = std::max(from, floorToInt(std::clamp(std::min(a, b), -1.0, double(band.width))) - 1);
+            to = std::min(to, floorToInt(std::clamp(std::max(a, b), -1.0, double(band.width))) + 1);
+        }
+        const unsigned rows = unsigned(band.bottom - band.top);
+        double column = from;
+        for (int i = from; i <= to; ++i, column += 1.0) {
+            const int j = floorToInt(at + column * slope);
+            if (unsigned(j - band.top) < rows)
                 put(band, i, j, colour, depth);
         }
     } else {
@@ -119,21 +140,24 @@ void drawEdge(
         const int lastRow = floorToInt(y1);
         if (lastRow < band.top || firstRow >= band.bottom)
             return;
-        const double slope = (double(x1) - x0) / (double(y1) - y0);
-        const auto plot = [&](double x, int j) {
-            const int i = floorToInt(x);
-            if (i >= 0 && i < band.width && j >= band.top && j < band.bottom)
+        const auto plot = [&](int i, int j) {
+            if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
                 put(band, i, j, colour, depth);
         };
-        plot(x0, firstRow);
+        plot(floorToInt(x0), firstRow);
         if (lastRow == firstRow)
             return;
-        plot(x1, lastRow);
+        plot(floorToInt(x1), lastRow);
+        // Column at row j: at + j * slope.
+        const double slope = dx / dy;
+        const double at = x0 + (0.5 - y0) * slope;
         const int from = std::max(firstRow + 1, band.top);
         const int to = std::min(lastRow - 1, band.bottom - 1);
-        for (int j = from; j <= to; ++j) {
-            const int i = floorToInt(x0 + (j + 0.5 - y0) * slope);
-            if (i >= 0 && i < band.width)
+        const unsigned width = unsigned(band.width);
+        double row = from;
+        for (int j = from; j <= to; ++j, row += 1.0) {
+            const int i = floorToInt(at + row * slope);
+            if (unsigned(i) < width)
                 put(band, i, j, colour, depth);
         }
     }
@@ -160,6 +184,8 @@ void fillTriangle(const PixelBand& band, const float* x, const float* y, std::ui
     // Rows whose centre lines cross the triangle.
     const int first = std::max(ceilToInt(ya - 0.5), band.top);
     const int last = std::min(floorToInt(yc - 0.5), band.bottom - 1);
+    if (first > last)
+        return;
     // Each row's span runs between the long edge a-c and the short edge a-b (above b) or b-c
     // (from b down). A level short edge is only met by the row through it, whose span the
     // other two edges' ends then give.
@@ -198,6 +224,6 @@ void drawLine(
 
 void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour, float depth)
 {
-    if (x >= 0 && x < band.width && y >= band.top && y < band.bottom)
+    if (unsigned(x) < unsigned(band.width) && y >= band.top && y < band.bottom)
         put(band, x, y, colour, depth);
 }

@@ -14,14 +14,14 @@
 struct PixelBand
 {
     std::uint32_t* bits = nullptr; // row 0 of the whole picture
-    std::ptrdiff_t stride = 0; // pixels from one row to the next
-    float* depths = nullptr; // row 0 of the depths, `width` per row
+    float* depths = nullptr; // row 0 of the pixels' depths, laid out as the pixels
+    std::ptrdiff_t stride = 0; // pixels (and depths) from one row to the next
     int width = 0;
     int top = 0;
     int bottom = 0;
 
     std::uint32_t* row(int y) const { return bits + std::ptrdiff_t(y) * stride; }
-    float* depthRow(int y) const { return depths + std::ptrdiff_t(y) * width; }
+    float* depthRow(int y) const { return depths + std::ptrdiff_t(y) * stride; }
 };
 
 // Corners in pixel coordinates: (0, 0) is the top left corner of the picture's first pixel.
