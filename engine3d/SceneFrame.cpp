@@ -43,6 +43,12 @@ inline bool project(float x, float y, float z, float zoom, Point2& out)
     return false;
 }
 
+// The same place, size and colour: the same pixels.
+inline bool sameSymbol(const SymbolCloud::Symbol& a, const SymbolCloud::Symbol& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.size == b.size && a.color == b.color;
+}
+
 inline std::uint64_t orderEntry(float depth, std::uint32_t ref)
 {
     return std::uint64_t(ZOLT3D_II_Engine::paintKey(depth)) << 32 | ref;
@@ -144,6 +150,7 @@ void SceneFrame::clear()
     tetrahedronParts.clear();
     pointParts.clear();
     shown.clear();
+    repeats.clear();
     symbolItemCount = 0;
     order.clear();
     ordered = true;
@@ -171,6 +178,7 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
         } else {
             pointParts.resize(n);
         }
+        repeats.resize(n);
     } catch (...) {
         clear();
         throw;
@@ -195,9 +203,17 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
 
         team.run(parts, [&](int part) {
             std::size_t count = 0;
-            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
+            const std::size_t from = runs[std::size_t(part)];
+            for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
                 const SymbolCloud::Symbol& s = symbol[i];
                 TetrahedronPart& out = tetrahedronParts[i];
+                repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
+                if (repeats[i]) {
+                    out = tetrahedronParts[i - 1];
+                    shown[i] = shown[i - 1];
+                    count += std::size_t(TetrahedronShape::count(shown[i]));
+                    continue;
+                }
                 const float dx = s.x - eye.p.x;
                 const float dy = s.y - eye.p.y;
                 const float dz = s.z - eye.p.z;
@@ -238,9 +254,15 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
     } else {
         // Points are always drawn, also behind the eye (mirrored through the centre).
         team.run(parts, [&](int part) {
-            for (std::size_t i = runs[std::size_t(part)]; i < runs[std::size_t(part) + 1]; ++i) {
+            const std::size_t from = runs[std::size_t(part)];
+            for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
                 const SymbolCloud::Symbol& s = symbol[i];
                 PointPart& out = pointParts[i];
+                repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
+                if (repeats[i]) {
+                    out = pointParts[i - 1];
+                    continue;
+                }
                 const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
                 project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
                 out.depth = d.length();
@@ -259,7 +281,7 @@ void SceneFrame::sortItems() const
     if (ordered)
         return;
     const std::size_t libraryCount = std::size_t(elementTotal);
-    order.resize(symbolItemCount + libraryCount);
+    order.resize(symbolItemCount + libraryCount); // at most; repeated symbols leave out theirs
     std::size_t next = 0;
     KeyRange keys;
     const auto take = [&](float depth, std::uint32_t ref) {
@@ -268,6 +290,8 @@ void SceneFrame::sortItems() const
         order[next++] = entry;
     };
     for (std::size_t i = 0; i < symbolTotal; ++i) {
+        if (repeats[i])
+            continue; // adds nothing to the picture
         const unsigned faces = shownFaces(i);
         for (int f = 0; faces >> f; ++f) {
             if (faces & (1u << f))
@@ -276,6 +300,7 @@ void SceneFrame::sortItems() const
     }
     for (std::size_t j = 0; j < libraryCount; ++j)
         take(elements[j]->depth, elementTag | std::uint32_t(j));
+    order.resize(next);
     WorkerTeam single(1);
     sortByHighWord(order, spare, histograms, keys, sortTeam ? *sortTeam : single);
     ordered = true;
@@ -324,6 +349,7 @@ void SceneFrame::reshade(std::size_t i)
 {
     if (!cloud || i >= symbolTotal || i >= cloud->size())
         return;
+    repeats[i] = 0; // it has a colour of its own now, and is drawn over the ones before it
     if (tetrahedra()) {
         shadeFaces(i, shown[i]);
     } else {

@@ -63,6 +63,9 @@ public:
     }
     // Visible symbol faces (or points).
     std::size_t symbolItems() const { return symbolItemCount; }
+    // Whether symbol i is the very symbol before it again (place, size and colour), and so adds
+    // nothing to the picture. All rows sit at the origin after a load, for instance.
+    bool repeatsPrevious(std::size_t i) const { return repeats[i] != 0; }
 
     int elementCount() const { return elementTotal; }
     ZOLT3D_II_Element* element(int index) const { return elements[index]; }
@@ -93,7 +96,8 @@ public:
     // Lights symbol i's faces (or point) again, after its base colour changed.
     void reshade(std::size_t i);
 
-    // Every item of the frame (visible symbol faces or points and elements) in painting order,
+    // Every item of the frame that adds to the picture (visible symbol faces or points of
+    // symbols that do not repeat the one before, and elements) in painting order,
     // farthest first; items of equal depth keep the order symbols, faces, elements. Sorted on
     // the first call after calculate (by the team given then); not safe to call for the first
     // time from several threads at once.
@@ -132,6 +136,7 @@ private:
     std::vector<TetrahedronPart> tetrahedronParts;
     std::vector<PointPart> pointParts;
     std::vector<std::uint8_t> shown; // per tetrahedron, bit f: face f shows
+    std::vector<std::uint8_t> repeats; // per symbol: 1 when it repeats the symbol before
     std::size_t symbolItemCount = 0;
 
     // The painting order, made when first asked for.

@@ -683,6 +683,8 @@ void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int ban
         const std::size_t from = symbols * std::size_t(part) / std::size_t(parts);
         const std::size_t to = symbols * std::size_t(part + 1) / std::size_t(parts);
         for (std::size_t i = from; i < to; ++i) {
+            if (frame.repeatsPrevious(i))
+                continue; // its pixels are drawn already
             float top, bottom;
             if (frame.tetrahedra()) {
                 if (!frame.shownFaces(i))

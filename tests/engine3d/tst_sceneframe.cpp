@@ -85,6 +85,7 @@ private slots:
     void sameFrameOnEveryTeam();
     void orderIsFarthestFirstWithElements();
     void reshadeFollowsTheColour();
+    void repeatedSymbolsAreDrawnOnce();
     void emptyCloudAndClear();
 };
 
@@ -301,6 +302,36 @@ void TestSceneFrame::reshadeFollowsTheColour()
             QCOMPARE(qGreen(c), qBlue(c));
         }
     }
+}
+
+// All rows at the origin (as after a load) draw the same pixels: the repeats are marked, keep
+// the first one's faces for picking, and stay out of the painting order.
+void TestSceneFrame::repeatedSymbolsAreDrawnOnce()
+{
+    Twin twin;
+    twin.cloud.shape = SymbolCloud::Shape::Tetrahedron;
+    for (int i = 0; i < 5; ++i)
+        twin.add({ 0, 0, 0, 30, int(0xFFFFFF00u), i });
+    twin.add({ 0, 0, 0, 30, int(0xFFFF0000u), 5 }); // another colour
+    twin.add({ 0, 0, 0, 30, int(0xFFFF0000u), 6 });
+    twin.engine.getViewer()->setPosition(Vec3Df(4000, 3500, 5000));
+    twin.engine.getViewer()->setZoom(2000);
+    SceneFrame frame;
+    WorkerTeam team(1);
+    twin.calculate(frame, team);
+    const bool repeats[] = { false, true, true, true, true, false, true };
+    for (std::size_t i = 0; i < 7; ++i) {
+        QCOMPARE(frame.repeatsPrevious(i), repeats[i]);
+        QCOMPARE(frame.shownFaces(i), frame.shownFaces(0));
+    }
+    const std::size_t faces = std::size_t(TetrahedronShape::count(frame.shownFaces(0)));
+    QCOMPARE(frame.symbolItems(), 7 * faces);
+    QCOMPARE(frame.itemCount(), 2 * faces); // the first of each colour
+
+    // A symbol lit anew (the highlight) has a colour of its own: it is drawn again.
+    twin.cloud[3].color = int(0xFFFFFFFFu);
+    frame.reshade(3);
+    QVERIFY(!frame.repeatsPrevious(3));
 }
 
 void TestSceneFrame::emptyCloudAndClear()
