@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <ranges>
-#include <span>
 
 namespace {
 // A constant column is widened by a tenth of its value on either side.
@@ -66,11 +64,8 @@ ColumnStats ColumnStats::compute(const float* values, size_t count) noexcept
 
 void ColumnStats::normaliseColumn(const float* values, size_t count, std::vector<float>& out) const
 {
-    const auto normalised
-        = std::span(values, count) | std::views::transform([this](float v) { return normalise(v); });
-    out.assign(normalised.begin(), normalised.end());
-    if (maxRow >= 0) {
-        out[maxRow] = kNormRange;
-        out[minRow] = -kNormRange;
-    }
+    out.resize(count);
+    float* norm = out.data();
+    for (size_t r = 0; r < count; ++r)
+        norm[r] = normalise(values[r]);
 }

@@ -30,18 +30,30 @@ public:
     // float (a range near the smallest floats) is held at FLT_MAX.
     static ColumnStats compute(const float* values, size_t count) noexcept;
 
-    // scale * (value - center) in float, as the range filter computes its bounds. Values
-    // that are not finite stay on the plot's scale: +-inf map to +-1000, nan to 0.
-    float normalise(float value) const noexcept
+    // The normalised value of value in a column with these extremes, centre and factor:
+    // scale * (value - center) in float, the one formula for the column's own values and
+    // for the bounds of the range filter, so that a bound equal to a value admits it.
+    // The minimum gives exactly -1000 and the maximum exactly +1000 (the minimum wins when
+    // both are equal), and anything between them stays within -1000..+1000: the centre and
+    // the factor are rounded to floats, which alone could put a repeated extreme a hair
+    // beyond its end and have the filter drop it. Monotonic in value. +-inf lie beyond every
+    // value and go to the end of their side; nan stays nan (it has no place on the scale).
+    static float normalise(float value, float min, float max, float center, float scale) noexcept
     {
+        if (value == min)
+            return -kNormRange;
+        if (value == max)
+            return kNormRange;
         const float norm = scale * (value - center);
-        if (std::isfinite(norm))
-            return norm;
-        return std::isnan(norm) ? 0.0f : std::copysign(kNormRange, norm);
+        if (norm >= kNormRange)
+            return kNormRange;
+        if (norm <= -kNormRange)
+            return -kNormRange;
+        return norm; // also nan
     }
 
-    // Fills out with the normalised column, then sets the maximum row to exactly +1000 and
-    // after it the minimum row to exactly -1000 (so a row that is both ends at -1000).
-    // Each value is written once: the vector is not zero-filled first.
+    float normalise(float value) const noexcept { return normalise(value, min, max, center, scale); }
+
+    // Fills out with the normalised column, one value per row.
     void normaliseColumn(const float* values, size_t count, std::vector<float>& out) const;
 };

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <cmath>
 
+#include "app/ColumnStats.h"
 #include "app/Trace.h"
 
 namespace {
@@ -242,18 +243,17 @@ void QtKelm::updateRange()
     if (column < 0)
         return;
     const size_t c = size_t(column);
+    // A bound is normalised by the formula that normalised the column's values, so a bound
+    // equal to a value admits that value's rows. A bound at its own end of the column leaves
+    // that side open: the ends of the scale also hold the infinities.
     auto normalised = [&](float bound) {
-        if (bound == colMin[c])
-            return -kNormRange;
-        if (bound == colMax[c])
-            return kNormRange;
-        return (bound - colCenter[c]) * colScale[c];
+        return ColumnStats::normalise(bound, colMin[c], colMax[c], colCenter[c], colScale[c]);
     };
     const float oldMin = normMin[c];
     const float oldMax = normMax[c];
-    normMin[c] = normalised(curMin[c]);
+    normMin[c] = curMin[c] == colMin[c] ? -kNormRange : normalised(curMin[c]);
     KTRACE << "update Range 0 : " << normMax[c] << " " << normMin[c];
-    normMax[c] = normalised(curMax[c]);
+    normMax[c] = curMax[c] == colMax[c] ? kNormRange : normalised(curMax[c]);
     KTRACE << "update Range 1 : " << normMax[c] << " " << normMin[c];
     checkRangeModified();
     // The visible rows follow from the bounds alone, and every table change has filtered

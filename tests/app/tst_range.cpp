@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
@@ -94,6 +95,8 @@ private slots:
     void unchangedBoundsKeepTheScene();
     void silencedEdits();
     void ignoredWithoutTable();
+    void typedBoundEqualToAValueAdmitsIt_data();
+    void typedBoundEqualToAValueAdmitsIt();
 
 private:
     QtKelm* m_window = nullptr;
@@ -439,6 +442,49 @@ void TestRange::ignoredWithoutTable()
     QVERIFY(w.curMin.empty());
     QCOMPARE(w.drawWidget->objectCount, 12);
     QVERIFY(w.drawWidget->symbols().empty());
+}
+
+void TestRange::typedBoundEqualToAValueAdmitsIt_data()
+{
+    QTest::addColumn<QByteArray>("column");
+
+    // Columns whose values, normalised with a rounded centre and factor, used to miss the
+    // bounds typed as the same values.
+    QTest::newRow("repeated extremes") << QByteArray("-20\n-19.9\n-20\n-19.9\n");
+    QTest::newRow("tiny span far from zero")
+        << QByteArray("1000000\n1000000.0625\n1000000.125\n1000000\n1000000.125\n1000000.0625\n");
+    QTest::newRow("negative") << QByteArray("-123456.7\n-123456.6\n-123456.7\n-123456.65\n-123456.6\n");
+    QTest::newRow("thirds") << QByteArray("0.333333343\n0.666666687\n0.5\n0.333333343\n0.666666687\n");
+    QTest::newRow("constant") << QByteArray("7.3\n7.3\n7.3\n");
+}
+
+// A bound typed as a value of the column keeps every row of that value: as lower bound,
+// as upper bound, and as both.
+void TestRange::typedBoundEqualToAValueAdmitsIt()
+{
+    QFETCH(QByteArray, column);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("column.txt");
+    QVERIFY(testhelpers::writeFile(path, column));
+    QtKelm w;
+    w.loadFile(path);
+    QVERIFY(w.dataLoaded);
+    const Filter f = filterOf(w);
+    QCOMPARE(w.visibleCount, w.rowCount);
+
+    for (const QByteArray& text : column.trimmed().split('\n')) {
+        const float value = text.toFloat();
+        typeInto(f.minEdit, QString::fromLatin1(text));
+        typeInto(f.maxEdit, QString::fromLatin1(text));
+        QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, value));
+        typeInto(f.minEdit, QString::number(w.colMin[0], 'g', 10));
+        QCOMPARE(visibleRows(w), rowsWhere(w, 0, w.colMin[0], value));
+        typeInto(f.maxEdit, QString::number(w.colMax[0], 'g', 10));
+        typeInto(f.minEdit, QString::fromLatin1(text));
+        QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, w.colMax[0]));
+        typeInto(f.minEdit, QString::number(w.colMin[0], 'g', 10));
+        QCOMPARE(w.visibleCount, w.rowCount);
+    }
 }
 
 QTEST_MAIN(TestRange)
