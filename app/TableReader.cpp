@@ -12,8 +12,21 @@
 namespace {
 
 constexpr int kPdbColumns = 5;
-// Fields of an atom record that fill the five columns: serial number, residue sequence
-// number and the x, y, z coordinates of a record with chain identifier.
+
+// Where the five values stand in an atom record, as byte offsets [first, last) from the
+// line start: serial number (columns 7-11), residue sequence number (23-26) and the x, y,
+// z coordinates (31-38, 39-46, 47-54).
+struct RecordColumns
+{
+    ptrdiff_t first;
+    ptrdiff_t last;
+};
+constexpr RecordColumns kPdbRecordColumns[kPdbColumns]
+    = { { 6, 11 }, { 22, 26 }, { 30, 38 }, { 38, 46 }, { 46, 54 } };
+// A record at least this long holds all five; a shorter one is split at spaces.
+constexpr ptrdiff_t kPdbRecordLength = 54;
+// Fields of a space-separated record that fill the five columns: serial number, residue
+// sequence number and the x, y, z coordinates of a record with chain identifier.
 constexpr int kPdbFields[kPdbColumns] = { 1, 5, 6, 7, 8 };
 
 // One line without its line end. length counts the line end too, as the rule that skips
@@ -169,13 +182,6 @@ std::string numberText(size_t number)
     return std::string(buffer, result.ptr);
 }
 
-void fillNumberNames(std::vector<std::string>& names, size_t count)
-{
-    names.reserve(count);
-    for (size_t i = 1; i <= count; ++i)
-        names.push_back(numberText(i));
-}
-
 TableReadResult failure(TableReadError error, int64_t line = 0)
 {
     TableReadResult result;
@@ -195,6 +201,7 @@ size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
 
 TableReadResult readDelimited(const char* begin, const char* end)
 {
+    begin = skipByteOrderMark(begin, end);
     if (begin == end)
         return failure(TableReadError::EmptyFile);
 
@@ -351,7 +358,7 @@ TableReadResult readPdb(const char* begin, const char* end)
     result.colCount = kPdbColumns;
     result.data.resize(kPdbColumns);
 
-    LineCursor lines(begin, end);
+    LineCursor lines(skipByteOrderMark(begin, end), end);
     while (!lines.atEnd()) {
         const Line line = lines.next();
         if (line.end - line.begin < 4 || std::memcmp(line.begin, "ATOM", 4) != 0)
@@ -359,17 +366,24 @@ TableReadResult readPdb(const char* begin, const char* end)
 
         // Fields the record lacks stay 0, like fields that are no number.
         float values[kPdbColumns] = {};
-        FieldCursor fields(line, ' ');
-        const char* b;
-        const char* e;
-        int field = 0;
-        int next = 0;
-        while (next < kPdbColumns && fields.next(b, e)) {
-            if (field == kPdbFields[next]) {
-                parseFloatField(b, e, values[next]);
-                ++next;
+        if (line.end - line.begin >= kPdbRecordLength) {
+            for (int c = 0; c < kPdbColumns; ++c) {
+                const RecordColumns& at = kPdbRecordColumns[c];
+                parseFloatField(line.begin + at.first, line.begin + at.last, values[c]);
             }
-            ++field;
+        } else {
+            FieldCursor fields(line, ' ');
+            const char* b;
+            const char* e;
+            int field = 0;
+            int next = 0;
+            while (next < kPdbColumns && fields.next(b, e)) {
+                if (field == kPdbFields[next]) {
+                    parseFloatField(b, e, values[next]);
+                    ++next;
+                }
+                ++field;
+            }
         }
         for (int c = 0; c < kPdbColumns; ++c)
             result.data[size_t(c)].push_back(values[c]);
@@ -388,6 +402,13 @@ TableReadResult readPdb(const char* begin, const char* end)
 }
 
 } // namespace
+
+void fillNumberNames(std::vector<std::string>& names, size_t count)
+{
+    names.reserve(names.size() + count);
+    for (size_t i = 1; i <= count; ++i)
+        names.push_back(numberText(i));
+}
 
 TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept
 {

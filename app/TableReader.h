@@ -1,8 +1,9 @@
 #pragma once
 
-// The readers of data files: delimited text tables and the atom records of PDB files.
-// They work on the bytes of a whole file and know nothing of widgets; the main window
-// maps the file, calls them and turns the error code into its warning.
+// The readers of data files: delimited text tables and the atom records of PDB files
+// (mmCIF files: MmcifReader.h). They work on the bytes of a whole file and know nothing of
+// widgets; the main window reads the file, calls them and turns the error code into its
+// warning.
 
 #include <string>
 #include <vector>
@@ -16,9 +17,21 @@ enum class TableReadError
     NotANumber, // a value field does not convert; line says where
     VaryingColumns, // a data line has a different number of fields; line says which
     TooFewRows, // fewer than two data rows
-    NoAtoms, // PDB file without any atom record
+    NoAtoms, // PDB or mmCIF file without any atom record
     TooLarge, // more rows or columns than an int counts, or out of memory
+    BadSyntax, // an mmCIF file that its grammar does not accept
+    BadCompression, // a compressed file whose stream is corrupt or cut short
+    ReadFailed, // the file's bytes could not be read
 };
+
+// Where the text of a file begins: after a UTF-8 byte-order mark (EF BB BF), which some
+// programs write at the start of plain text, or at begin when there is none.
+inline const char* skipByteOrderMark(const char* begin, const char* end) noexcept
+{
+    if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
+        return begin + 3;
+    return begin;
+}
 
 struct TableReadResult
 {
@@ -35,8 +48,8 @@ struct TableReadResult
     bool ok() const { return error == TableReadError::None; }
 };
 
-// Reads a delimited text table from the bytes [begin, end).
-// Lines end at "\n"; a "\r" right before it is dropped, as a file read in text mode drops
+// Reads a delimited text table from the bytes [begin, end), a byte-order mark at their
+// start skipped. Lines end at "\n"; a "\r" right before it is dropped, as a file read in text mode drops
 // it. The separator is the first of tab, space, ";" and "," found in line 1; runs of it
 // count as one and it makes no field at either end of a line. A file is labelled when
 // line 2 has more fields than line 1: line 1 then holds the column labels and every data
@@ -48,9 +61,18 @@ struct TableReadResult
 // only what the result holds; never throws.
 TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept;
 
-// Reads the atom records of a PDB file from the bytes [begin, end): every line that
-// begins with "ATOM" becomes one row of five columns, taken from the space-separated
-// fields 1, 5, 6, 7 and 8 of the line (counting from 0). A field that does not convert,
-// or that the line does not have, gives 0. Columns and rows are named "1", "2", ...
+// Reads the atom records of a PDB file from the bytes [begin, end), a byte-order mark at
+// their start skipped: every line that begins with "ATOM" becomes one row of five columns,
+// the serial number, the residue sequence number and the x, y, z coordinates. A record is
+// read by its columns (counting from 1: 7-11, 23-26, 31-38, 39-46, 47-54), since neighbouring
+// fields of real records touch (alternate locations, insertion codes, four-digit residue
+// numbers, long negative coordinates). A record too short to hold the coordinate columns
+// is split at spaces instead and takes the fields 1, 5, 6, 7 and 8 (counting from 0), as
+// hand-written files separate their fields. A field that does not convert, or that the
+// line does not have, gives 0. Columns and rows are named "1", "2", ...
 // Fails with NoAtoms when the bytes hold no atom record.
 TableReadResult readPdbAtoms(const char* begin, const char* end) noexcept;
+
+// Appends the names "1", "2", ... up to count (decimal), as unlabelled columns and rows get.
+// Throws std::bad_alloc when memory runs out.
+void fillNumberNames(std::vector<std::string>& names, size_t count);

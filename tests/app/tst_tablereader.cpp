@@ -1,11 +1,12 @@
-// The reader cores on byte ranges: every rule of the delimited text format and of the
-// atom records of PDB files, without a window.
+// The reader cores on byte ranges: every rule of the delimited text format, of the atom
+// records of PDB files and of the atom sites of mmCIF files, without a window.
 
 #include <QtTest>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/MmcifReader.h"
 #include "app/TableReader.h"
 #include "tests/common/TestHelpers.h"
 
@@ -21,6 +22,11 @@ TableReadResult readTable(const QByteArray& bytes)
 TableReadResult readAtoms(const QByteArray& bytes)
 {
     return readPdbAtoms(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+TableReadResult readSites(const QByteArray& bytes)
+{
+    return readMmcifAtoms(bytes.constData(), bytes.constData() + bytes.size());
 }
 
 QByteArray fixture(const char* name)
@@ -41,6 +47,7 @@ QStringList texts(const std::vector<std::string>& names)
 }
 
 using Columns = QList<QList<float>>;
+using Row = QList<float>;
 
 Columns columns(const TableReadResult& result)
 {
@@ -48,6 +55,61 @@ Columns columns(const TableReadResult& result)
     for (const std::vector<float>& column : result.data)
         list.append(QList<float>(column.begin(), column.end()));
     return list;
+}
+
+// The rows of a result, so that a test can name them one by one.
+QList<Row> rows(const TableReadResult& result)
+{
+    QList<Row> list;
+    for (int r = 0; r < result.rowCount; ++r) {
+        Row row;
+        for (const std::vector<float>& column : result.data)
+            row.append(column[size_t(r)]);
+        list.append(row);
+    }
+    return list;
+}
+
+// Rows compared with nan equal to nan, which QCOMPARE on floats does not allow.
+bool sameRows(const QList<Row>& actual, const QList<Row>& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype r = 0; r < actual.size(); ++r) {
+        if (actual[r].size() != expected[r].size())
+            return false;
+        for (qsizetype c = 0; c < actual[r].size(); ++c) {
+            const float a = actual[r][c];
+            const float e = expected[r][c];
+            if (!(a == e || (std::isnan(a) && std::isnan(e))))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString rowsText(const QList<Row>& list)
+{
+    QStringList lines;
+    for (const Row& row : list) {
+        QStringList values;
+        for (float v : row)
+            values.append(QString::number(v));
+        lines.append(values.join(' '));
+    }
+    return lines.join(" | ");
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One atom record laid out by the PDB format's columns.
+QByteArray atomRecord(const char* serial, const char* name, char altLoc, const char* residue, char chain,
+    const char* sequence, char insertion, const char* x, const char* y, const char* z)
+{
+    return QByteArray("ATOM  ") + QByteArray(serial).rightJustified(5) + ' '
+        + QByteArray(name).leftJustified(4) + altLoc + QByteArray(residue).rightJustified(3) + ' ' + chain
+        + QByteArray(sequence).rightJustified(4) + insertion + "   " + QByteArray(x).rightJustified(8)
+        + QByteArray(y).rightJustified(8) + QByteArray(z).rightJustified(8) + "  1.00 20.00           C";
 }
 
 } // namespace
@@ -73,10 +135,21 @@ private slots:
     void traceLinesUnlabelled();
     void hundredMegabyteLine();
     void millionColumns();
+    void byteOrderMarkIsSkipped_data();
+    void byteOrderMarkIsSkipped();
     // PDB
     void atomRecords();
     void atomRecordsUpperCaseFile();
+    void atomRecordColumns_data();
+    void atomRecordColumns();
+    void awkwardRecordsFile();
     void fileWithoutAtoms();
+    // mmCIF
+    void atomSites();
+    void atomSiteTables_data();
+    void atomSiteTables();
+    void brokenOrAtomlessMmcif_data();
+    void brokenOrAtomlessMmcif();
 };
 
 void TestTableReader::separatorIsChosenFromLine1_data()
@@ -344,6 +417,51 @@ void TestTableReader::millionColumns()
     QCOMPARE(failed.line, 3);
 }
 
+void TestTableReader::byteOrderMarkIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<Columns>("values");
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    //                                              bytes                             labels        values
+    QTest::newRow("labelled") << fixture("bom_labelled.txt") << QStringList { "Temp", "Rain" }
+                              << Columns { { 9.6f, 8.7f, 9.2f }, { 591, 944, 773 } };
+    QTest::newRow("unlabelled") << QByteArray(bom + "1;2\n3;4\n") << QStringList { "1", "2" }
+                                << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("separator right after it")
+        << QByteArray(bom + " 1 2\n3 4\n") << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2, 4 } };
+}
+
+// A byte-order mark (spreadsheet programs write one) is no part of the first label or number.
+void TestTableReader::byteOrderMarkIsSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(Columns, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(columns(result), values);
+
+    // Only the whole mark at the very start is skipped.
+    QCOMPARE(readTable("\xEF\xBB\xBF").error, TableReadError::EmptyFile);
+    QCOMPARE(readTable("\xEF\xBB"
+                       "1 2\n3 4\n")
+                 .error,
+        TableReadError::NotANumber);
+    QCOMPARE(readTable("1 2\n\xEF\xBB\xBF"
+                       "3 4\n")
+                 .error,
+        TableReadError::NotANumber);
+    const QByteArray record = atomRecord("1", "CA", ' ', "GLY", 'A', "2", ' ', "1.0", "2.0", "3.0");
+    QVERIFY(sameRows(rows(readAtoms("\xEF\xBB\xBF" + record + "\n")), { { 1, 2, 1, 2, 3 } }));
+    const TableReadResult sites = readSites("\xEF\xBB\xBF"
+                                            "data_x\n_atom_site.id 4\n_atom_site.Cartn_x 1\n"
+                                            "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n");
+    QVERIFY2(sameRows(rows(sites), { { 4, 0, 1, 2, 3 } }), qPrintable(rowsText(rows(sites))));
+}
+
 void TestTableReader::atomRecords()
 {
     const TableReadResult result = readAtoms(fixture("atoms_mixed.pdb"));
@@ -351,17 +469,18 @@ void TestTableReader::atomRecords()
     QCOMPARE(result.colCount, 5);
     QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
     QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
-    // Rows: a record with chain identifier; one without (the coordinates move one column
-    // left and the occupancy follows); one with a field that is no number; a record of
-    // four fields; a record cut at tabs, which do not separate. HETATM and "atom" are not read.
-    const Columns expected {
-        { 1, 4, 5, 6, 0 },
-        { 1, 26.266f, 1, 0, 0 },
-        { 27.340f, 25.413f, 0, 0, 0 },
-        { 24.430f, 2.842f, 26.913f, 0, 0 },
-        { 2.614f, 1.00f, 1.000f, 0, 0 },
+    // Rows: a record with chain identifier; one without, read by its columns all the same;
+    // one with a coordinate that is no number; a record of four fields, too short for the
+    // columns and split at spaces; a short record cut at tabs, which do not separate, so
+    // it has no field past the first. HETATM and "atom" are not read.
+    const QList<Row> expected {
+        { 1, 1, 27.340f, 24.430f, 2.614f },
+        { 4, 1, 26.266f, 25.413f, 2.842f },
+        { 5, 1, 0, 26.913f, 1.000f },
+        { 6, 0, 0, 0, 0 },
+        { 0, 0, 0, 0, 0 },
     };
-    QCOMPARE(columns(result), expected);
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
     QCOMPARE(result.rowCount, 5);
 }
 
@@ -373,11 +492,204 @@ void TestTableReader::atomRecordsUpperCaseFile()
         (Columns { { 1, 2 }, { 1, 1 }, { 11.104f, 11.639f }, { 6.134f, 6.071f }, { -6.504f, -5.147f } }));
 }
 
+void TestTableReader::atomRecordColumns_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<Row>("row");
+
+    // Serial number, residue sequence number, x, y, z.
+    //                                       record                                            row
+    QTest::newRow("standard") << atomRecord("1", "N", ' ', "GLY", 'A', "1", ' ', "11.104", "6.134", "-6.504")
+                              << Row { 1, 1, 11.104f, 6.134f, -6.504f };
+    QTest::newRow("alternate location") << atomRecord("17", "ND1", 'A', "HIS", 'A', "228", ' ', "12.345",
+        "-3.210", "7.000") << Row { 17, 228, 12.345f, -3.21f, 7 };
+    QTest::newRow("insertion code") << atomRecord("20", "CA", ' ', "PHE", 'A', "9", 'A', "1.500", "2.250",
+        "-0.500") << Row { 20, 9, 1.5f, 2.25f, -0.5f };
+    QTest::newRow("blank chain") << atomRecord("3", "CA", ' ', "MET", ' ', "1", ' ', "26.266", "25.413",
+        "2.842") << Row { 3, 1, 26.266f, 25.413f, 2.842f };
+    QTest::newRow("four-digit residue beside chain") << atomRecord("4", "N", ' ', "GLY", 'A', "1000", ' ',
+        "3.000", "4.000", "5.000") << Row { 4, 1000, 3, 4, 5 };
+    QTest::newRow("touching negative coordinates") << atomRecord("5", "O", ' ', "SER", 'B', "-7", ' ',
+        "-12.345", "-100.234", "-200.567") << Row { 5, -7, -12.345f, -100.234f, -200.567f };
+    QTest::newRow("five-digit serial touching the name")
+        << QByteArray("ATOM  12345 CA   GLY A   1       1.000   2.000   3.000") << Row { 12345, 1, 1, 2, 3 };
+    QTest::newRow("coordinates end the record")
+        << QByteArray("ATOM      9  CA  GLY A   1       1.000   2.000   3.000") << Row { 9, 1, 1, 2, 3 };
+    QTest::newRow("CRLF line end") << atomRecord("2", "C", ' ', "GLY", 'A', "5", ' ', "1", "2", "3") + "\r"
+                                   << Row { 2, 5, 1, 2, 3 };
+    QTest::newRow("field that is no number") << atomRecord("6", "C", ' ', "ALA", 'A', "12", ' ', "xx.xxx",
+        "8.000", "9.000") << Row { 6, 12, 0, 8, 9 };
+    QTest::newRow("blank fields") << atomRecord("", "C", ' ', "ALA", 'A', "", ' ', "", "8.000", "9.000")
+                                  << Row { 0, 0, 0, 8, 9 };
+    // Too short for the coordinate columns: split at spaces, as a hand-written file is.
+    QTest::newRow("short, space-separated")
+        << QByteArray("ATOM 7 CA GLY A 5 1.5 2.5 3.5") << Row { 7, 5, 1.5f, 2.5f, 3.5f };
+    QTest::newRow("one short of the columns")
+        << QByteArray("ATOM      9  CA  GLY A   1       1.000   2.000   3.00") << Row { 9, 1, 1, 2, 3 };
+    QTest::newRow("short, fields missing") << QByteArray("ATOM 8 CA GLY A 6 1.5") << Row { 8, 6, 1.5f, 0, 0 };
+}
+
+// Neighbouring fields of real records touch; read by columns they still come apart.
+void TestTableReader::atomRecordColumns()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(Row, row);
+    const TableReadResult result = readAtoms("REMARK   1\n" + record + "\nEND\n");
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), { row }), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::awkwardRecordsFile()
+{
+    const TableReadResult result = readAtoms(fixture("atoms_awkward.pdb"));
+    QCOMPARE(result.error, TableReadError::None);
+    const QList<Row> expected {
+        { 1, 228, 12.345f, -3.21f, 7 },
+        { 2, 9, 1.5f, 2.25f, -0.5f },
+        { 3, 1, 26.266f, 25.413f, 2.842f },
+        { 4, 1000, 3, 4, 5 },
+        { 5, -7, -12.345f, -100.234f, -200.567f },
+        { 6, 12, 0, 8, 9 },
+        { 7, 5, 1.5f, 2.5f, 3.5f },
+    };
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
+}
+
 void TestTableReader::fileWithoutAtoms()
 {
     QCOMPARE(readAtoms(fixture("no_atoms.pdb")).error, TableReadError::NoAtoms);
     QCOMPARE(readAtoms(QByteArray()).error, TableReadError::NoAtoms);
     QCOMPARE(readAtoms("ATO\nATOMS 1\n").rowCount, 1); // only the four letters count
+}
+
+void TestTableReader::atomSites()
+{
+    testhelpers::TraceCapture trace;
+    const TableReadResult result = readSites(fixture("atoms_small.cif"));
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, 5);
+    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
+    // The ATOM rows, not the HETATM row: id, auth_seq_id (not label_seq_id), x, y, z. A
+    // quoted value with a quote inside is one value; "?" is an unknown value.
+    const QList<Row> expected {
+        { 1, 101, 27.340f, 24.430f, 2.614f },
+        { 2, 101, 26.266f, 25.413f, 2.842f },
+        { 3, 101, -12.345f, -100.234f, -200.567f },
+        { 5, 1000, 1.5f, 2.5f, 3.5f },
+        { 6, kNaN, kNaN, 8, 9 },
+    };
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
+}
+
+void TestTableReader::atomSiteTables_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Row>>("expected");
+
+    QTest::newRow("one atom as single items")
+        << QByteArray("data_one\n_atom_site.group_PDB ATOM\n_atom_site.id 7\n_atom_site.auth_seq_id 3\n"
+                      "_atom_site.Cartn_x 1.5\n_atom_site.Cartn_y -2\n_atom_site.Cartn_z 0.25\n")
+        << QList<Row> { { 7, 3, 1.5f, -2, 0.25f } };
+    QTest::newRow("single HETATM item") << QByteArray(
+        "data_one\n_atom_site.group_PDB HETATM\n_atom_site.id 7\n"
+        "_atom_site.Cartn_x 1\n_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n"
+        "loop_\n_other.a\n1\n") << QList<Row> {};
+    QTest::newRow("no group: every row")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 1 2 3\n2 4 5 6\n")
+        << QList<Row> { { 1, 0, 1, 2, 3 }, { 2, 0, 4, 5, 6 } };
+    QTest::newRow("names in any letter case")
+        << QByteArray("DATA_x\nLOOP_\n_ATOM_SITE.GROUP_pdb\n_Atom_Site.ID\n_atom_site.cartn_X\n"
+                      "_atom_site.CARTN_Y\n_atom_site.Cartn_z\nATOM 1 1 2 3\n")
+        << QList<Row> { { 1, 0, 1, 2, 3 } };
+    QTest::newRow("label_seq_id without auth_seq_id")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 12 1 2 3\n2 . 1 2 3\n")
+        << QList<Row> { { 1, 12, 1, 2, 3 }, { 2, kNaN, 1, 2, 3 } };
+    QTest::newRow("quoted, text field, no number")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n'4' \"5.5\"\n;6\n;\nabc\n")
+        << QList<Row> { { 4, 0, 5.5f, 6, 0 } };
+    QTest::newRow("quoted marks are text")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n'?' '.' ? .\n")
+        << QList<Row> { { 0, 0, 0, kNaN, kNaN } };
+    QTest::newRow("only the first block's table")
+        << QByteArray("data_a\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n1 1 1 1\ndata_b\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n2 2 2 2\n")
+        << QList<Row> { { 1, 0, 1, 1, 1 } };
+    QTest::newRow("a block without the table first")
+        << QByteArray("data_a\n_cell.length_a 10\ndata_b\n_atom_site.id 2\n_atom_site.Cartn_x 1\n"
+                      "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n")
+        << QList<Row> { { 2, 0, 1, 2, 3 } };
+    QTest::newRow("not in a save frame")
+        << QByteArray("data_a\nsave_f\n_atom_site.id 9\n_atom_site.Cartn_x 9\n_atom_site.Cartn_y 9\n"
+                      "_atom_site.Cartn_z 9\nsave_\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 2 3 4\n")
+        << QList<Row> { { 1, 0, 2, 3, 4 } };
+    QTest::newRow("CRLF, comments") << QByteArray("# c\r\ndata_x\r\nloop_ # tags\r\n_atom_site.id\r\n"
+                                                  "_atom_site.Cartn_x\r\n_atom_site.Cartn_y\r\n"
+                                                  "_atom_site.Cartn_z\r\n1 2 3 4 # row\r\n")
+                                    << QList<Row> { { 1, 0, 2, 3, 4 } };
+}
+
+void TestTableReader::atomSiteTables()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Row>, expected);
+    const TableReadResult result = readSites(bytes);
+    if (expected.isEmpty()) {
+        QCOMPARE(result.error, TableReadError::NoAtoms);
+        return;
+    }
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::brokenOrAtomlessMmcif_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TableReadError>("error");
+
+    using E = TableReadError;
+    QTest::newRow("unterminated quote") << fixture("atoms_broken.cif") << E::BadSyntax;
+    QTest::newRow("loop row cut short")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n1 2 3 4\n5 6 7\n")
+        << E::BadSyntax;
+    QTest::newRow("another loop cut short")
+        << QByteArray("data_x\nloop_\n_a.b\n_a.c\n1 2 3\n") << E::BadSyntax;
+    QTest::newRow("tag without value")
+        << QByteArray("data_x\n_cell.length_a\n_cell.length_b 2\n") << E::BadSyntax;
+    QTest::newRow("unterminated text field") << QByteArray("data_x\n_a.b\n;text\n") << E::BadSyntax;
+    QTest::newRow("no data block") << QByteArray("_atom_site.id 1\n") << E::BadSyntax;
+    QTest::newRow("a PDB file") << fixture("atoms_mixed.pdb") << E::BadSyntax;
+    QTest::newRow("binary") << QByteArray("data_x\n_a.b \x01\x02\n") << E::BadSyntax;
+    QTest::newRow("empty") << QByteArray() << E::NoAtoms;
+    QTest::newRow("comments only") << QByteArray("# nothing\n\n") << E::NoAtoms;
+    QTest::newRow("no atom site") << QByteArray("data_x\n_cell.length_a 10\n") << E::NoAtoms;
+    QTest::newRow("only HETATM") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
+                                               "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+                                               "HETATM 1 1 2 3\n")
+                                 << E::NoAtoms;
+    QTest::newRow("no coordinates") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
+                                                  "_atom_site.Cartn_x\nATOM 1 1\n")
+                                    << E::NoAtoms;
+    QTest::newRow("empty loop") << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n")
+                                << E::NoAtoms;
+}
+
+void TestTableReader::brokenOrAtomlessMmcif()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TableReadError, error);
+    const TableReadResult result = readSites(bytes);
+    QCOMPARE(result.error, error);
+    QVERIFY(result.data.empty() && result.colNames.empty() && result.rowNames.empty());
 }
 
 QTEST_GUILESS_MAIN(TestTableReader)
