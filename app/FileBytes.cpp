@@ -1,50 +1,73 @@
 #include "app/FileBytes.h"
 
 #include <QFile>
+#include <algorithm>
+#include <unistd.h>
 
-FileBytes::~FileBytes()
+#include "app/Gunzip.h"
+
+namespace {
+
+// Room beyond the stated size, so that the read that finds the end needs no new buffer;
+// a file that grows while it is read gets more in steps of at least this.
+constexpr size_t kReadSlack = size_t(1) << 16;
+
+} // namespace
+
+size_t FileBytes::memoryLimit() noexcept
 {
-    release();
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return SIZE_MAX;
+    return size_t(pages) * size_t(pageSize);
 }
 
-void FileBytes::release() noexcept
+TableReadError FileBytes::load(QFile& file) noexcept
 {
-    if (m_map && m_file)
-        m_file->unmap(m_map);
-    m_map = nullptr;
-    m_file = nullptr;
-    m_buffer = QByteArray();
-    m_begin = m_end = nullptr;
-}
-
-bool FileBytes::load(QFile& file) noexcept
-{
-    release();
-    const qint64 start = file.pos();
-    const qint64 size = file.size() - start;
-    if (!file.isSequential() && size > 0) {
-        if (uchar* map = file.map(start, size)) {
-            m_file = &file;
-            m_map = map;
-            m_begin = reinterpret_cast<const char*>(map);
-            m_end = m_begin + size;
-            return true;
-        }
-    }
+    m_bytes.clear();
+    const size_t limit = memoryLimit();
+    const qint64 stated = std::max<qint64>(file.size() - file.pos(), 0);
+    if (size_t(stated) > limit)
+        return TableReadError::TooLarge;
+    if (!m_bytes.reserve(size_t(stated) + kReadSlack))
+        return TableReadError::TooLarge;
 
     // Text mode would drop every "\r", not only the one before "\n".
     const bool textMode = file.isTextModeEnabled();
     file.setTextModeEnabled(false);
-    bool ok = true;
-    try {
-        m_buffer = file.readAll();
-    } catch (...) {
-        // std::bad_alloc: the file is larger than the memory left.
-        m_buffer = QByteArray();
-        ok = false;
+    TableReadError error = TableReadError::None;
+    size_t size = 0;
+    while (true) {
+        if (size == m_bytes.capacity()) {
+            const size_t grown = std::min(limit, size + std::max(size / 2, kReadSlack));
+            if (size >= limit || !m_bytes.reserve(grown)) {
+                error = TableReadError::TooLarge;
+                break;
+            }
+        }
+        const qint64 got = file.read(m_bytes.data() + size, qint64(m_bytes.capacity() - size));
+        if (got < 0) {
+            error = TableReadError::ReadFailed;
+            break;
+        }
+        if (got == 0)
+            break;
+        size += size_t(got);
     }
     file.setTextModeEnabled(textMode);
-    m_begin = m_buffer.constData();
-    m_end = m_begin + m_buffer.size();
-    return ok;
+    if (error != TableReadError::None) {
+        m_bytes.clear();
+        return error;
+    }
+    m_bytes.setSize(size);
+    return TableReadError::None;
+}
+
+TableReadError FileBytes::decompress() noexcept
+{
+    ByteBuffer plain;
+    const TableReadError error = gunzip(m_bytes.begin(), m_bytes.end(), plain, memoryLimit());
+    m_bytes = std::move(plain);
+    return error;
 }

@@ -1,34 +1,35 @@
 #pragma once
 
-// The bytes of an open file for the readers: mapped into memory when the file allows it
-// (no copy), read into a buffer otherwise (pipes and other files that cannot be mapped).
+// The bytes of an open file for the readers, read into memory with plain reads. The file
+// is not mapped: a mapped file that another program shortens while it is read kills the
+// reader (SIGBUS), where a read only returns fewer bytes.
 
-#include <QByteArray>
+#include "app/ByteBuffer.h"
+#include "app/TableReader.h"
 
 class QFile;
 
 class FileBytes
 {
 public:
-    FileBytes() = default;
-    ~FileBytes();
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
+    // Takes the bytes from the file's current position to its end, as they are on disk (a
+    // text-mode file is read without its line-end translation; the readers do that), and
+    // as many as the file has while it is read, should it shrink or grow meanwhile.
+    // Returns None; TooLarge when they do not fit into memory (or exceed memoryLimit());
+    // ReadFailed when the file reports a read error. The file stays open.
+    TableReadError load(QFile& file) noexcept;
 
-    // Takes the bytes from the file's current position to its end, as they are on disk
-    // (a text-mode file is read without its line-end translation; the readers do that).
-    // Returns false when they do not fit into memory; the file stays open.
-    bool load(QFile& file) noexcept;
+    // Replaces the bytes by their gzip decompression (gunzip(), within memoryLimit()).
+    TableReadError decompress() noexcept;
 
-    const char* begin() const { return m_begin; }
-    const char* end() const { return m_end; }
+    const char* begin() const { return m_bytes.begin(); }
+    const char* end() const { return m_bytes.end(); }
+
+    // The most bytes a file may take in memory: the machine's physical memory. A file (or
+    // a decompressed stream) beyond it cannot be loaded, and growing a buffer towards it
+    // would only have the system end the program.
+    static size_t memoryLimit() noexcept;
 
 private:
-    void release() noexcept;
-
-    QFile* m_file = nullptr;
-    uchar* m_map = nullptr;
-    QByteArray m_buffer;
-    const char* m_begin = nullptr;
-    const char* m_end = nullptr;
+    ByteBuffer m_bytes;
 };

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <zlib.h>
 
 #include "app/Trace.h"
 #include "plot/DrawWidget.h"
@@ -113,6 +114,25 @@ QByteArray readFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray gzipped(const QByteArray& bytes, int level)
+{
+    z_stream zs {};
+    constexpr int kGzipWindowBits = 16 + MAX_WBITS;
+    constexpr int kMemoryLevel = 8; // zlib's default
+    if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(bytes.size()))) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    zs.avail_in = uInt(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+        qFatal("deflate failed");
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
 }
 
 TraceCapture::TraceCapture()

@@ -1,0 +1,17 @@
+#pragma once
+
+// Decompression of gzip files (name.ext.gz), which are then read as name.ext.
+
+#include <cstddef>
+
+#include "app/ByteBuffer.h"
+#include "app/TableReader.h"
+
+// Decompresses the gzip data [begin, end) into out, replacing what it held. The data may
+// be several gzip members one after the other (as concatenated .gz files are); zero bytes
+// after the last member are padding. No input gives no output.
+// Returns None; BadCompression when the stream is corrupt, cut short, or followed by
+// bytes that are neither a member nor padding; TooLarge when the output would exceed
+// limit bytes or memory runs out. After a failure out is empty. Allocates only out's
+// bytes and zlib's state; never throws.
+TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit) noexcept;
