@@ -1,5 +1,6 @@
-// Loading a table: the open dialog, the delimited-text and PDB readers, and the statistics
-// and normalisation with which every successful load ends.
+// Loading a table: the open dialog, the delimited-text, PDB and mmCIF readers (of plain or
+// gzip-compressed files), and the statistics and normalisation with which every successful
+// load ends.
 
 #include "app/Constants.h"
 #include "app/QtKelm.h"
@@ -13,6 +14,7 @@
 
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
+#include "app/MmcifReader.h"
 #include "app/TableReader.h"
 #include "app/Trace.h"
 
@@ -57,17 +59,58 @@ void warnReadError(QWidget* parent, const TableReadResult& result)
     case TableReadError::TooLarge:
         warn(parent, QStringLiteral("Datei zu groß"), QStringLiteral("Datei zu groß für den Speicher!"));
         break;
+    case TableReadError::BadSyntax:
+        warn(parent, QStringLiteral("Fehlerhafte mmCIF-Datei"), QStringLiteral("Fehlerhafte mmCIF-Datei!"));
+        break;
+    case TableReadError::BadCompression:
+        warn(parent, QStringLiteral("Komprimierte Datei beschädigt oder unvollständig"),
+            QStringLiteral("Komprimierte Datei beschädigt oder unvollständig!"));
+        break;
+    case TableReadError::ReadFailed:
+        warn(parent, QStringLiteral("Fehler beim Lesen der Datei"),
+            QStringLiteral("Fehler beim Lesen der Datei!"));
+        break;
     }
 }
 
-// Reads the open file with one of the readers; a file that does not fit into memory
-// fails like a table that does not.
-TableReadResult readTable(QFile& file, TableReadResult (*reader)(const char*, const char*) noexcept)
+enum class Format
+{
+    Table,
+    Pdb,
+    Mmcif,
+};
+
+// The format by the file's name, any letter case: "name.ext.gz" is read as "name.ext".
+Format formatOf(QStringView name)
+{
+    if (name.endsWith(u".gz", Qt::CaseInsensitive))
+        name.chop(3);
+    if (name.endsWith(u".pdb", Qt::CaseInsensitive))
+        return Format::Pdb;
+    if (name.endsWith(u".cif", Qt::CaseInsensitive) || name.endsWith(u".mmcif", Qt::CaseInsensitive))
+        return Format::Mmcif;
+    return Format::Table;
+}
+
+bool compressed(const QString& name)
+{
+    return name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive);
+}
+
+using Reader = TableReadResult (*)(const char*, const char*) noexcept;
+
+// Reads the open file (decompressed when its name ends in ".gz") with one of the readers.
+// A file that cannot be read or decompressed fails like a table that cannot be read; its
+// bytes are given back before the table is taken.
+TableReadResult readTable(QFile& file, Reader reader)
 {
     FileBytes bytes;
-    if (!bytes.load(file)) {
+    TableReadError error = bytes.load(file);
+    if (error == TableReadError::None && compressed(file.fileName()))
+        error = bytes.decompress();
+    if (error != TableReadError::None) {
         TableReadResult result;
-        result.error = TableReadError::TooLarge;
+        result.error = error;
         return result;
     }
     return reader(bytes.begin(), bytes.end());
@@ -103,22 +146,26 @@ void QtKelm::loadData()
 
 void QtKelm::loadFile(const QString& fileName)
 {
+    // Only a regular file is opened: opening a named pipe waits for a writer, and reading
+    // a pipe or a device waits for its end, either of which can be never. The table loaded
+    // before, if any, stays.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        // The table loaded before, if any, stays.
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)
+        || file.isSequential()) {
         warn(this, QStringLiteral("Fehler beim Öffnen der Datei"),
             QStringLiteral("Fehler beim Öffnen der Datei!"));
         return;
     }
     dataDir = QFileInfo(file).path();
 
-    if (fileName.endsWith(QLatin1String(".pdb"), Qt::CaseInsensitive)) {
+    const Format format = formatOf(fileName);
+    if (format == Format::Pdb) {
         loadPDB(&file);
         return;
     }
 
     resetData();
-    TableReadResult table = readTable(file, readDelimitedTable);
+    TableReadResult table = readTable(file, format == Format::Mmcif ? readMmcifAtoms : readDelimitedTable);
     if (!table.ok()) {
         warnReadError(this, table);
         resetData();

@@ -1,23 +1,30 @@
 // Loading files through the real main window: the open dialog, the German warnings and the
-// state they leave, the column choosers, the table members and the statistics.
+// state they leave, the column choosers, the table members and the statistics, for tables,
+// PDB and mmCIF files, plain or compressed.
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "app/QtKelm.h"
 #include "app/Trace.h"
+#include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
 
@@ -36,6 +43,30 @@ QStringList items(const QComboBox* chooser)
     for (int i = 0; i < chooser->count(); ++i)
         list.append(chooser->itemText(i));
     return list;
+}
+
+QList<QStringList> cells(const QTableWidget* table)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        QStringList row;
+        for (int j = 0; j < table->columnCount(); ++j)
+            row.append(table->item(i, j) ? table->item(i, j)->text() : QString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QList<float>> tableRows(const QtKelm& w)
+{
+    QList<QList<float>> rows;
+    for (int r = 0; r < w.rowCount; ++r) {
+        QList<float> row;
+        for (int c = 0; c < w.colCount; ++c)
+            row.append(w.data[size_t(c)][size_t(r)]);
+        rows.append(row);
+    }
+    return rows;
 }
 
 // Fails the test if a message box opens while it lives (it closes the box so that
@@ -122,8 +153,21 @@ void verifyTableInvariants(QtKelm& w)
         QCOMPARE(w.normMin[c], -1000.0f);
         QCOMPARE(w.normMax[c], 1000.0f);
         QVERIFY(std::isfinite(w.colScale[c]) && std::isfinite(w.colCenter[c]));
-        for (float v : w.normData[c])
-            QVERIFY(std::isfinite(v));
+        // Every value lies on the column's scale, the extremes exactly at its ends; only a
+        // value that is not a number has no place on it.
+        for (size_t r = 0; r < rows; ++r) {
+            const float v = w.normData[c][r];
+            const float value = w.data[c][r];
+            if (std::isnan(value)) {
+                QVERIFY(std::isnan(v));
+                continue;
+            }
+            QVERIFY2(v >= -1000.0f && v <= 1000.0f, qPrintable(QString::number(v)));
+            if (value == w.colMin[c])
+                QCOMPARE(v, -1000.0f);
+            else if (value == w.colMax[c])
+                QCOMPARE(v, 1000.0f);
+        }
     }
     QCOMPARE(w.visibleRows.size(), rows);
     QVERIFY(w.dataLoaded);
@@ -152,7 +196,16 @@ private slots:
     void atomRecords_data();
     void atomRecords();
     void singleAtomRecord();
-    void pipeIsReadWithoutMapping();
+    void awkwardAtomRecords();
+    void atomSitesOfMmcif_data();
+    void atomSitesOfMmcif();
+    void compressedFiles_data();
+    void compressedFiles();
+    void byteOrderMarkGivesCleanLabels();
+    void missingValuesAreKept();
+    void notARegularFile_data();
+    void notARegularFile();
+    void fileShrinkingWhileRead();
     void hundredMegabyteLine();
     void millionColumnsWithABadLine();
     void examplesLoad_data();
@@ -283,6 +336,20 @@ void TestLoad::warnings_data()
     QTest::newRow("PDB without atoms")
         << dataFile("no_atoms.pdb") << QStringLiteral("Keine Atome in der Datei gefunden!")
         << QStringLiteral("Keine Atome in der Datei gefunden");
+    const QString broken = QStringLiteral("Komprimierte Datei besch\u00e4digt oder unvollst\u00e4ndig!");
+    QTest::newRow("truncated gzip") << dataFile("truncated.txt.gz") << broken << broken.chopped(1);
+    QTest::newRow("text named .gz") << QString("plain.txt.gz") << broken << broken.chopped(1);
+    QTest::newRow("gzip of an empty file")
+        << QString("empty.txt.gz") << QStringLiteral("Datei nicht vorhanden oder Datei ist leer!")
+        << QStringLiteral("Fehler beim \u00d6ffnen der Datei");
+    QTest::newRow("broken mmCIF") << dataFile("atoms_broken.cif")
+                                  << QStringLiteral("Fehlerhafte mmCIF-Datei!")
+                                  << QStringLiteral("Fehlerhafte mmCIF-Datei");
+    QTest::newRow("mmCIF without atoms")
+        << QString("hetatm.cif") << QStringLiteral("Keine Atome in der Datei gefunden!")
+        << QStringLiteral("Keine Atome in der Datei gefunden");
+    QTest::newRow("PDB file named .cif") << QString("pdb.cif") << QStringLiteral("Fehlerhafte mmCIF-Datei!")
+                                         << QStringLiteral("Fehlerhafte mmCIF-Datei");
 }
 
 void TestLoad::warnings()
@@ -301,6 +368,16 @@ void TestLoad::warnings()
         file = writeTemp(file, "1 2 3\n4 5\n6 7 8\n");
     else if (file == "single.txt")
         file = writeTemp(file, "1 2 3\n");
+    else if (file == "plain.txt.gz")
+        file = writeTemp(file, "1 2\n3 4\n");
+    else if (file == "empty.txt.gz")
+        file = writeTemp(file, testhelpers::gzipped(QByteArray()));
+    else if (file == "hetatm.cif")
+        file = writeTemp(file,
+            "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+            "_atom_site.Cartn_z\nHETATM 1 1.0 2.0 3.0\n");
+    else if (file == "pdb.cif")
+        file = writeTemp(file, testhelpers::readFile(dataFile("atoms_mixed.pdb")));
 
     QtKelm w;
     testhelpers::TraceCapture trace;
@@ -419,18 +496,24 @@ void TestLoad::statisticsAndNormalisation()
     QCOMPARE(w.colScale[0], 1000.0f);
     QCOMPARE(w.normData[0], (std::vector<float> { -1000, 1000, 0, 0 }));
 
+    // A constant column is widened around its value, and every row keeps that value's place.
     QCOMPARE(w.colMax[1], 11.0f);
     QCOMPARE(w.colMin[1], 8.9f);
-    QCOMPARE(w.normData[1][0], -1000.0f);
+    const float constantPlace = (10.0f - w.colCenter[1]) * w.colScale[1];
+    QCOMPARE(w.normData[1], std::vector<float>(4, constantPlace));
 
     QCOMPARE(w.colMax[2], 1.0f);
     QCOMPARE(w.colMin[2], -1.0f);
-    QCOMPARE(w.normData[2], (std::vector<float> { -1000, 0, 0, 0 }));
+    QCOMPARE(w.normData[2], (std::vector<float> { 0, 0, 0, 0 }));
 
+    // inf lies beyond the maximum, at the end of the scale; nan has no place on it.
     QCOMPARE(w.colMax[3], 5.0f);
     QCOMPARE(w.colMin[3], -1.0f);
     QVERIFY(std::isinf(w.data[3][1]));
-    QCOMPARE(w.normData[3], (std::vector<float> { 1000, 1000, 0, -1000 }));
+    QCOMPARE(w.normData[3][0], 1000.0f);
+    QCOMPARE(w.normData[3][1], 1000.0f);
+    QVERIFY(std::isnan(w.normData[3][2]));
+    QCOMPARE(w.normData[3][3], -1000.0f);
 }
 
 void TestLoad::atomRecords_data()
@@ -478,28 +561,318 @@ void TestLoad::singleAtomRecord()
     w.loadFile(path);
     QCOMPARE(w.rowCount, 1);
     verifyTableInvariants(w);
-    QCOMPARE(w.normData[0], std::vector<float> { -1000.0f });
+    // One record: every column is constant, widened around its value.
+    QCOMPARE(w.colMax[0], 1.1f);
+    QVERIFY(w.normData[0][0] > -1000.0f && w.normData[0][0] < 1000.0f);
 }
 
-// A pipe cannot be mapped; its bytes are read instead, with the same result.
-void TestLoad::pipeIsReadWithoutMapping()
+// Fields that touch in real records come apart by their columns.
+void TestLoad::awkwardAtomRecords()
 {
-    const QString path = m_dir.filePath("pipe.txt");
-    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-        QSKIP("no named pipes here");
-    std::thread writer([path]() {
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write("A\tB\r\nr1\t1\t2\r\nr2\t3\t4\n");
-    });
     QtKelm w;
     NoMessageBox noMessage;
-    w.loadFile(path);
-    writer.join();
+    testhelpers::acceptNextFileDialog(dataFile("atoms_awkward.pdb"));
+    w.loadData();
     QCOMPARE(noMessage.text(), QString());
-    QCOMPARE(w.colNames, (std::vector<std::string> { "A", "B" }));
-    QCOMPARE(w.rowNames, (std::vector<std::string> { "r1", "r2" }));
-    QCOMPARE(w.data, (std::vector<std::vector<float>> { { 1, 3 }, { 2, 4 } }));
+    verifyTableInvariants(w);
+    const QList<QList<float>> expected {
+        { 1, 228, 12.345f, -3.21f, 7 },
+        { 2, 9, 1.5f, 2.25f, -0.5f },
+        { 3, 1, 26.266f, 25.413f, 2.842f },
+        { 4, 1000, 3, 4, 5 },
+        { 5, -7, -12.345f, -100.234f, -200.567f },
+        { 6, 12, 0, 8, 9 },
+        { 7, 5, 1.5f, 2.5f, 3.5f },
+    };
+    QCOMPARE(tableRows(w), expected);
+    // The residue number column spans the residue numbers, not coordinates.
+    QCOMPARE(w.colMin[1], -7.0f);
+    QCOMPARE(w.colMax[1], 1000.0f);
+}
+
+void TestLoad::atomSitesOfMmcif_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow(".cif") << dataFile("atoms_small.cif");
+    QTest::newRow(".MMCIF") << QString("ATOMS.MMCIF");
+    QTest::newRow(".cif.gz") << dataFile("atoms_small.cif.gz");
+}
+
+// An mmCIF file loads as a PDB file does: five columns "1" to "5" of serial number,
+// residue number and coordinates, one row per ATOM site.
+void TestLoad::atomSitesOfMmcif()
+{
+    QFETCH(QString, file);
+    if (file == "ATOMS.MMCIF")
+        file = writeTemp(file, testhelpers::readFile(dataFile("atoms_small.cif")));
+    QtKelm w;
+    NoMessageBox noMessage;
+    testhelpers::TraceCapture trace;
+    testhelpers::acceptNextFileDialog(file);
+    w.loadData();
+    QCOMPARE(noMessage.text(), QString());
+    QCOMPARE(w.colCount, 5);
+    QCOMPARE(w.rowCount, 5);
+    verifyTableInvariants(w);
+    const QStringList labels { "1", "2", "3", "4", "5" };
+    for (const char* name : kDimensionChoosers)
+        QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
+    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
+    QCOMPARE(w.rowNames, (std::vector<std::string> { "1", "2", "3", "4", "5" }));
+    QCOMPARE(w.data[0], (std::vector<float> { 1, 2, 3, 5, 6 }));
+    QCOMPARE(w.data[2][2], -12.345f);
+    QCOMPARE(w.data[1][3], 1000.0f);
+    // The unknown residue number and x of the last site are missing values: kept, and left
+    // out of the statistics.
+    QVERIFY(std::isnan(w.data[1][4]) && std::isnan(w.data[2][4]));
+    QCOMPARE(w.colMin[1], 101.0f);
+    QCOMPARE(w.colMax[2], 27.34f);
+    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter - ") + QFileInfo(file).path());
+}
+
+void TestLoad::compressedFiles_data()
+{
+    QTest::addColumn<QString>("compressed");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("table") << dataFile("labelled_tab.txt.gz") << dataFile("labelled_tab.txt");
+    QTest::newRow("PDB") << dataFile("atoms_awkward.pdb.gz") << dataFile("atoms_awkward.pdb");
+    QTest::newRow("upper-case .GZ") << QString("TABLE.TXT.GZ") << dataFile("labelled_tab.txt");
+}
+
+// "name.ext.gz" loads as "name.ext" would.
+void TestLoad::compressedFiles()
+{
+    QFETCH(QString, compressed);
+    QFETCH(QString, plain);
+    if (compressed == "TABLE.TXT.GZ")
+        compressed = writeTemp(compressed, testhelpers::readFile(dataFile("labelled_tab.txt.gz")));
+    QtKelm expected;
+    {
+        NoMessageBox noMessage;
+        expected.loadFile(plain);
+        QVERIFY(expected.dataLoaded);
+    }
+    QtKelm w;
+    NoMessageBox noMessage;
+    testhelpers::acceptNextFileDialog(compressed);
+    w.loadData();
+    QCOMPARE(noMessage.text(), QString());
+    verifyTableInvariants(w);
+    QCOMPARE(w.colCount, expected.colCount);
+    QCOMPARE(w.rowCount, expected.rowCount);
+    QCOMPARE(w.data, expected.data);
+    QCOMPARE(w.colNames, expected.colNames);
+    QCOMPARE(w.rowNames, expected.rowNames);
+    QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), items(expected.findChild<QComboBox*>("xComboBox")));
+    QCOMPARE(w.dataDir, QFileInfo(compressed).path());
+}
+
+// Spreadsheet programs start their text with a byte-order mark; it is no part of the
+// first label.
+void TestLoad::byteOrderMarkGivesCleanLabels()
+{
+    QtKelm w;
+    NoMessageBox noMessage;
+    testhelpers::acceptNextFileDialog(dataFile("bom_labelled.txt"));
+    w.loadData();
+    QCOMPARE(noMessage.text(), QString());
+    verifyTableInvariants(w);
+    const QStringList labels { "Temp", "Rain" };
+    for (const char* name : kDimensionChoosers)
+        QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
+    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
+    QCOMPARE(w.colNames.front(), std::string("Temp"));
+    QCOMPARE(w.rowNames.front(), std::string("Berlin"));
+}
+
+// "nan" and "inf" are values like any other: listed and saved as they stand, but the
+// column statistics are those of the finite values, and every row passes the filter of
+// the columns that nobody narrowed.
+void TestLoad::missingValuesAreKept()
+{
+    QtKelm w;
+    NoMessageBox noMessage;
+    testhelpers::acceptNextFileDialog(dataFile("missing_values.txt"));
+    w.loadData();
+    QCOMPARE(noMessage.text(), QString());
+    verifyTableInvariants(w);
+    const QStringList labels { "X", "Y", "Size", "Note" };
+    QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), QStringList { "none" } + labels);
+
+    // Y holds 10, nan, 30, 40, -inf; Size 5, 6, inf, 7, 8.
+    QCOMPARE(w.colMin[1], 10.0f);
+    QCOMPARE(w.colMax[1], 40.0f);
+    QCOMPARE(w.colMin[2], 5.0f);
+    QCOMPARE(w.colMax[2], 8.0f);
+    QCOMPARE(w.curMin[1], 10.0f);
+    QCOMPARE(w.curMax[1], 40.0f);
+    QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString("1"));
+    QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString("5"));
+    // The infinities at the ends of the scale, beyond every value.
+    QCOMPARE(w.normData[1][4], -1000.0f);
+    QCOMPARE(w.normData[2][2], 1000.0f);
+
+    // Assigned to the plot, the rows stay in the table and in every listing.
+    for (const auto& [name, index] : { std::pair { "xComboBox", 1 }, std::pair { "yComboBox", 2 },
+             std::pair { "cComboBox", 4 }, std::pair { "sComboBox", 3 } }) {
+        auto* chooser = w.findChild<QComboBox*>(name);
+        chooser->setCurrentIndex(index);
+        emit chooser->activated(index);
+    }
+    QCOMPARE(w.assignment, (std::vector<int> { 0, 1, -1, 3, 2 }));
+
+    w.findChild<QPushButton*>("viewButton")->click();
+    const QList<QStringList> listed {
+        { "1", "10", "5", "1" },
+        { "2", "nan", "6", "2" },
+        { "3", "30", "inf", "3" },
+        { "4", "40", "7", "nan" },
+        { "5", "-inf", "8", "5" },
+    };
+    QCOMPARE(cells(w.dataViewer->table), listed);
+    w.dataViewer->hide();
+
+    const QString saved = m_dir.filePath("missing_saved.txt");
+    testhelpers::acceptNextFileDialog(saved);
+    w.findChild<QPushButton*>("saveButton")->click();
+    QCOMPARE(testhelpers::readFile(saved),
+        QByteArray("1\t10\t5\t1\n2\tnan\t6\t2\n3\t30\tinf\t3\n4\t40\t7\tnan\n5\t-inf\t8\t5\n"));
+
+    // Narrowing Y from above drops +inf and 40 but keeps -inf; from below the other way.
+    auto* chooser = w.findChild<QComboBox*>("rComboBox");
+    chooser->setCurrentIndex(1);
+    emit chooser->activated(1);
+    auto* maxEdit = w.findChild<QLineEdit*>("maxEdit");
+    maxEdit->setText("30");
+    emit maxEdit->editingFinished();
+    w.findChild<QPushButton*>("viewButton")->click();
+    QCOMPARE(w.dataViewer->table->rowCount(), 4);
+    QCOMPARE(w.dataViewer->table->item(3, 1)->text(), QString("-inf"));
+    w.dataViewer->hide();
+}
+
+void TestLoad::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe without writer") << QString("fifo");
+    QTest::newRow("named pipe whose writer stays") << QString("fifo with writer");
+    QTest::newRow("device without end") << QString("/dev/zero");
+}
+
+// A named pipe would have the window wait in open() for a writer, or in read() for the
+// writer to finish, and /dev/zero never ends: each is refused at once, unopened.
+void TestLoad::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QString path = kind;
+    if (kind.startsWith("fifo")) {
+        path = m_dir.filePath(kind == "fifo" ? "pipe.txt" : "pipe_with_writer.txt");
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            QSKIP("no named pipes here");
+    } else if (!QFileInfo::exists(path)) {
+        QSKIP("no such device here");
+    }
+    const QByteArray name = QFile::encodeName(path);
+
+    // A writer that waits in open() for a reader, as a program that writes into the pipe
+    // does; released below by a reader that does not wait.
+    std::thread writer;
+    if (kind == "fifo with writer") {
+        writer = std::thread([name]() {
+            const int fd = ::open(name.constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    // Should the window wait all the same, the pipe is fed and closed after a few seconds,
+    // so that the test fails instead of hanging.
+    std::atomic<bool> done { false };
+    std::thread rescue([name, kind, &done]() {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done && kind.startsWith("fifo")) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+
+    QtKelm w;
+    {
+        NoMessageBox noMessage;
+        w.loadFile(dataFile("spaces_unlabelled.txt"));
+    }
+    const QString dir = w.dataDir;
+    testhelpers::MessageBoxRecord record;
+    QElapsedTimer clock;
+    clock.start();
+    testhelpers::acceptFileDialogThenRecordMessage(path, &record);
+    w.loadData();
+    const qint64 waited = clock.elapsed();
+    done = true;
+    rescue.join();
+    if (writer.joinable()) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    QVERIFY(record.seen);
+    QCOMPARE(record.title, QStringLiteral("QtKelm"));
+    QCOMPARE(record.text, QStringLiteral("Fehler beim \u00d6ffnen der Datei!"));
+    QVERIFY2(waited < 1000, qPrintable(QString::number(waited)));
+    // As for any file that cannot be opened, the table loaded before stays.
+    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.rowCount, 4);
+    QCOMPARE(w.dataDir, dir);
+}
+
+// Another program cuts the file short and writes it anew while the window reads it: each
+// load ends in a table or in a warning, never in a crash.
+void TestLoad::fileShrinkingWhileRead()
+{
+    QByteArray content;
+    for (int r = 0; r < 400000; ++r)
+        content += QByteArray::number(r) + '\t' + QByteArray::number(r % 97) + '\n';
+    const QString path = writeTemp("changing.txt", content);
+    const QByteArray name = QFile::encodeName(path);
+
+    std::atomic<bool> done { false };
+    std::thread changer([&]() {
+        while (!done) {
+            if (::truncate(name.constData(), 0) != 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (::truncate(name.constData(), content.size()) != 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+
+    QtKelm w;
+    QTimer answer; // answers every warning
+    QObject::connect(&answer, &QTimer::timeout, [&]() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    answer.start(5);
+    int loaded = 0;
+    for (int i = 0; i < 15; ++i) {
+        w.loadFile(path);
+        if (w.dataLoaded) {
+            ++loaded;
+            verifyTableInvariants(w);
+        } else {
+            verifyNoTable(w);
+        }
+        if (QTest::currentTestFailed())
+            break;
+    }
+    done = true;
+    changer.join();
+    qInfo("%d of 15 loads found a whole table", loaded);
 }
 
 void TestLoad::hundredMegabyteLine()

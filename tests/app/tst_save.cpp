@@ -5,12 +5,14 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
 #include "app/QtKelm.h"
 #include "app/VisibleDataWriter.h"
+#include "dialogs/Viewer.h"
 #include "tests/common/TestHelpers.h"
 #include "tests/dialogs/VisibleFixture.h"
 
@@ -88,6 +90,8 @@ private slots:
     // The main window's writer
     void savesVisibleRowsInTableOrder();
     void savesEveryRowWithFullRange();
+    void rowsAtRepeatedExtremesAreKept_data();
+    void rowsAtRepeatedExtremesAreKept();
     void cancelLeavesFileUntouched();
     void nothingHappensWithoutTable();
     void warnsWhenFileCannotBeCreated();
@@ -281,6 +285,40 @@ void TestSave::savesEveryRowWithFullRange()
     w.saveData();
     // The rows holding each column's minimum and maximum are in.
     QCOMPARE(readFile(name), visiblefixture::fileOf({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+}
+
+void TestSave::rowsAtRepeatedExtremesAreKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("four-line table") << QStringLiteral(KESTROV_TEST_DATA_DIR "/repeated_extremes.txt") << 4;
+    QTest::newRow("PDB records") << QStringLiteral(KESTROV_TEST_DATA_DIR "/atoms_mixed.pdb") << 5;
+    QTest::newRow("awkward PDB records") << QStringLiteral(KESTROV_TEST_DATA_DIR "/atoms_awkward.pdb") << 7;
+}
+
+// Before any bound is moved, every row is visible: one that repeats its column's maximum or
+// minimum too, though its normalised value is computed with a rounded centre and factor.
+void TestSave::rowsAtRepeatedExtremesAreKept()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QtKelm w;
+    w.loadFile(file);
+    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.rowCount, rows);
+    QCOMPARE(w.visibleCount, rows);
+
+    const QString name = m_dir.filePath("extremes.txt");
+    testhelpers::acceptNextFileDialog(name);
+    w.findChild<QPushButton*>("saveButton")->click();
+    const QList<QByteArray> lines = readFile(name).split('\n');
+    QCOMPARE(lines.size(), rows + 1); // the last line end leaves an empty piece
+    if (file.endsWith("repeated_extremes.txt"))
+        QCOMPARE(readFile(name), QByteArray("-20\n-19.9\n-20\n-19.9\n"));
+
+    w.findChild<QPushButton*>("viewButton")->click();
+    QCOMPARE(w.dataViewer->table->rowCount(), rows);
+    w.dataViewer->hide();
 }
 
 void TestSave::cancelLeavesFileUntouched()
