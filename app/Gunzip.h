@@ -12,6 +12,8 @@
 // after the last member are padding. No input gives no output.
 // Returns None; BadCompression when the stream is corrupt, cut short, or followed by
 // bytes that are neither a member nor padding; TooLarge when the output would exceed
-// limit bytes or memory runs out. After a failure out is empty. Allocates only out's
-// bytes and zlib's state; never throws.
+// limit bytes or memory runs out. After a failure out is empty. A member that does not
+// fit the output is decompressed again into a larger one; the first output is as large
+// as the last member says it is. Allocates only out's bytes and the decompressor's state;
+// never throws.
 TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit) noexcept;

@@ -107,8 +107,10 @@ struct Site
         float value = 0; // text that is no number gives 0, as in a PDB file
         if (v.null)
             value = std::numeric_limits<float>::quiet_NaN();
-        else
+        else if (parsePlainFloat(v.begin, v.end, value) != v.end) {
+            value = 0; // the plain number was not the whole value
             parseFloatField(v.begin, v.end, value);
+        }
         values[field] = value;
     }
 };
@@ -315,8 +317,6 @@ TableReadResult readMmcif(const char* begin, const char* end)
         return failure(TableReadError::NoAtoms);
     if (rows > size_t(INT_MAX))
         return failure(TableReadError::TooLarge);
-    for (auto& column : result.data)
-        column.shrink_to_fit();
     result.colCount = kColumns;
     result.rowCount = int(rows);
     fillNumberNames(result.colNames, kColumns);

@@ -1,12 +1,15 @@
-// Loading a large delimited table: the reader core with the statistics and normalisation
-// that end every load, against a straightforward Qt reader and a bare from_chars loop over
-// the same bytes. Prints times, ratios and peak memory.
+// Loading large files: the reader cores with the statistics and normalisation that end
+// every load. A delimited table against a straightforward Qt reader and a bare from_chars
+// loop over the same bytes; the plain reads that the loader uses against mapping the file;
+// the same table gzipped; a million atoms as mmCIF against the same atoms as PDB records.
+// Prints times, ratios and peak memory.
 
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -15,8 +18,10 @@
 
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
+#include "app/MmcifReader.h"
 #include "app/TableReader.h"
 #include "bench/BenchUtil.h"
+#include <libdeflate.h>
 
 namespace {
 
@@ -24,6 +29,10 @@ constexpr int kRows = 1000000;
 constexpr int kColumns = 5;
 constexpr int kRepeats = 5;
 const char* const kFileName = "/tmp/kestrov_bench_load.txt";
+const char* const kGzipName = "/tmp/kestrov_bench_load.txt.gz";
+const char* const kPdbName = "/tmp/kestrov_bench_atoms.pdb";
+const char* const kMmcifName = "/tmp/kestrov_bench_atoms.cif";
+constexpr int kAtoms = 1000000;
 
 // A labelled tab-separated table: a header of five labels, then a row name and five
 // numbers of different magnitudes and notations per line.
@@ -42,36 +51,171 @@ bool writeTable()
     return std::fclose(out) == 0;
 }
 
+// The table gzipped at gzip's default level (6).
+bool writeGzip()
+{
+    QFile in(QString::fromLatin1(kFileName));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray plain = in.readAll();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    if (!compressor)
+        return false;
+    QByteArray packed(qsizetype(libdeflate_gzip_compress_bound(compressor, size_t(plain.size()))), '\0');
+    const size_t size = libdeflate_gzip_compress(
+        compressor, plain.constData(), size_t(plain.size()), packed.data(), size_t(packed.size()));
+    libdeflate_free_compressor(compressor);
+    QFile out(QString::fromLatin1(kGzipName));
+    return size > 0 && out.open(QIODevice::WriteOnly)
+        && out.write(packed.constData(), qint64(size)) == qint64(size);
+}
+
+// One atom of a made-up structure: chains of residues of a few atoms along a coil.
+struct Atom
+{
+    int serial;
+    const char* name;
+    const char* element;
+    const char* residue;
+    char chain;
+    int sequence;
+    double x, y, z;
+    double occupancy, bFactor;
+};
+
+template<class F> void forEachAtom(F&& write)
+{
+    static const char* const kNames[] = { "N", "CA", "C", "O", "CB" };
+    static const char* const kElements[] = { "N", "C", "C", "O", "C" };
+    static const char* const kResidues[] = { "ALA", "GLY", "SER", "LEU", "HIS", "PHE" };
+    std::mt19937 random(777u);
+    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+    for (int i = 0; i < kAtoms; ++i) {
+        const int residue = i / 5;
+        const double t = residue * 0.3;
+        // Chains of 9,000 residues keep every residue number within four digits.
+        Atom a { i + 1, kNames[i % 5], kElements[i % 5], kResidues[residue % 6],
+            char('A' + (residue / 9000) % 26), residue % 9000 + 1, 40.0 * std::cos(t) + jitter(random),
+            40.0 * std::sin(t) + jitter(random), std::fmod(t, 180.0) - 90.0 + jitter(random), 1.0,
+            20.0 + 10.0 * (jitter(random) + 0.5) };
+        write(a);
+    }
+}
+
+// The atoms as ATOM records of a PDB file (serial numbers above 99,999 wrap, as the
+// format's five columns do in files written by common programs).
+bool writePdb()
+{
+    std::FILE* out = std::fopen(kPdbName, "wb");
+    if (!out)
+        return false;
+    std::fputs("HEADER    MADE-UP COIL FOR THE LOAD BENCHMARK\n", out);
+    forEachAtom([out](const Atom& a) {
+        std::fprintf(out, "ATOM  %5d  %-3s %3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s\n",
+            a.serial % 100000, a.name, a.residue, a.chain, a.sequence, a.x, a.y, a.z, a.occupancy, a.bFactor,
+            a.element);
+    });
+    std::fputs("END\n", out);
+    return std::fclose(out) == 0;
+}
+
+// The same atoms as the _atom_site table of an mmCIF file, with the items the archive
+// writes (21 per atom).
+bool writeMmcif()
+{
+    std::FILE* out = std::fopen(kMmcifName, "wb");
+    if (!out)
+        return false;
+    std::fputs("data_COIL\n#\n_entry.id COIL\n#\nloop_\n", out);
+    for (const char* item : { "group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id",
+             "label_comp_id", "label_asym_id", "label_entity_id", "label_seq_id", "pdbx_PDB_ins_code",
+             "Cartn_x", "Cartn_y", "Cartn_z", "occupancy", "B_iso_or_equiv", "pdbx_formal_charge",
+             "auth_seq_id", "auth_comp_id", "auth_asym_id", "auth_atom_id", "pdbx_PDB_model_num" })
+        std::fprintf(out, "_atom_site.%s\n", item);
+    forEachAtom([out](const Atom& a) {
+        std::fprintf(out,
+            "ATOM   %-7d %s %-4s . %s %c 1 %-4d ? %-8.3f %-8.3f %-8.3f %.2f %-6.2f ? %-4d %s %c %-4s 1\n",
+            a.serial, a.element, a.name, a.residue, a.chain, a.sequence, a.x, a.y, a.z, a.occupancy,
+            a.bFactor, a.sequence, a.residue, a.chain, a.name);
+    });
+    std::fputs("#\n", out);
+    return std::fclose(out) == 0;
+}
+
 struct Table
 {
     std::vector<std::vector<float>> data;
     std::vector<std::string> rowNames;
 };
 
-// The reader as the window runs it, plus the prepare math (statistics and normalised
-// columns) unless readOnly.
-size_t loadWithCore(bool readOnly)
+using Reader = TableReadResult (*)(const char*, const char*) noexcept;
+
+// The statistics and normalised columns with which every load ends.
+void prepare(const TableReadResult& table)
 {
-    QFile file(QString::fromLatin1(kFileName));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    TableReadResult table;
-    {
-        FileBytes bytes;
-        if (!bytes.load(file))
-            return 0;
-        table = readDelimitedTable(bytes.begin(), bytes.end());
-    }
-    if (!table.ok())
-        return 0;
-    if (readOnly)
-        return size_t(table.rowCount);
     std::vector<std::vector<float>> normData(table.data.size());
     for (size_t c = 0; c < table.data.size(); ++c) {
         const std::vector<float>& values = table.data[c];
         const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
         stats.normaliseColumn(values.data(), values.size(), normData[c]);
     }
+}
+
+// A file as the window loads it: its bytes read (and decompressed), one of the readers,
+// then the prepare math unless readOnly.
+size_t loadWithCore(const char* name, Reader reader, bool compressed, bool readOnly)
+{
+    QFile file(QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    TableReadResult table;
+    {
+        FileBytes bytes;
+        if (bytes.load(file) != TableReadError::None)
+            return 0;
+        if (compressed && bytes.decompress() != TableReadError::None)
+            return 0;
+        table = reader(bytes.begin(), bytes.end());
+    }
+    if (!table.ok())
+        return 0;
+    if (!readOnly)
+        prepare(table);
+    return size_t(table.rowCount);
+}
+
+QByteArray fileBytes(const char* name)
+{
+    QFile file(QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+size_t coreOnBytes(const QByteArray& bytes, Reader reader)
+{
+    const TableReadResult table = reader(bytes.constData(), bytes.constData() + bytes.size());
+    return table.ok() ? size_t(table.rowCount) : 0;
+}
+
+size_t loadWithCore(bool readOnly)
+{
+    return loadWithCore(kFileName, readDelimitedTable, false, readOnly);
+}
+
+// The table read from a mapping of the file, as the loader did before it read with plain
+// reads (which a file shortened meanwhile cannot fault).
+size_t loadMapped()
+{
+    QFile file(QString::fromLatin1(kFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 size = file.size();
+    const char* p = reinterpret_cast<const char*>(file.map(0, size));
+    if (!p)
+        return 0;
+    const TableReadResult table = readDelimitedTable(p, p + size);
+    if (!table.ok())
+        return 0;
+    prepare(table);
     return size_t(table.rowCount);
 }
 
@@ -183,7 +327,7 @@ void print(const char* name, const Timing& t, size_t rows)
 
 } // namespace
 
-int main(int, char** argv)
+int main()
 {
     if (!writeTable()) {
         std::fprintf(stderr, "cannot write %s\n", kFileName);
@@ -214,8 +358,53 @@ int main(int, char** argv)
     std::printf("straightforward / core:    %.2f wall, %.2f user  (target >= 4)\n",
         simple.wallMs / core.wallMs, simple.userMs / core.userMs);
     std::printf("peak RSS after the core runs: %ld KiB\n", corePeak);
-    std::printf("peak RSS of the whole run: %ld KiB (file %.1f MB mapped or read)\n", bench::peakRssKiB(),
-        double(written.size()) / 1e6);
+
+    // The plain reads that cannot fault, against reading the same bytes from a mapping.
+    const Timing mapped = bestOf(loadMapped, rows);
+    print("mapped file + statistics (no copy):", mapped, rows);
+    std::printf("plain reads cost:          %+.1f ms wall, %+.1f ms user, %+.1f ms sys (%.2f wall)\n",
+        core.wallMs - mapped.wallMs, core.userMs - mapped.userMs, core.systemMs - mapped.systemMs,
+        core.wallMs / mapped.wallMs);
+
+    // The same table gzipped.
+    if (!writeGzip()) {
+        std::fprintf(stderr, "cannot write %s\n", kGzipName);
+        return 1;
+    }
+    std::printf("\ngzipped table: %.1f MB\n", double(QFile(QString::fromLatin1(kGzipName)).size()) / 1e6);
+    const Timing gz = bestOf([] { return loadWithCore(kGzipName, readDelimitedTable, true, false); }, rows);
+    print("gzipped: read, decompress, core, stats:", gz, rows);
+    std::printf("gzipped / uncompressed:    %.2f wall, %.2f user  (target <= 2)\n", gz.wallMs / core.wallMs,
+        gz.userMs / core.userMs);
+    QFile::remove(QString::fromLatin1(kGzipName));
     QFile::remove(QString::fromLatin1(kFileName));
+
+    // A million atoms as mmCIF and as PDB records.
+    if (!writePdb() || !writeMmcif()) {
+        std::fprintf(stderr, "cannot write %s or %s\n", kPdbName, kMmcifName);
+        return 1;
+    }
+    std::printf("\natoms: %d, PDB file %.1f MB, mmCIF file %.1f MB\n", kAtoms,
+        double(QFile(QString::fromLatin1(kPdbName)).size()) / 1e6,
+        double(QFile(QString::fromLatin1(kMmcifName)).size()) / 1e6);
+    const Timing pdb = bestOf([] { return loadWithCore(kPdbName, readPdbAtoms, false, false); }, rows);
+    print("PDB: read, core, stats:", pdb, rows);
+    const Timing cif = bestOf([] { return loadWithCore(kMmcifName, readMmcifAtoms, false, false); }, rows);
+    print("mmCIF: read, core, stats:", cif, rows);
+    std::printf("mmCIF / PDB:               %.2f wall, %.2f user  (target <= 2)\n", cif.wallMs / pdb.wallMs,
+        cif.userMs / pdb.userMs);
+    // The reader cores alone, on bytes already in memory.
+    const QByteArray pdbBytes = fileBytes(kPdbName);
+    const QByteArray cifBytes = fileBytes(kMmcifName);
+    const Timing pdbCore = bestOf([&] { return coreOnBytes(pdbBytes, readPdbAtoms); }, rows);
+    print("PDB core on bytes in memory:", pdbCore, rows);
+    const Timing cifCore = bestOf([&] { return coreOnBytes(cifBytes, readMmcifAtoms); }, rows);
+    print("mmCIF core on bytes in memory:", cifCore, rows);
+    std::printf("mmCIF / PDB, cores alone:  %.2f wall, %.2f user\n", cifCore.wallMs / pdbCore.wallMs,
+        cifCore.userMs / pdbCore.userMs);
+    QFile::remove(QString::fromLatin1(kPdbName));
+    QFile::remove(QString::fromLatin1(kMmcifName));
+
+    std::printf("\npeak RSS of the whole run: %ld KiB\n", bench::peakRssKiB());
     return 0;
 }

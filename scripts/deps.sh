@@ -5,7 +5,7 @@
 # prints the command that installs them and fails.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev gemmi-dev tao-pegtl-dev)
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libdeflate-dev gemmi-dev tao-pegtl-dev)
 if [ "${1:-build}" = "run" ]; then
     packages+=(qt6-qpa-plugins)
 fi

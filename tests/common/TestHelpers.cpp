@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <libdeflate.h>
 #include <memory>
-#include <zlib.h>
 
 #include "app/Trace.h"
 #include "plot/DrawWidget.h"
@@ -118,20 +118,16 @@ QByteArray readFile(const QString& fileName)
 
 QByteArray gzipped(const QByteArray& bytes, int level)
 {
-    z_stream zs {};
-    constexpr int kGzipWindowBits = 16 + MAX_WBITS;
-    constexpr int kMemoryLevel = 8; // zlib's default
-    if (deflateInit2(&zs, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2 failed");
-    QByteArray out(qsizetype(deflateBound(&zs, uLong(bytes.size()))) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    zs.avail_in = uInt(bytes.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
-        qFatal("deflate failed");
-    out.resize(qsizetype(zs.total_out));
-    deflateEnd(&zs);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor)
+        qFatal("libdeflate_alloc_compressor failed");
+    QByteArray out(qsizetype(libdeflate_gzip_compress_bound(compressor, size_t(bytes.size()))), '\0');
+    const size_t size = libdeflate_gzip_compress(
+        compressor, bytes.constData(), size_t(bytes.size()), out.data(), size_t(out.size()));
+    libdeflate_free_compressor(compressor);
+    if (size == 0)
+        qFatal("libdeflate_gzip_compress failed");
+    out.truncate(qsizetype(size));
     return out;
 }
 

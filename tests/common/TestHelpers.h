@@ -53,9 +53,9 @@ QByteArray readFile(const QString& fileName);
 // The data symbols of a plot by the row they show.
 QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot);
 
-// The gzip form of bytes (one member, as the gzip program writes it); level 0 stores them
-// uncompressed, -1 is zlib's default.
-QByteArray gzipped(const QByteArray& bytes, int level = -1);
+// The gzip form of bytes (one member); level 0 stores them uncompressed, 6 is gzip's
+// default, 12 the most.
+QByteArray gzipped(const QByteArray& bytes, int level = 6);
 
 // Captures the diagnostic trace lines while alive (they are switched on meanwhile).
 class TraceCapture
