@@ -721,6 +721,9 @@ void TestLoad::missingValuesAreKept()
         emit chooser->activated(index);
     }
     QCOMPARE(w.assignment, (std::vector<int> { 0, 1, -1, 3, 2 }));
+    // All five rows pass the filter; only the one with finite X, Y, Color and Size is drawn.
+    QCOMPARE(w.visibleCount, 5);
+    QCOMPARE(testhelpers::symbolsByRow(w.drawWidget).keys(), QList<int> { 0 });
 
     w.findChild<QPushButton*>("viewButton")->click();
     const QList<QStringList> listed {
