@@ -336,15 +336,19 @@ void TestSave::cancelLeavesFileUntouched()
 void TestSave::nothingHappensWithoutTable()
 {
     QtKelm w;
+    // A watcher that ends with this test: one that outlived it could close the next test's
+    // dialog, or write to this finished frame when a slow run keeps it waiting.
     bool dialogSeen = false;
-    testhelpers::onNextModal(
-        [&](QWidget* modal) {
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
             dialogSeen = true;
             modal->close();
-        },
-        200);
+        }
+    });
+    watcher.start(10);
     w.saveData();
-    QTest::qWait(300); // let the watcher expire, so it cannot answer a later dialog
+    watcher.stop();
     QVERIFY(!dialogSeen);
     QVERIFY(w.visibleData.empty());
 }
