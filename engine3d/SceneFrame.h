@@ -93,6 +93,15 @@ public:
     {
         return tetrahedra() ? tetrahedronParts[ref >> 2].depth[ref & 3u] : pointParts[ref].depth;
     }
+    // Asks the processor for what drawing symbol i needs, ahead of its use: painters that visit
+    // the symbols out of order (a band's few among many) then do not wait for each in turn.
+    void prefetch(std::size_t i) const
+    {
+        if (tetrahedra())
+            __builtin_prefetch(&tetrahedronParts[i]);
+        else
+            __builtin_prefetch(&pointParts[i]);
+    }
     // Lights symbol i's faces (or point) again, after its base colour changed.
     void reshade(std::size_t i);
 
@@ -109,8 +118,8 @@ public:
 
 private:
     // What drawing needs of one symbol: projected corners, and colours and depths of the faces
-    // that show. One cache line for a tetrahedron.
-    struct TetrahedronPart
+    // that show. One cache line for a tetrahedron, aligned to it, so that one read brings all.
+    struct alignas(64) TetrahedronPart
     {
         Point2 corner[4];
         int color[4];

@@ -751,9 +751,15 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
 
     // The symbols that reach the band, in the cloud's order.
     const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
+    // Symbols ahead of the one drawn are asked for early, so that their reads overlap.
+    constexpr std::size_t kAhead = 12;
     for (int part = 0; part < scratch.parts; ++part) {
-        for (const std::uint32_t i :
-            scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)]) {
+        const std::vector<std::uint32_t>& bin
+            = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+        for (std::size_t k = 0; k < bin.size(); ++k) {
+            if (k + kAhead < bin.size())
+                frame.prefetch(bin[k + kAhead]);
+            const std::uint32_t i = bin[k];
             if (!frame.tetrahedra()) {
                 const SceneFrame::Point2& p = frame.corner(i, 0);
                 float x, y;

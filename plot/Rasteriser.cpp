@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // Pixel (i, j) is the square [i, i + 1) x [j, j + 1) of pixel coordinates; its centre is
 // (i + 0.5, j + 0.5).
@@ -81,13 +82,41 @@ inline void drawSpan(const PixelBand& band, int row, int first, int last, std::u
     }
 }
 
-// Every pixel is found from the edge's own equation (not by steps), so that every band finds the
-// same pixels.
+// The rows (columns) of an edge's inner columns (rows) in 32.32 fixed point: the position at
+// column (row) k is start + k * step, exactly, whatever column (row) a band starts with, so
+// that every band finds the same pixels.
+struct FixedLine
+{
+    std::int64_t start;
+    std::int64_t step;
+    std::int64_t at(int k) const { return start + std::int64_t(k) * step; }
+    static int whole(std::int64_t v) { return int(v >> 32); } // rounds toward minus infinity
+};
+
+constexpr double kFixedOne = 4294967296.0; // 2^32
+
+// Rounding toward minus infinity of a value within the reach of a 64-bit integer.
+inline std::int64_t floorTo64(double v)
+{
+    const std::int64_t t = std::int64_t(v);
+    return t - (double(t) > v);
+}
+
+// The line v = v0 + (k + 0.5 - u0) * slope over columns (rows) k.
+inline FixedLine fixedLine(double u0, double v0, double slope)
+{
+    return { floorTo64((v0 + (0.5 - u0) * slope) * kFixedOne), floorTo64(slope * kFixedOne) };
+}
+
 void drawEdge(
     const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth)
 {
     const double dx = double(x1) - x0;
     const double dy = double(y1) - y0;
+    const auto plot = [&](int i, int j) {
+        if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
+            put(band, i, j, colour, depth);
+    };
     if (std::fabs(dx) >= std::fabs(dy)) {
         // One pixel per column: the edge's row at the column's centre line, or at the edge's end
         // where the centre line lies beyond it.
@@ -102,33 +131,38 @@ void drawEdge(
         if (high < float(band.top) - 1.0f || low > float(band.bottom) + 1.0f || lastColumn < 0
             || firstColumn >= band.width)
             return;
-        const auto plot = [&](int i, int j) {
-            if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
-                put(band, i, j, colour, depth);
-        };
         plot(firstColumn, floorToInt(y0));
         if (lastColumn == firstColumn)
             return;
         plot(lastColumn, floorToInt(y1));
-        // Row at column i: at + i * slope.
-        const double slope = dy / dx;
-        const double at = y0 + (0.5 - x0) * slope;
         int from = std::max(firstColumn + 1, 0);
         int to = std::min(lastColumn - 1, band.width - 1);
-        if (slope != 0.0 && (low < float(band.top) || high >= float(band.bottom))) {
+        if (from > to)
+            return;
+        const double slope = dy / dx;
+        const FixedLine line = fixedLine(x0, y0, slope);
+        if (low >= float(band.top) + 1.0f && high < float(band.bottom) - 1.0f) {
+            // The whole edge lies well inside the band (the fixed point may be a hair off the
+            // exact rows): every inner column's pixel is in it too.
+            std::int64_t v = line.at(from);
+            for (int i = from; i <= to; ++i, v += line.step)
+                put(band, std::ptrdiff_t(FixedLine::whole(v)) * band.stride + i, colour, depth);
+            return;
+        }
+        if (slope != 0.0) {
             // Only the columns whose rows can lie in the band.
-            const double perRow = 1.0 / slope;
-            const double a = (band.top - 1 - at) * perRow;
-            const double b = (band.bottom + 1 - at) * perRow;
+            const double at = y0 + (0.5 - x0) * slope;
+            const double a = (band.top - 1 - at) / slope;
+            const double b = (band.bottom + 1 - at) / slope;
             from = std::max(from, floorToInt(std::clamp(std::min(a, b), -1.0, double(band.width))) - 1);
             to = std::min(to, floorToInt(std::clamp(std::max(a, b), -1.0, double(band.width))) + 1);
         }
         const unsigned rows = unsigned(band.bottom - band.top);
-        double column = from;
-        for (int i = from; i <= to; ++i, column += 1.0) {
-            const int j = floorToInt(at + column * slope);
+        std::int64_t v = line.at(from);
+        for (int i = from; i <= to; ++i, v += line.step) {
+            const int j = FixedLine::whole(v);
             if (unsigned(j - band.top) < rows)
-                put(band, i, j, colour, depth);
+                put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
         }
     } else {
         // One pixel per row: the edge's column at the row's centre line (or at its end).
@@ -140,25 +174,27 @@ void drawEdge(
         const int lastRow = floorToInt(y1);
         if (lastRow < band.top || firstRow >= band.bottom)
             return;
-        const auto plot = [&](int i, int j) {
-            if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
-                put(band, i, j, colour, depth);
-        };
         plot(floorToInt(x0), firstRow);
         if (lastRow == firstRow)
             return;
         plot(floorToInt(x1), lastRow);
-        // Column at row j: at + j * slope.
-        const double slope = dx / dy;
-        const double at = x0 + (0.5 - y0) * slope;
         const int from = std::max(firstRow + 1, band.top);
         const int to = std::min(lastRow - 1, band.bottom - 1);
+        if (from > to)
+            return;
+        const FixedLine line = fixedLine(y0, x0, dx / dy);
+        std::int64_t u = line.at(from);
+        if (std::min(x0, x1) >= 1.0f && std::max(x0, x1) < float(band.width) - 1.0f) {
+            // Every inner row's pixel lies well within the picture's width.
+            for (int j = from; j <= to; ++j, u += line.step)
+                put(band, std::ptrdiff_t(j) * band.stride + FixedLine::whole(u), colour, depth);
+            return;
+        }
         const unsigned width = unsigned(band.width);
-        double row = from;
-        for (int j = from; j <= to; ++j, row += 1.0) {
-            const int i = floorToInt(at + row * slope);
+        for (int j = from; j <= to; ++j, u += line.step) {
+            const int i = FixedLine::whole(u);
             if (unsigned(i) < width)
-                put(band, i, j, colour, depth);
+                put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
         }
     }
 }
