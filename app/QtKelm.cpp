@@ -74,6 +74,7 @@ QtKelm::QtKelm()
     connect(drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
 
     dataViewer = new Viewer;
+    acceptFileDrops();
 
     resetData();
 

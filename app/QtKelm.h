@@ -14,6 +14,9 @@
 #include "ui_MainWindow.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFile;
 class DrawWidget;
 class Viewer;
@@ -106,4 +109,15 @@ public slots:
     void systemToggled(int);
     void resetPushed();
     void closeEvent(QCloseEvent* event) override;
+
+protected:
+    // Drag and drop (QtKelmDrop.cpp): a local file dropped anywhere on the window, plots
+    // included, loads as if it had been chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Makes the whole window, plots and edits included, one target for dropped files.
+    void acceptFileDrops();
 };
