@@ -7,8 +7,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# Where `make install` puts the program, its menu entry and its file types.
+PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-asan bench format clean deps
+.PHONY: all build run install test test-asan bench format clean deps
 
 all: build
 
@@ -28,6 +30,9 @@ run:
 	fi
 	$(MAKE) --no-print-directory build
 	./$(BUILD)/kestrov
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
