@@ -7,6 +7,9 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The file `make run` opens: `make run FILE=` starts empty, `make run FILE=path/to/table.tsv`
+# with a file of your own.
+FILE       ?= examples/weather_stations.txt
 # Where `make install` puts the program, its menu entry and its file types.
 PREFIX     ?= /usr/local
 
@@ -29,7 +32,7 @@ run:
 	    exit 1; \
 	fi
 	$(MAKE) --no-print-directory build
-	./$(BUILD)/kestrov
+	./$(BUILD)/kestrov $(if $(FILE),"$(FILE)")
 
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
