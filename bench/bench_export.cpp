@@ -4,7 +4,12 @@
 // Runs with 100,000 rows and with 1,000,000 rows and tiny symbols. Prints each part, the
 // whole job and the peak memory.
 //
-//   bench_export [rows ...]     (default: 100000 1000000)
+// Before that, the same picture of the 100,000-row table as whole processes, side by side:
+// Kestrov's export from the command line against matplotlib and gnuplot drawing a 3D scatter
+// plot of the same five columns (position, colour, size) into a PNG of the same size. A peer
+// that is not installed is skipped, and the output says so.
+//
+//   bench_export [--compare-only] [rows ...]     (default: 100000 1000000)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +32,7 @@
 
 #include "app/QtKelm.h"
 #include "bench/BenchUtil.h"
+#include "bench/ProcessRace.h"
 #include "dialogs/ExportWidget.h"
 #include "plot/DrawWidget.h"
 
@@ -184,6 +191,155 @@ double msSinceProcessStart()
     return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
 }
 
+// Rows of the table that the programs race on, and the runs of each; the runs take turns, so
+// that a busy moment of the machine falls on all of them alike.
+constexpr int kRaceRows = 100000;
+constexpr int kRaceRuns = 5;
+
+// The same job for matplotlib: read the table, scatter the five columns in 3D, save the PNG.
+const char* const kMatplotlibScript = R"(import sys
+import matplotlib
+matplotlib.use("Agg")
+import numpy as np
+import matplotlib.pyplot as plt
+table, out, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+d = np.loadtxt(table, skiprows=1, usecols=(1, 2, 3, 4, 5))
+size = d[:, 4]
+fig = plt.figure(figsize=(width / 100, height / 100), dpi=100)
+ax = fig.add_subplot(projection="3d")
+ax.scatter(d[:, 0], d[:, 1], d[:, 2], c=d[:, 3], cmap="RdYlGn", s=1 + 99 * (size - size.min()) / np.ptp(size))
+fig.savefig(out, dpi=100)
+)";
+
+// And for gnuplot; the terminal is the third argument. The size column runs from 0 to 10.
+const char* const kGnuplotScript = R"(eval sprintf("set terminal %s size %s,%s", ARG3, ARG4, ARG5)
+set output ARG2
+set palette defined (0 "red", 0.5 "yellow", 1 "green")
+unset key
+splot ARG1 every ::1 using 2:3:4:(0.2 + $6 / 5):5 with points pointtype 7 pointsize variable linecolor palette
+)";
+
+struct Racer
+{
+    std::string name;
+    std::string version; // empty: not installed
+    std::string missing; // what to install when it is not
+    std::vector<std::string> argv;
+    QString picture;
+    std::vector<double> wall, cpu;
+    long peakKiB = 0;
+    bool failed = false;
+};
+
+std::string pythonWithMatplotlib()
+{
+    // The Debian package goes with the system's interpreter, which a python3 earlier in PATH
+    // may hide.
+    for (const char* python : { "python3", "/usr/bin/python3" }) {
+        const std::string version = bench::firstLineOf(
+            std::string(python) + " -c 'import numpy, matplotlib; print(matplotlib.__version__)'");
+        if (!version.empty())
+            return std::string(python) + " " + version;
+    }
+    return std::string();
+}
+
+void race()
+{
+    const QString table = tablePath(kRaceRows);
+    if (!QFile::exists(table) && !writeTable(table, kRaceRows)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
+        return;
+    }
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    const auto local = [](const QString& name) { return std::string(QFile::encodeName(name).constData()); };
+    QFile matplotlibScript(path("scatter.py"));
+    QFile gnuplotScript(path("scatter.gp"));
+    if (!dir.isValid() || !matplotlibScript.open(QIODevice::WriteOnly)
+        || !gnuplotScript.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write the peers' scripts\n");
+        return;
+    }
+    matplotlibScript.write(kMatplotlibScript);
+    gnuplotScript.write(kGnuplotScript);
+    matplotlibScript.close();
+    gnuplotScript.close();
+    const std::string w = std::to_string(kWidth), h = std::to_string(kHeight);
+
+    std::vector<Racer> racers;
+    Racer kestrov { "kestrov --export", "", "", {}, path("kestrov.png") };
+    kestrov.version = "this build";
+    kestrov.argv = { KESTROV_EXECUTABLE, "--export", local(kestrov.picture), "--size-px", w + "x" + h, "--x",
+        "x", "--y", "y", "--z", "z", "--color", "color", "--size", "size", local(table) };
+    racers.push_back(kestrov);
+
+    Racer matplotlib { "matplotlib (Agg)", "", "Debian package python3-matplotlib", {},
+        path("matplotlib.png") };
+    const std::string python = pythonWithMatplotlib();
+    if (!python.empty()) {
+        matplotlib.version = python.substr(python.find(' ') + 1);
+        matplotlib.argv = { python.substr(0, python.find(' ')), local(path("scatter.py")), local(table),
+            local(matplotlib.picture), w, h };
+    }
+    racers.push_back(matplotlib);
+
+    const std::string gnuplot = bench::firstLineOf("gnuplot --version");
+    // pngcairo draws antialiased, as Kestrov's export does; png (libgd) does not.
+    for (const char* terminal : { "pngcairo", "png" }) {
+        Racer r { std::string("gnuplot (") + terminal + ")", "", "Debian package gnuplot-nox", {},
+            path(terminal) + QStringLiteral(".png") };
+        if (!gnuplot.empty()
+            && !bench::firstLineOf(std::string("gnuplot -e 'set terminal ") + terminal + "; print 1'")
+                    .empty()) {
+            r.version = gnuplot;
+            r.argv = { "gnuplot", "-c", local(path("scatter.gp")), local(table), local(r.picture), terminal,
+                w, h };
+        }
+        racers.push_back(r);
+    }
+
+    // One run each first, not counted: fonts, caches and the table in memory, for all alike.
+    for (int run = 0; run <= kRaceRuns; ++run) {
+        for (Racer& r : racers) {
+            if (r.version.empty() || r.failed)
+                continue;
+            QFile::remove(r.picture);
+            const bench::ChildRun c = bench::runChild(r.argv);
+            const QImage picture(r.picture);
+            if (!c.ok || picture.size() != QSize(kWidth, kHeight)) {
+                r.failed = true;
+                continue;
+            }
+            if (run == 0)
+                continue;
+            r.wall.push_back(c.wallMs);
+            r.cpu.push_back(c.cpuMs);
+            r.peakKiB = std::max(r.peakKiB, c.peakKiB);
+        }
+    }
+
+    std::printf("The same %d x %d PNG of the %d-row table, whole processes, %d runs each (median, best):\n",
+        kWidth, kHeight, kRaceRows, kRaceRuns);
+    std::printf("  %-20s %9s %9s %9s %9s %8s  %s\n", "program", "wall", "best", "cpu", "peak MiB",
+        "x kestrov", "version");
+    const double kestrovWall = racers[0].wall.empty() ? 0 : bench::median(racers[0].wall);
+    for (const Racer& r : racers) {
+        if (r.version.empty()) {
+            std::printf("  %-20s skipped: not installed (%s)\n", r.name.c_str(), r.missing.c_str());
+            continue;
+        }
+        if (r.failed || r.wall.empty()) {
+            std::printf("  %-20s failed: no %d x %d picture\n", r.name.c_str(), kWidth, kHeight);
+            continue;
+        }
+        const double wall = bench::median(r.wall);
+        std::printf("  %-20s %7.0fms %7.0fms %7.0fms %9ld %8.1fx  %s\n", r.name.c_str(), wall,
+            *std::min_element(r.wall.begin(), r.wall.end()), bench::median(r.cpu), r.peakKiB / 1024,
+            kestrovWall > 0 ? wall / kestrovWall : 0.0, r.version.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,10 +349,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    bool compareOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--compare-only") == 0)
+            compareOnly = true;
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = { 100000, 1000000 };
+
+    // First, while this process is small: each child starts as a copy of it.
+    race();
+    if (compareOnly)
+        return 0;
 
     // What a user waits for before the first load: the process start, the launcher, Qt and the
     // window. Measured once, with a window of the job's size.
