@@ -221,6 +221,12 @@ splot ARG1 every ::1 using 2:3:4:(0.2 + $6 / 5):5 with points pointtype 7 points
 
 struct Racer
 {
+    Racer(std::string racerName, std::string install, QString pictureName)
+        : name(std::move(racerName))
+        , missing(std::move(install))
+        , picture(std::move(pictureName))
+    { }
+
     std::string name;
     std::string version; // empty: not installed
     std::string missing; // what to install when it is not
@@ -268,14 +274,13 @@ void race()
     const std::string w = std::to_string(kWidth), h = std::to_string(kHeight);
 
     std::vector<Racer> racers;
-    Racer kestrov { "kestrov --export", "", "", {}, path("kestrov.png") };
+    Racer kestrov("kestrov --export", "", path("kestrov.png"));
     kestrov.version = "this build";
     kestrov.argv = { KESTROV_EXECUTABLE, "--export", local(kestrov.picture), "--size-px", w + "x" + h, "--x",
         "x", "--y", "y", "--z", "z", "--color", "color", "--size", "size", local(table) };
     racers.push_back(kestrov);
 
-    Racer matplotlib { "matplotlib (Agg)", "", "Debian package python3-matplotlib", {},
-        path("matplotlib.png") };
+    Racer matplotlib("matplotlib (Agg)", "Debian package python3-matplotlib", path("matplotlib.png"));
     const std::string python = pythonWithMatplotlib();
     if (!python.empty()) {
         matplotlib.version = python.substr(python.find(' ') + 1);
@@ -287,10 +292,11 @@ void race()
     const std::string gnuplot = bench::firstLineOf("gnuplot --version");
     // pngcairo draws antialiased, as Kestrov's export does; png (libgd) does not.
     for (const char* terminal : { "pngcairo", "png" }) {
-        Racer r { std::string("gnuplot (") + terminal + ")", "", "Debian package gnuplot-nox", {},
-            path(terminal) + QStringLiteral(".png") };
+        Racer r(std::string("gnuplot (") + terminal + ")", "Debian package gnuplot-nox",
+            path(terminal) + QStringLiteral(".png"));
         if (!gnuplot.empty()
-            && !bench::firstLineOf(std::string("gnuplot -e 'set terminal ") + terminal + "; print 1'")
+            && !bench::firstLineOf(
+                std::string("gnuplot -e 'set terminal ") + terminal + "; set print \"-\"; print 1'")
                     .empty()) {
             r.version = gnuplot;
             r.argv = { "gnuplot", "-c", local(path("scatter.gp")), local(table), local(r.picture), terminal,
@@ -359,11 +365,6 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = { 100000, 1000000 };
 
-    // First, while this process is small: each child starts as a copy of it.
-    race();
-    if (compareOnly)
-        return 0;
-
     // What a user waits for before the first load: the process start, the launcher, Qt and the
     // window. Measured once, with a window of the job's size.
     double startupMs = -1;
@@ -381,6 +382,11 @@ int main(int argc, char** argv)
     std::printf("start-up to the shown window: %.0f ms (clock-tick resolution, %ld ticks per second),"
                 " of which the window %.1f ms\n",
         startupMs, sysconf(_SC_CLK_TCK), window.wall);
+
+    // Before the large tables, while this process is small: each child starts as a copy of it.
+    race();
+    if (compareOnly)
+        return 0;
 
     std::printf("%9s %-5s %9s %9s %9s %9s %9s %9s %11s %9s %8s\n", "rows", "time", "load", "assign", "scene",
         "calc", "export", "(encode)", "whole job", "elements", "png KiB");
