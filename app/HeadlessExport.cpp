@@ -166,9 +166,13 @@ void turn(QtKelm& window, double yawDegrees, double pitchDegrees)
     emit plot.viewerChanged(plot.viewer);
 }
 
-// Permissions of a newly created file (the temporary file starts readable by its owner only).
-mode_t newFileMode()
+// Permissions for the picture: those of the file it replaces, or else those of a newly created
+// file (the temporary file starts readable by its owner only).
+mode_t pictureMode(const QByteArray& target)
 {
+    struct stat existing;
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & mode_t(07777);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mode_t(0666) & ~mask;
@@ -188,10 +192,11 @@ QString writePicture(const PictureFormat& format, DrawWidget& plot, const Export
         return QStringLiteral("cannot write the picture %1: %2").arg(quoted(output), part.errorString());
     part.close();
     const QByteArray partName = QFile::encodeName(part.fileName());
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     if (!format.write(plot, part.fileName(), options.width, options.height, options.white))
         return QStringLiteral("cannot write the picture %1").arg(quoted(output));
-    if (::chmod(partName.constData(), newFileMode()) != 0
-        || std::rename(partName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (::chmod(partName.constData(), pictureMode(targetName)) != 0
+        || std::rename(partName.constData(), targetName.constData()) != 0) {
         return QStringLiteral("cannot write the picture %1: %2")
             .arg(quoted(output), QString::fromLocal8Bit(std::strerror(errno)));
     }

@@ -290,6 +290,7 @@ private slots:
     // Pictures without a window
     void exportNeedsNoDisplay_data();
     void exportNeedsNoDisplay();
+    void exportReplacesEarlierPicture();
     void exportMatchesDialog_data();
     void exportMatchesDialog();
     void pictureShowsTheChoices();
@@ -550,6 +551,30 @@ void TestCommandLine::exportNeedsNoDisplay()
     // No temporary file stays behind.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".plain").size(), 0);
     QVERIFY(QFile::permissions(out) & QFile::ReadOwner);
+}
+
+// Owner, group and others; the flags for the current user repeat the owner's.
+static QFile::Permissions modeOf(const QString& fileName)
+{
+    return QFile::permissions(fileName) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+void TestCommandLine::exportReplacesEarlierPicture()
+{
+    // A new picture gets the permissions of any new file.
+    const QString fresh = m_dir.filePath("fresh.png");
+    QVERIFY(testhelpers::writeFile(m_dir.filePath("reference"), "x"));
+    QCOMPARE(runProgram({ "--export", fresh, kTable }).status, 0);
+    QCOMPARE(modeOf(fresh), modeOf(m_dir.filePath("reference")));
+
+    // A picture written over an earlier file keeps that file's permissions.
+    const QString earlier = m_dir.filePath("earlier.png");
+    QVERIFY(testhelpers::writeFile(earlier, "earlier"));
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(earlier, kept));
+    QCOMPARE(runProgram({ "--export", earlier, "--size-px", "64x48", kTable }).status, 0);
+    QCOMPARE(QImage(earlier).size(), QSize(64, 48));
+    QCOMPARE(modeOf(earlier), kept);
 }
 
 void TestCommandLine::exportMatchesDialog_data()
