@@ -61,13 +61,17 @@ QString explainLoadWarning(const QString& text)
         const char* english;
     };
     static const Known known[] = {
-        { "Fehler beim Öffnen der Datei!", "the file cannot be opened" },
+        { "Fehler beim Öffnen der Datei!", "the file cannot be opened (or is not a regular file)" },
         { "Datei nicht vorhanden oder Datei ist leer!", "the file is empty" },
         { "Keine Daten in der Datei Vorhanden!", "the file holds no data" },
         { "String statt Zahl!", "a field that should hold a number holds text" },
         { "Mindestens zwei Zeilen erforderlich !", "the table needs at least two rows of data" },
         { "Keine Atome in der Datei gefunden!", "the file holds no atom records" },
         { "Datei zu groß für den Speicher!", "the file is too large for the memory" },
+        { "Fehlerhafte mmCIF-Datei!", "the mmCIF file is malformed" },
+        { "Komprimierte Datei beschädigt oder unvollständig!",
+            "the compressed file is damaged or incomplete" },
+        { "Fehler beim Lesen der Datei!", "the file cannot be read" },
     };
     for (const Known& k : known) {
         if (text == QString::fromUtf8(k.german))

@@ -290,6 +290,8 @@ private slots:
     // Pictures without a window
     void exportNeedsNoDisplay_data();
     void exportNeedsNoDisplay();
+    void exportReadsEveryFormat_data();
+    void exportReadsEveryFormat();
     void exportReplacesEarlierPicture();
     void exportMatchesDialog_data();
     void exportMatchesDialog();
@@ -553,6 +555,27 @@ void TestCommandLine::exportNeedsNoDisplay()
     QVERIFY(QFile::permissions(out) & QFile::ReadOwner);
 }
 
+void TestCommandLine::exportReadsEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pdb") << "atoms_mixed.pdb";
+    QTest::newRow("mmCIF") << "atoms_small.cif";
+    QTest::newRow("gzipped mmCIF") << "atoms_small.cif.gz";
+    QTest::newRow("gzipped table") << "labelled_tab.txt.gz";
+}
+
+// The file goes to the window's own load, which tells the formats apart by name.
+void TestCommandLine::exportReadsEveryFormat()
+{
+    QFETCH(QString, file);
+    const QString out = m_dir.filePath("format.png");
+    QFile::remove(out);
+    const Result r = runProgram({ "--export", out, "--x", "3", "--y", "4", "--z", "2", kDataDir + "/" + file });
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QImage(out).size(), QSize(1024, 768));
+}
+
 // Owner, group and others; the flags for the current user repeat the owner's.
 static QFile::Permissions modeOf(const QString& fileName)
 {
@@ -725,6 +748,12 @@ void TestCommandLine::exportFailures_data()
     QTest::newRow("varying columns") << QStringList { "--export", "OUT",
         kDataDir + "/empty_line_bad_line5.txt" }
                                      << png << QStringList { "empty_line_bad_line5.txt'", "line 5" };
+    QTest::newRow("broken mmCIF") << QStringList { "--export", "OUT", kDataDir + "/atoms_broken.cif" } << png
+                                  << QStringList { "atoms_broken.cif'", "mmCIF file is malformed" };
+    QTest::newRow("truncated gzip") << QStringList { "--export", "OUT", kDataDir + "/truncated.txt.gz" }
+                                    << png << QStringList { "truncated.txt.gz'", "damaged or incomplete" };
+    QTest::newRow("folder") << QStringList { "--export", "OUT", kDataDir } << png
+                            << QStringList { "cannot load '" + kDataDir + "'", "not a regular file" };
     QTest::newRow("pdb without atoms") << QStringList { "--export", "OUT", kDataDir + "/no_atoms.pdb" } << png
                                        << QStringList { "no_atoms.pdb'", "no atom records" };
     QTest::newRow("unknown column") << QStringList { "--export", "OUT", "--x", "nosuch", "FILE" } << png
