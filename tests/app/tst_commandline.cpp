@@ -570,7 +570,8 @@ void TestCommandLine::exportReadsEveryFormat()
     QFETCH(QString, file);
     const QString out = m_dir.filePath("format.png");
     QFile::remove(out);
-    const Result r = runProgram({ "--export", out, "--x", "3", "--y", "4", "--z", "2", kDataDir + "/" + file });
+    const Result r
+        = runProgram({ "--export", out, "--x", "3", "--y", "1", "--z", "2", kDataDir + "/" + file });
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
     QCOMPARE(QImage(out).size(), QSize(1024, 768));
