@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <algorithm>
-#include <ranges>
 
 #include "app/Trace.h"
 #include "app/VisibleDataWriter.h"
@@ -32,6 +31,25 @@ bool passesRange(const QtKelm& w, size_t row)
     }
     return true;
 }
+
+// The rows 0 to count - 1 of the table, for collectVisibleRows().
+struct AllRows
+{
+    struct Iterator
+    {
+        int row;
+        int operator*() const { return row; }
+        Iterator& operator++()
+        {
+            ++row;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return row != other.row; }
+    };
+    int count;
+    Iterator begin() const { return { 0 }; }
+    Iterator end() const { return { count }; }
+};
 
 // Rebuilds w.visibleData from the given rows (ascending table indices) that pass the
 // filter and calls listed(row) for each of them. The inner vectors of the previous
@@ -81,7 +99,7 @@ void QtKelm::viewData()
 
     QStringList rowLabels;
     collectVisibleRows(
-        *this, std::views::iota(0, rowCount), [&](size_t row) { rowLabels.append(latin1(rowNames[row])); });
+        *this, AllRows { rowCount }, [&](size_t row) { rowLabels.append(latin1(rowNames[row])); });
     showListing(*this, rowLabels);
 }
 
@@ -101,7 +119,7 @@ void QtKelm::saveData()
 {
     if (!dataLoaded)
         return;
-    collectVisibleRows(*this, std::views::iota(0, rowCount), [](size_t) {});
+    collectVisibleRows(*this, AllRows { rowCount }, [](size_t) {});
 
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), dataDir, QString());
     if (fileName.isEmpty())
