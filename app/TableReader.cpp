@@ -232,7 +232,15 @@ TableReadResult readDelimited(const char* begin, const char* end)
     const size_t colCount = fields1;
     const size_t fieldsPerRow = colCount + (result.labelled ? 1 : 0);
 
+    // Room for all rows before the first value: a wide table would otherwise grow each of
+    // its many columns twice. Line 2 is a typical line; line 1 may be the labels.
+    const size_t reserveRows
+        = estimateRows(size_t(end - (hasLine2 ? line2.begin : end)), line2.length, fieldsPerRow);
     result.data.resize(colCount);
+    for (auto& column : result.data)
+        column.reserve(reserveRows);
+    if (result.labelled)
+        result.rowNames.reserve(reserveRows);
 
     const char* b;
     const char* e;
@@ -277,13 +285,6 @@ TableReadResult readDelimited(const char* begin, const char* end)
             result.data[c].push_back(value);
         }
     }
-
-    // Room for the rows to come, once lines 1 and 2 have passed their checks.
-    const size_t reserveRows = estimateRows(size_t(end - lines.pos()), line2.length, fieldsPerRow);
-    for (auto& column : result.data)
-        column.reserve(reserveRows);
-    if (result.labelled)
-        result.rowNames.reserve(reserveRows);
 
     // Lines 3 on, in one pass over their bytes: a plain number ends at a separator or at the
     // line end, so only row names and fields that need trimming or fail are looked at twice.
