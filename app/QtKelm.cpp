@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+#include "app/ColumnChooserModel.h"
+#include "app/ColumnNameModel.h"
 #include "app/Constants.h"
 #include "dialogs/ExportWidget.h"
 #include "dialogs/Viewer.h"
@@ -12,6 +14,8 @@
 namespace {
 constexpr int kSliderRange = int(kestrov::kNormRange); // sliders move in normalised units
 const QString kTitle = QStringLiteral("Kestrov Plotter");
+// The first item of the five dimension choosers.
+const QString kNoColumn = QStringLiteral("none");
 } // namespace
 
 static void initResources()
@@ -25,6 +29,12 @@ QtKelm::QtKelm()
 {
     initResources();
     setupUi(this);
+
+    // One list of labels for all six choosers, however wide the table.
+    columnNames = new ColumnNameModel(this);
+    for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
+        installColumnChooser(chooser, columnNames, kNoColumn);
+    installColumnChooser(rComboBox, columnNames);
 
     drawWidget = new DrawWidget(true);
     auto* drawLayout = new QVBoxLayout;
@@ -90,7 +100,19 @@ QtKelm::QtKelm()
     dataDir = QDir::homePath();
 }
 
-QtKelm::~QtKelm() = default;
+QtKelm::~QtKelm()
+{
+    // The choosers show colNames in place, and the widget tree may still ask them for a
+    // label while it goes (a focus change as the window hides): from here on they list
+    // nothing.
+    columnNames->clear();
+    // The two top-level windows have no parent to delete them. closeEvent() may have
+    // deleted the export dialog already and left a null pointer.
+    delete exportWidget;
+    exportWidget = nullptr;
+    delete dataViewer;
+    dataViewer = nullptr;
+}
 
 void QtKelm::resetData()
 {
@@ -119,10 +141,11 @@ void QtKelm::resetData()
     visibleRows.clear();
     visibleData.clear();
 
-    for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox, rComboBox })
-        chooser->clear();
+    // The dimension choosers keep their "none" item and show it; the filter's chooser is empty.
+    columnNames->clear();
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
-        chooser->addItem(QStringLiteral("none"));
+        chooser->setCurrentIndex(0);
+    rComboBox->setCurrentIndex(-1);
 
     dataLoaded = false;
     setSlidersEnabled(false);
@@ -155,6 +178,9 @@ void QtKelm::resetPushed()
 
 void QtKelm::exportData()
 {
+    // Closing the window deleted the dialog; a window shown again gets a new one.
+    if (!exportWidget)
+        exportWidget = new ExportWidget(drawWidget, QDir::homePath());
     exportWidget->show();
 }
 

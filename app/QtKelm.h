@@ -21,6 +21,7 @@ class QFile;
 class DrawWidget;
 class Viewer;
 class ExportWidget;
+class ColumnNameModel;
 
 class QtKelm : public QWidget, public Ui::MainWindow
 {
@@ -83,6 +84,8 @@ public:
     Viewer* dataViewer = nullptr;
     ExportWidget* exportWidget = nullptr;
     ZOLT3D_II_Creator creator;
+    // The labels that the six column choosers list: colNames, shown in place.
+    ColumnNameModel* columnNames = nullptr;
 
 public slots:
     void loadData();

@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cstddef>
+#include <new>
 
+#include "app/ColumnNameModel.h"
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
 #include "app/MmcifReader.h"
@@ -116,8 +118,9 @@ TableReadResult readTable(QFile& file, Reader reader)
     return reader(bytes.begin(), bytes.end());
 }
 
-// Moves a read table into the window and offers its columns in the six choosers.
-void takeTable(QtKelm& window, TableReadResult&& table)
+// Moves a read table into the window and offers its columns in the six choosers. Returns
+// false, with the window reset and the warning shown, when memory runs out meanwhile.
+bool takeTable(QtKelm& window, TableReadResult&& table)
 {
     window.colCount = table.colCount;
     window.rowCount = table.rowCount;
@@ -125,13 +128,21 @@ void takeTable(QtKelm& window, TableReadResult&& table)
     window.colNames = std::move(table.colNames);
     window.rowNames = std::move(table.rowNames);
 
-    QStringList labels;
-    labels.reserve(qsizetype(window.colNames.size()));
-    for (const std::string& name : window.colNames)
-        labels.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
-    for (QComboBox* chooser : { window.xComboBox, window.yComboBox, window.zComboBox, window.cComboBox,
-             window.sComboBox, window.rComboBox })
-        chooser->addItems(labels);
+    try {
+        window.columnNames->setNames(&window.colNames);
+        for (QComboBox* chooser :
+            { window.xComboBox, window.yComboBox, window.zComboBox, window.cComboBox, window.sComboBox })
+            chooser->setCurrentIndex(0); // "none"
+        window.rComboBox->setCurrentIndex(0); // column 0
+    } catch (const std::bad_alloc&) {
+        // The table goes before the warning, so that the box has memory to show.
+        window.resetData();
+        TableReadResult tooLarge;
+        tooLarge.error = TableReadError::TooLarge;
+        warnReadError(&window, tooLarge);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -171,8 +182,8 @@ void QtKelm::loadFile(const QString& fileName)
         resetData();
         return;
     }
-    takeTable(*this, std::move(table));
-    prepareData();
+    if (takeTable(*this, std::move(table)))
+        prepareData();
 }
 
 void QtKelm::loadPDB(QFile* file)
@@ -185,8 +196,8 @@ void QtKelm::loadPDB(QFile* file)
         resetData();
         return;
     }
-    takeTable(*this, std::move(table));
-    prepareData();
+    if (takeTable(*this, std::move(table)))
+        prepareData();
 }
 
 void QtKelm::prepareData()
