@@ -33,6 +33,8 @@ private slots:
     void exportButtonShowsDialog();
     void resetCenterUnchecksNewCenter();
     void closingClosesExportDialog();
+    void windowDeletesItsOtherWindows_data();
+    void windowDeletesItsOtherWindows();
 };
 
 void TestMainWindow::startState()
@@ -248,6 +250,48 @@ void TestMainWindow::closingClosesExportDialog()
     w->close();
     QVERIFY(dialog.isNull());
     delete w;
+}
+
+void TestMainWindow::windowDeletesItsOtherWindows_data()
+{
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<bool>("exportAgain");
+
+    //                                          closed  export again
+    QTest::newRow("deleted while open") << false << false;
+    QTest::newRow("closed, then deleted") << true << false;
+    QTest::newRow("closed, export again") << true << true;
+}
+
+void TestMainWindow::windowDeletesItsOtherWindows()
+{
+    QFETCH(bool, closedFirst);
+    QFETCH(bool, exportAgain);
+
+    auto* w = new QtKelm;
+    w->show();
+    QPointer<Viewer> viewer = w->dataViewer;
+    QPointer<ExportWidget> dialog = w->exportWidget;
+    // Both are windows of their own, not widgets inside the main window.
+    QVERIFY(viewer->isWindow() && !viewer->parent());
+    QVERIFY(dialog->isWindow() && !dialog->parent());
+    w->exportData();
+    QVERIFY(dialog->isVisible());
+
+    if (closedFirst) {
+        w->close();
+        QVERIFY(dialog.isNull());
+        QVERIFY(!viewer.isNull());
+    }
+    if (exportAgain) {
+        w->show();
+        QTest::mouseClick(w->exportButton, Qt::LeftButton);
+        dialog = w->exportWidget;
+        QVERIFY(dialog && dialog->isVisible() && dialog->isWindow());
+    }
+    delete w;
+    QVERIFY(viewer.isNull());
+    QVERIFY(dialog.isNull());
 }
 
 QTEST_MAIN(TestMainWindow)
