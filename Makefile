@@ -5,6 +5,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+# Seconds that `make fuzz` gives each fuzz target.
+FUZZ_SECONDS ?= 180
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The file `make run` opens: `make run FILE=` starts empty, `make run FILE=path/to/table.tsv`
@@ -13,7 +16,7 @@ FILE       ?= examples/weather_stations.txt
 # Where `make install` puts the program, its menu entry and its file types.
 PREFIX     ?= /usr/local
 
-.PHONY: all build run install test test-asan bench format clean deps
+.PHONY: all build run install test test-asan bench fuzz format clean deps
 
 all: build
 
@@ -55,8 +58,17 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
+# The libFuzzer targets in fuzz/ (clang, ASan and UBSan), each run for FUZZ_SECONDS on its
+# seed corpus and dictionary; fails when one of them finds a fault.
+fuzz:
+	@scripts/deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DKESTROV_BUILD_TESTS=OFF -DKESTROV_BUILD_FUZZ=ON $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that Kestrov needs are installed.
-# Usage: scripts/deps.sh build|run
+# Usage: scripts/deps.sh build|run|fuzz
 # As root the missing packages are installed with apt-get; otherwise the script
 # prints the command that installs them and fails.
 set -euo pipefail
@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libdeflate-dev gemmi-dev tao-pegtl-dev)
 if [ "${1:-build}" = "run" ]; then
     packages+=(qt6-qpa-plugins)
+fi
+if [ "${1:-build}" = "fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,0 +1,50 @@
+#pragma once
+
+// Compares a reader's result with the reference's: the same error (and line), or the
+// same table bit for bit.
+
+#include <cstring>
+
+#include "app/TableReader.h"
+#include "fuzz/FuzzCheck.h"
+
+inline bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The shape every successful read promises.
+inline void checkShape(const TableReadResult& table, int minRows)
+{
+    if (!table.ok())
+        return;
+    FUZZ_CHECK(table.colCount >= 1);
+    FUZZ_CHECK(table.rowCount >= minRows);
+    FUZZ_CHECK(table.data.size() == size_t(table.colCount));
+    FUZZ_CHECK(table.colNames.size() == size_t(table.colCount));
+    FUZZ_CHECK(table.rowNames.size() == size_t(table.rowCount));
+    for (const auto& column : table.data)
+        FUZZ_CHECK(column.size() == size_t(table.rowCount));
+}
+
+inline void checkSame(const TableReadResult& real, const TableReadResult& expected)
+{
+    FUZZ_CHECK(real.error == expected.error);
+    if (!expected.ok()) {
+        if (expected.error == TableReadError::NotANumber || expected.error == TableReadError::VaryingColumns)
+            FUZZ_CHECK(real.line == expected.line);
+        return;
+    }
+    FUZZ_CHECK(real.colCount == expected.colCount);
+    FUZZ_CHECK(real.rowCount == expected.rowCount);
+    FUZZ_CHECK(real.labelled == expected.labelled);
+    FUZZ_CHECK(real.separator == expected.separator);
+    FUZZ_CHECK(real.colNames == expected.colNames);
+    FUZZ_CHECK(real.rowNames == expected.rowNames);
+    FUZZ_CHECK(real.data.size() == expected.data.size());
+    for (size_t c = 0; c < expected.data.size(); ++c) {
+        FUZZ_CHECK(real.data[c].size() == expected.data[c].size());
+        for (size_t r = 0; r < expected.data[c].size(); ++r)
+            FUZZ_CHECK(sameBits(real.data[c][r], expected.data[c][r]));
+    }
+}

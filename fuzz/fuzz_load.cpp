@@ -1,0 +1,123 @@
+// A whole load through the main window: the input becomes a file, the window loads it,
+// columns are chosen for the plot and the filter, one bound is moved and one frame is
+// painted. Warnings are answered at once. Nothing may crash, read out of bounds or leave
+// a table that breaks the window's promises. One window serves every input, as one window
+// serves every load of a session: each load starts from the window's reset.
+//
+// Input: byte 0 picks the file name's ending (and with it the reader), bytes 1 to 5 the
+// columns of X, Y, Z, Color and the filter, byte 6 the lower slider; the rest is the file.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/QtKelm.h"
+#include "fuzz/FuzzCheck.h"
+#include "plot/DrawWidget.h"
+
+namespace {
+
+constexpr size_t kChoiceBytes = 7;
+const char* const kEndings[] = { ".txt", ".pdb", ".PDB", ".dat" };
+constexpr int kEndingCount = int(sizeof kEndings / sizeof kEndings[0]);
+
+QTemporaryDir* workDir = nullptr;
+QtKelm* window = nullptr;
+
+// The chooser's item for byte b, emitted as a user's choice.
+void choose(QComboBox* chooser, uint8_t b)
+{
+    if (chooser->count() == 0)
+        return;
+    const int index = b % chooser->count();
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+}
+
+void checkTable(const QtKelm& w)
+{
+    if (!w.dataLoaded) {
+        FUZZ_CHECK(w.colCount == 0 && w.rowCount == 0 && w.data.empty());
+        FUZZ_CHECK(w.xComboBox->count() == 1 && w.rComboBox->count() == 0);
+        return;
+    }
+    const size_t cols = size_t(w.colCount);
+    const size_t rows = size_t(w.rowCount);
+    FUZZ_CHECK(cols >= 1 && rows >= 1);
+    FUZZ_CHECK(w.data.size() == cols && w.normData.size() == cols && w.colNames.size() == cols);
+    FUZZ_CHECK(w.rowNames.size() == rows && w.tupels.size() == rows);
+    for (size_t c = 0; c < cols; ++c) {
+        FUZZ_CHECK(w.data[c].size() == rows && w.normData[c].size() == rows);
+        // A constant negative column is widened into a reversed range; every figure of a
+        // column stays finite, though.
+        FUZZ_CHECK(std::isfinite(w.colMin[c]) && std::isfinite(w.colMax[c]));
+        FUZZ_CHECK(std::isfinite(w.colCenter[c]) && std::isfinite(w.colScale[c]));
+    }
+    FUZZ_CHECK(w.xComboBox->count() == w.colCount + 1 && w.rComboBox->count() == w.colCount);
+    FUZZ_CHECK(w.visibleCount >= 0 && size_t(w.visibleCount) <= rows);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_load";
+    static char* argv[] = { name, nullptr };
+    new QApplication(argc, argv); // lives as long as the process
+    workDir = new QTemporaryDir;
+    if (!workDir->isValid())
+        std::abort();
+    window = new QtKelm;
+    window->resize(480, 360);
+    window->show();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size < kChoiceBytes)
+        return 0;
+    const QString fileName
+        = workDir->filePath(QStringLiteral("input") + QLatin1String(kEndings[bytes[0] % kEndingCount]));
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(bytes + kChoiceBytes), qint64(size - kChoiceBytes));
+    }
+
+    // Every warning is answered as soon as its box waits.
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, []() {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    answer.start();
+
+    window->loadFile(fileName);
+    checkTable(*window);
+    if (window->dataLoaded) {
+        choose(window->xComboBox, bytes[1]);
+        choose(window->yComboBox, bytes[2]);
+        choose(window->zComboBox, bytes[3]);
+        choose(window->cComboBox, bytes[4]);
+        choose(window->rComboBox, bytes[5]);
+        window->minSlider->setValue(window->minSlider->minimum() + bytes[6] * 8);
+        checkTable(*window);
+    }
+    const QImage frame = window->drawWidget->grab().toImage();
+    FUZZ_CHECK(!frame.isNull());
+    QFile::remove(fileName);
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The delimited-text reader on any bytes: it must neither crash nor read outside them, and
+// must give what the plain reference reader gives -- the same error at the same line, or
+// the same table bit for bit.
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/TableReader.h"
+#include "fuzz/ReferenceReaders.h"
+#include "fuzz/TableCompare.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const char* begin = reinterpret_cast<const char*>(bytes);
+    const TableReadResult table = readDelimitedTable(begin, begin + size);
+    checkShape(table, 2);
+    // A byte-order mark at the start is a matter of the reader's own; the reference knows
+    // nothing of it.
+    if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+        return 0;
+    checkSame(table, reference::readDelimited(QByteArray(begin, qsizetype(size))));
+    return 0;
+}
