@@ -53,7 +53,7 @@ void checkTable(const QtKelm& w)
     const size_t rows = size_t(w.rowCount);
     FUZZ_CHECK(cols >= 1 && rows >= 1);
     FUZZ_CHECK(w.data.size() == cols && w.normData.size() == cols && w.colNames.size() == cols);
-    FUZZ_CHECK(w.rowNames.size() == rows && w.tupels.size() == rows);
+    FUZZ_CHECK(w.rowNames.size() == rows);
     for (size_t c = 0; c < cols; ++c) {
         FUZZ_CHECK(w.data[c].size() == rows && w.normData[c].size() == rows);
         // A constant negative column is widened into a reversed range; every figure of a
@@ -63,6 +63,12 @@ void checkTable(const QtKelm& w)
     }
     FUZZ_CHECK(w.xComboBox->count() == w.colCount + 1 && w.rComboBox->count() == w.colCount);
     FUZZ_CHECK(w.visibleCount >= 0 && size_t(w.visibleCount) <= rows);
+    FUZZ_CHECK(w.visibleRows.size() >= size_t(w.visibleCount));
+    for (int k = 0; k < w.visibleCount; ++k) {
+        const int row = w.visibleRows[size_t(k)];
+        FUZZ_CHECK(row >= 0 && size_t(row) < rows);
+        FUZZ_CHECK(k == 0 || w.visibleRows[size_t(k - 1)] < row);
+    }
 }
 
 } // namespace

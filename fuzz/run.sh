@@ -17,7 +17,7 @@ timeout="${FUZZ_INPUT_TIMEOUT:-25}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for t in "$build"/fuzz/fuzz_*; do
-        [ -x "$t" ] && targets+=("$(basename "$t")")
+        [ -f "$t" ] && [ -x "$t" ] && targets+=("$(basename "$t")")
     done
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
