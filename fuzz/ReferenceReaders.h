@@ -59,6 +59,12 @@ inline QByteArrayList fields(const QByteArray& line, char separator)
     return pieces;
 }
 
+// The text of a file: without a UTF-8 byte-order mark at its start.
+inline QByteArray withoutByteOrderMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
+
 inline bool toFloat(const QByteArray& field, float& value)
 {
     bool ok = false;
@@ -84,8 +90,9 @@ inline std::vector<std::string> numberNames(int count)
     return names;
 }
 
-inline TableReadResult readDelimited(const QByteArray& bytes)
+inline TableReadResult readDelimited(const QByteArray& file)
 {
+    const QByteArray bytes = withoutByteOrderMark(file);
     if (bytes.isEmpty())
         return failure(TableReadError::EmptyFile);
     const Lines lines = splitLines(bytes);
@@ -161,24 +168,37 @@ inline TableReadResult readDelimited(const QByteArray& bytes)
     return result;
 }
 
-inline TableReadResult readPdb(const QByteArray& bytes)
+// An atom record is read by its columns when it is long enough to hold the coordinates,
+// else split at spaces.
+inline TableReadResult readPdb(const QByteArray& file)
 {
     constexpr int kColumns = 5;
+    // Columns of the serial number, residue number and x, y, z: first and last, from 1.
+    constexpr int kFirst[kColumns] = { 7, 23, 31, 39, 47 };
+    constexpr int kLast[kColumns] = { 11, 26, 38, 46, 54 };
     constexpr int kFields[kColumns] = { 1, 5, 6, 7, 8 };
     TableReadResult result;
     result.separator = ' ';
     result.colCount = kColumns;
     result.data.resize(kColumns);
-    for (const QByteArray& line : splitLines(bytes).text) {
+    for (const QByteArray& line : splitLines(withoutByteOrderMark(file)).text) {
         if (!line.startsWith("ATOM"))
             continue;
-        const QByteArrayList list = fields(line, ' ');
-        for (int c = 0; c < kColumns; ++c) {
-            float value = 0;
-            if (kFields[c] >= list.size() || !toFloat(list[kFields[c]], value))
-                value = 0;
-            result.data[size_t(c)].push_back(value);
+        float values[kColumns] = {};
+        if (line.size() >= kLast[kColumns - 1]) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (!toFloat(line.mid(kFirst[c] - 1, kLast[c] - kFirst[c] + 1), values[c]))
+                    values[c] = 0;
+            }
+        } else {
+            const QByteArrayList list = fields(line, ' ');
+            for (int c = 0; c < kColumns; ++c) {
+                if (kFields[c] >= list.size() || !toFloat(list[kFields[c]], values[c]))
+                    values[c] = 0;
+            }
         }
+        for (int c = 0; c < kColumns; ++c)
+            result.data[size_t(c)].push_back(values[c]);
     }
     result.rowCount = int(result.data[0].size());
     if (result.rowCount == 0)

@@ -5,15 +5,18 @@
 // serves every load of a session: each load starts from the window's reset.
 //
 // Input: byte 0 picks the file name's ending (and with it the reader), bytes 1 to 5 the
-// columns of X, Y, Z, Color and the filter, byte 6 the lower slider; the rest is the file.
+// columns of X, Y, Z, Color and the filter, byte 6 the lower slider and the row whose value
+// is then typed as the lower bound; the rest is the file.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +29,8 @@
 namespace {
 
 constexpr size_t kChoiceBytes = 7;
-const char* const kEndings[] = { ".txt", ".pdb", ".PDB", ".dat" };
+const char* const kEndings[]
+    = { ".txt", ".pdb", ".PDB", ".dat", ".cif", ".mmCIF", ".txt.gz", ".pdb.gz", ".cif.gz" };
 constexpr int kEndingCount = int(sizeof kEndings / sizeof kEndings[0]);
 
 QTemporaryDir* workDir = nullptr;
@@ -71,6 +75,24 @@ void checkTable(const QtKelm& w)
     }
 }
 
+// Types the value of row in the filter's column as its lower bound: the row must pass.
+void typeRowAsLowerBound(QtKelm& w, int row)
+{
+    const int c = w.rComboBox->currentIndex();
+    if (c < 0 || c >= w.colCount)
+        return;
+    const float value = w.data[size_t(c)][size_t(row)];
+    // A value outside the column's range is clamped to it (a constant negative column has
+    // a reversed one); nine digits give the float back exactly.
+    if (!(value >= w.colMin[size_t(c)] && value <= w.colMax[size_t(c)]))
+        return;
+    w.minEdit->setText(QString::number(value, 'g', 9));
+    emit w.minEdit->editingFinished();
+    FUZZ_CHECK(w.curMin[size_t(c)] == value);
+    const auto visible = w.visibleRows.begin();
+    FUZZ_CHECK(std::binary_search(visible, visible + w.visibleCount, row));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -113,13 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     window->loadFile(fileName);
     checkTable(*window);
+    // No bound has been moved: every row passes the filter.
+    FUZZ_CHECK(window->visibleCount == window->rowCount);
     if (window->dataLoaded) {
         choose(window->xComboBox, bytes[1]);
         choose(window->yComboBox, bytes[2]);
         choose(window->zComboBox, bytes[3]);
         choose(window->cComboBox, bytes[4]);
         choose(window->rComboBox, bytes[5]);
+        FUZZ_CHECK(window->visibleCount == window->rowCount);
         window->minSlider->setValue(window->minSlider->minimum() + bytes[6] * 8);
+        checkTable(*window);
+        typeRowAsLowerBound(*window, bytes[6] % window->rowCount);
         checkTable(*window);
     }
     const QImage frame = window->drawWidget->grab().toImage();

@@ -15,10 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const char* begin = reinterpret_cast<const char*>(bytes);
     const TableReadResult table = readDelimitedTable(begin, begin + size);
     checkShape(table, 2);
-    // A byte-order mark at the start is a matter of the reader's own; the reference knows
-    // nothing of it.
-    if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-        return 0;
     checkSame(table, reference::readDelimited(QByteArray(begin, qsizetype(size))));
     return 0;
 }

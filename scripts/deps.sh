@@ -10,7 +10,7 @@ if [ "${1:-build}" = "run" ]; then
     packages+=(qt6-qpa-plugins)
 fi
 if [ "${1:-build}" = "fuzz" ]; then
-    packages+=(clang-14 libclang-rt-14-dev)
+    packages+=(clang-14 libclang-rt-14-dev zlib1g-dev)
 fi
 
 missing=()
