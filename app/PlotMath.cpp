@@ -139,4 +139,35 @@ float symbolSize(float sizeValue)
     return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;
 }
 
+int sliderPosition(float normalised, int fallback)
+{
+    if (std::isnan(normalised))
+        return fallback;
+    if (normalised >= float(kSliderEnd))
+        return kSliderEnd;
+    if (normalised <= -float(kSliderEnd))
+        return -kSliderEnd;
+    return normalised >= 0.0f ? int(normalised + 0.5f) : int(normalised - 0.5f);
+}
+
+int boundPosition(float bound, float min, float max, float center, float scale, int fallback)
+{
+    // The ends are tested first: a bound at the column's extreme must sit exactly at the end
+    // of its slider, whatever rounding (bound - center) * scale does.
+    if (bound == min)
+        return -kSliderEnd;
+    if (bound == max)
+        return kSliderEnd;
+    return sliderPosition((bound - center) * scale, fallback);
+}
+
+float sliderValue(int position, float min, float max, float center, float scale)
+{
+    if (position >= kSliderEnd)
+        return max;
+    if (position <= -kSliderEnd)
+        return min;
+    return float(position) / scale + center;
+}
+
 } // namespace kestrov

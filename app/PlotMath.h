@@ -1,7 +1,9 @@
 #pragma once
 
 // The arithmetic of the plot, free of widgets: tick scales, the colour ramp and size of the data
-// symbols, and the range test of a row.
+// symbols, the range test of a row and the range filter's sliders.
+
+#include "app/Constants.h"
 
 #include <cstdint>
 
@@ -36,5 +38,21 @@ inline bool withinRange(float value, float low, float high)
 {
     return !(value < low || value > high);
 }
+
+// The range filter's sliders run from -kSliderEnd to +kSliderEnd, one position per normalised
+// unit.
+inline constexpr int kSliderEnd = int(kNormRange);
+
+// The slider position of a normalised value: rounded half away from zero and held within the
+// sliders' range; a value that is not a number gives `fallback`.
+int sliderPosition(float normalised, int fallback);
+
+// The slider position of a bound in a column of these extremes, centre and factor: a bound equal
+// to an extreme sits exactly at its end, others at their rounded normalised place.
+int boundPosition(float bound, float min, float max, float center, float scale, int fallback);
+
+// The column value at a slider position: the ends give the column's extremes exactly, positions
+// between them position / scale + center.
+float sliderValue(int position, float min, float max, float center, float scale);
 
 } // namespace kestrov

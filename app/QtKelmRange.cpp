@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/ColumnStats.h"
+#include "app/PlotMath.h"
 #include "app/Trace.h"
 
 namespace {
@@ -58,29 +59,10 @@ int filterColumn(const QtKelm& w)
     return c;
 }
 
-// Half away from zero, within the slider's range (a value that is not a number gives the
-// given end).
-int sliderPosition(float x, int fallback)
-{
-    if (std::isnan(x))
-        return fallback;
-    if (x >= kNormRange)
-        return int(kNormRange);
-    if (x <= -kNormRange)
-        return -int(kNormRange);
-    return x >= 0.0f ? int(x + 0.5f) : int(x - 0.5f);
-}
-
-// The data value of slider position p in column c; the ends are the column's extremes
-// exactly.
+// The column value of a slider's position in column c.
 float sliderValue(const QtKelm& w, const QSlider* slider, size_t c)
 {
-    const int p = slider->value();
-    if (p == slider->maximum())
-        return w.colMax[c];
-    if (p == slider->minimum())
-        return w.colMin[c];
-    return float(p) / w.colScale[c] + w.colCenter[c];
+    return kestrov::sliderValue(slider->value(), w.colMin[c], w.colMax[c], w.colCenter[c], w.colScale[c]);
 }
 
 // The typed number: text that is no number (a typed "nan" included) or lies outside the
@@ -132,8 +114,8 @@ void QtKelm::rangeChoosed(int index)
     if (filterColumn(*this) < 0)
         return;
     Silenced guard(*this);
-    minSlider->setValue(sliderPosition(normMin[size_t(index)], minSlider->minimum()));
-    maxSlider->setValue(sliderPosition(normMax[size_t(index)], maxSlider->maximum()));
+    minSlider->setValue(kestrov::sliderPosition(normMin[size_t(index)], minSlider->minimum()));
+    maxSlider->setValue(kestrov::sliderPosition(normMax[size_t(index)], maxSlider->maximum()));
     updateSpinBoxes();
 }
 
@@ -220,14 +202,8 @@ void QtKelm::updateSliders()
     if (column < 0)
         return;
     const size_t c = size_t(column);
-    // The ends are tested first, so that a bound at the column's extreme sits exactly at the
-    // end of its slider.
     auto position = [&](float bound, int fallback) {
-        if (bound == colMin[c])
-            return minSlider->minimum();
-        if (bound == colMax[c])
-            return maxSlider->maximum();
-        return sliderPosition((bound - colCenter[c]) * colScale[c], fallback);
+        return kestrov::boundPosition(bound, colMin[c], colMax[c], colCenter[c], colScale[c], fallback);
     };
     // Moving a slider here must not turn its position back into a bound: a typed bound is
     // kept exactly, only the slider is rounded.

@@ -20,6 +20,13 @@ private slots:
     void symbolSize();
     void withinRange_data();
     void withinRange();
+    void sliderPosition_data();
+    void sliderPosition();
+    void boundPosition_data();
+    void boundPosition();
+    void sliderValue_data();
+    void sliderValue();
+    void sliderRoundTrip();
 };
 
 void TestPlotMath::tickScale_data()
@@ -127,6 +134,92 @@ void TestPlotMath::withinRange()
     QFETCH(float, high);
     QFETCH(bool, passes);
     QCOMPARE(kestrov::withinRange(value, low, high), passes);
+}
+
+void TestPlotMath::sliderPosition_data()
+{
+    QTest::addColumn<float>("normalised");
+    QTest::addColumn<int>("position");
+    QTest::newRow("zero") << 0.0f << 0;
+    QTest::newRow("below a half") << 2.49f << 2;
+    QTest::newRow("half rounds up") << 2.5f << 3;
+    QTest::newRow("negative half rounds down") << -2.5f << -3;
+    QTest::newRow("negative below a half") << -2.49f << -2;
+    QTest::newRow("upper end") << 1000.0f << 1000;
+    QTest::newRow("just below the upper end") << 999.6f << 1000;
+    QTest::newRow("beyond the upper end") << 1000.02f << 1000;
+    QTest::newRow("beyond the lower end") << -5000.0f << -1000;
+    QTest::newRow("infinity") << HUGE_VALF << 1000;
+    QTest::newRow("not a number gives the fallback") << std::nanf("") << -77;
+}
+
+void TestPlotMath::sliderPosition()
+{
+    QFETCH(float, normalised);
+    QFETCH(int, position);
+    QCOMPARE(kestrov::sliderPosition(normalised, -77), position);
+}
+
+void TestPlotMath::boundPosition_data()
+{
+    // A column from -20 to -19.9: centre -19.95, factor 1000 / 0.05; its extremes must sit at
+    // the slider ends even though the rounded centre and factor put them a hair off.
+    const float min = -20.0f, max = -19.9f, center = -19.95f, scale = 1000.0f / 0.05f;
+    QTest::addColumn<float>("bound");
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+    QTest::addColumn<float>("center");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("position");
+    QTest::newRow("minimum") << min << min << max << center << scale << -1000;
+    QTest::newRow("maximum") << max << min << max << center << scale << 1000;
+    QTest::newRow("centre") << center << min << max << center << scale << 0;
+    QTest::newRow("a quarter") << 5.0f << -10.0f << 10.0f << 0.0f << 100.0f << 500;
+    QTest::newRow("negative quarter") << -5.0f << -10.0f << 10.0f << 0.0f << 100.0f << -500;
+    QTest::newRow("not a number") << std::nanf("") << -10.0f << 10.0f << 0.0f << 100.0f << -77;
+}
+
+void TestPlotMath::boundPosition()
+{
+    QFETCH(float, bound);
+    QFETCH(float, min);
+    QFETCH(float, max);
+    QFETCH(float, center);
+    QFETCH(float, scale);
+    QFETCH(int, position);
+    QCOMPARE(kestrov::boundPosition(bound, min, max, center, scale, -77), position);
+}
+
+void TestPlotMath::sliderValue_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<float>("value");
+    // Column 3.3 .. 7.7 with a centre and factor whose rounding would miss the ends.
+    QTest::newRow("lower end is the minimum") << -1000 << 3.3f;
+    QTest::newRow("upper end is the maximum") << 1000 << 7.7f;
+    QTest::newRow("beyond the ends") << 5000 << 7.7f;
+    QTest::newRow("middle") << 0 << 5.5f;
+    QTest::newRow("half way up") << 500 << 5.5f + 500.0f / (1000.0f / 2.2f);
+}
+
+void TestPlotMath::sliderValue()
+{
+    QFETCH(int, position);
+    QFETCH(float, value);
+    QCOMPARE(kestrov::sliderValue(position, 3.3f, 7.7f, 5.5f, 1000.0f / 2.2f), value);
+}
+
+// Every slider position gives a value that goes back to the same position, so that a bound
+// set with a slider does not make the slider jump when the edit shows it.
+void TestPlotMath::sliderRoundTrip()
+{
+    const float min = -0.0123f, max = 987.5f;
+    const float center = (min + max) / 2.0f, scale = 1000.0f / (max - center);
+    for (int p = -kestrov::kSliderEnd; p <= kestrov::kSliderEnd; ++p) {
+        const float v = kestrov::sliderValue(p, min, max, center, scale);
+        QVERIFY2(v >= min && v <= max, qPrintable(QString::number(p)));
+        QCOMPARE(kestrov::boundPosition(v, min, max, center, scale, 0), p);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPlotMath)
