@@ -16,6 +16,9 @@ public:
     static const Vec3Df& corner(int k) { return shared.cornerOffsets[k]; }
     // Corner indices of face f, in drawing order (vertexA, vertexB, vertexC).
     static const int* face(int f) { return kFaces[f]; }
+    // The face that shares edge e of face f, the edge from corner e to corner (e + 1) % 3 of
+    // face(f): the one face without face f's third corner.
+    static int neighbour(int f, int e) { return kNeighbours[f][e]; }
     // Unit normal of face f, pointing into the solid.
     static const Vec3Df& normal(int f) { return shared.normals[f]; }
     // Centroid of face f.
@@ -33,6 +36,8 @@ private:
     static constexpr int kCounts[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
 
     static constexpr int kFaces[faces][3] = { { 0, 1, 2 }, { 2, 1, 3 }, { 1, 0, 3 }, { 0, 2, 3 } };
+    // kNeighbours[f][e]: the face that lacks corner kFaces[f][(e + 2) % 3].
+    static constexpr int kNeighbours[faces][3] = { { 2, 1, 3 }, { 0, 2, 3 }, { 0, 3, 1 }, { 0, 1, 2 } };
     Vec3Df cornerOffsets[corners];
     Vec3Df normals[faces];
     Vec3Df centers[faces];

@@ -739,15 +739,16 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
             ++drawn;
         return true;
     };
-    const auto drawTriangle = [&](const float* x, const float* y, std::uint32_t colour, float depth) {
-        const float rowTop = std::min({ y[0], y[1], y[2] });
-        const float rowBottom = std::max({ y[0], y[1], y[2] });
-        if (!reaches(rowTop, rowBottom))
-            return;
-        if (options.fill)
-            fillTriangle(pixels, x, y, colour, depth);
-        outlineTriangle(pixels, x, y, colour, depth);
-    };
+    const auto drawTriangle
+        = [&](const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth) {
+              const float rowTop = std::min({ y[0], y[1], y[2] });
+              const float rowBottom = std::max({ y[0], y[1], y[2] });
+              if (!reaches(rowTop, rowBottom))
+                  return;
+              if (options.fill)
+                  fillTriangle(pixels, x, y, colour, depth);
+              outlineTriangle(pixels, x, y, edges, colour, depth);
+          };
 
     // The symbols that reach the band, in the cloud's order.
     const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
@@ -776,15 +777,36 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
                 const SceneFrame::Point2& c = frame.corner(i, k);
                 mapPoint(map, c.x, c.y, cx[k], cy[k]);
             }
-            const unsigned faces = frame.shownFaces(i);
+            // Two shown faces share an edge; it is drawn once, by the face whose pixels would
+            // show there (the nearer, or the later of two at the same depth), which leaves
+            // every pixel as drawing it twice would.
+            const unsigned shown = frame.shownFaces(i);
+            unsigned drawnFaces = 0;
+            float faceDepth[4];
             for (int f = 0; f < 4; ++f) {
-                if (!(faces & (1u << f)))
+                if (!(shown & (1u << f)))
                     continue;
-                const std::uint32_t ref = frame.symbolItem(i, f);
                 const int* corner = TetrahedronShape::face(f);
                 const float x[3] = { cx[corner[0]], cx[corner[1]], cx[corner[2]] };
                 const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
-                drawTriangle(x, y, itemColour(frame, ref, map), frame.depth(ref));
+                if (drawable(x, y))
+                    drawnFaces |= 1u << f;
+                faceDepth[f] = frame.depth(frame.symbolItem(i, f));
+            }
+            for (int f = 0; f < 4; ++f) {
+                if (!(shown & (1u << f)))
+                    continue;
+                const int* corner = TetrahedronShape::face(f);
+                const float x[3] = { cx[corner[0]], cx[corner[1]], cx[corner[2]] };
+                const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
+                unsigned edges = 7u;
+                for (int e = 0; e < 3; ++e) {
+                    const int g = TetrahedronShape::neighbour(f, e);
+                    if ((drawnFaces & (1u << g))
+                        && (faceDepth[g] < faceDepth[f] || (faceDepth[g] == faceDepth[f] && g > f)))
+                        edges &= ~(1u << e);
+                }
+                drawTriangle(x, y, edges, itemColour(frame, frame.symbolItem(i, f), map), faceDepth[f]);
             }
         }
     }
@@ -801,7 +823,7 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
         const std::uint32_t colour = itemColour(frame, ref, map);
         switch (m.type) {
         case ZOLT3D_II_Element::Polygon:
-            drawTriangle(m.x, m.y, colour, depth);
+            drawTriangle(m.x, m.y, 7u, colour, depth);
             break;
         case ZOLT3D_II_Element::Line: {
             // Between whole pixels, as QPainter's integer lines.

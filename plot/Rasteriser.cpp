@@ -242,11 +242,27 @@ void fillTriangle(const PixelBand& band, const float* x, const float* y, std::ui
 
 void outlineTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth)
 {
+    outlineTriangle(band, x, y, 7u, colour, depth);
+}
+
+void outlineTriangle(
+    const PixelBand& band, const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth)
+{
     if (!usable(x, y))
         return;
-    drawEdge(band, x[0], y[0], x[1], y[1], colour, depth);
-    drawEdge(band, x[1], y[1], x[2], y[2], colour, depth);
-    drawEdge(band, x[2], y[2], x[0], y[0], colour, depth);
+    // An edge covers the same pixels whichever way it runs, so a neighbour that draws it
+    // instead draws exactly these.
+    if (edges & 1u)
+        drawEdge(band, x[0], y[0], x[1], y[1], colour, depth);
+    if (edges & 2u)
+        drawEdge(band, x[1], y[1], x[2], y[2], colour, depth);
+    if (edges & 4u)
+        drawEdge(band, x[2], y[2], x[0], y[0], colour, depth);
+}
+
+bool drawable(const float* x, const float* y)
+{
+    return usable(x, y);
 }
 
 void drawLine(

@@ -29,6 +29,12 @@ struct PixelBand
 void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth);
 void outlineTriangle(
     const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth);
+// Only the edges whose bits are set: bit 0 the edge from corner 0 to 1, bit 1 from 1 to 2, bit 2
+// from 2 to 0.
+void outlineTriangle(
+    const PixelBand& band, const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth);
+// Whether the functions above draw anything of a triangle with these corners.
+bool drawable(const float* x, const float* y);
 // A one-pixel line between two points, both ends included.
 void drawLine(
     const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth);

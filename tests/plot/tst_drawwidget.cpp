@@ -13,6 +13,7 @@
 #include "engine3d/WorkerTeam.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/FramePainter.h"
+#include "plot/Rasteriser.h"
 #include "tests/plot/PlotTestUtil.h"
 
 using namespace plottest;
@@ -93,6 +94,8 @@ private slots:
     void screenFrameMatchesQPainterInsideEverySymbol_data();
     void screenFrameMatchesQPainterInsideEverySymbol();
     void symbolsAndAxesInDepthOrder();
+    void screenFrameIsFacesPaintedFarthestFirst_data();
+    void screenFrameIsFacesPaintedFarthestFirst();
 
     void exportSizeCentreAndBackground_data();
     void exportSizeCentreAndBackground();
@@ -480,6 +483,74 @@ void TestDrawWidget::symbolsAndAxesInDepthOrder()
 
 // ---------------------------------------------------------------------------------------------
 // Picture export
+
+void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<float>("maxSize");
+    QTest::newRow("filled, one band painter") << true << 1 << 60.0f;
+    QTest::newRow("filled, bands") << true << 2 << 60.0f;
+    QTest::newRow("outlines, bands") << false << 2 << 60.0f;
+    QTest::newRow("outlines of large symbols, bands") << false << 3 << 300.0f;
+}
+
+// The screen's picture, with its depth test and the edges that neighbouring faces share drawn
+// once, is the very picture of filling and outlining every face in full, farthest first.
+void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
+{
+    QFETCH(bool, fill);
+    QFETCH(int, threads);
+    QFETCH(float, maxSize);
+    const QSize size(300, 260);
+    auto w = shownPlot(false, size);
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(41u);
+    addRandomTetrahedra(scene, 1500, 450.0f, maxSize, random);
+    w->viewer->yaw(0.4f);
+    w->viewer->pitch(-0.3f);
+    w->calc();
+    const SceneFrame& frame = w->frame();
+
+    const FramePaintOptions options = pictureOptions(size, fill, false);
+    QImage ours = blankPicture(size, false);
+    ScreenScratch depths;
+    WorkerTeam team(threads);
+    paintFrame(ours, depths, frame, options, team);
+
+    // Every face in the frame's order, each over what is there (depth 0 always wins).
+    QImage reference = blankPicture(size, false);
+    std::vector<float> noDepth(std::size_t(size.width()) * std::size_t(size.height()), 0.0f);
+    PixelBand whole;
+    whole.bits = reinterpret_cast<std::uint32_t*>(reference.bits());
+    whole.depths = noDepth.data();
+    whole.stride = reference.bytesPerLine() / 4;
+    QCOMPARE(whole.stride, qsizetype(size.width()));
+    whole.width = size.width();
+    whole.top = 0;
+    whole.bottom = size.height();
+    frame.sortItems();
+    std::size_t faces = 0;
+    for (std::size_t k = 0; k < frame.itemCount(); ++k) {
+        const std::uint32_t ref = frame.item(k);
+        QVERIFY(!SceneFrame::isElement(ref));
+        SceneFrame::Point2 p[3];
+        QCOMPARE(frame.corners(ref, p), 3);
+        float x[3], y[3];
+        for (int c = 0; c < 3; ++c) {
+            x[c] = float(options.halfWidth) + options.scale * p[c].x;
+            y[c] = float(options.halfHeight) - options.scale * p[c].y;
+        }
+        const std::uint32_t colour = std::uint32_t(frame.shadedColor(ref));
+        if (fill)
+            fillTriangle(whole, x, y, colour, 0.0f);
+        outlineTriangle(whole, x, y, colour, 0.0f);
+        ++faces;
+    }
+    QVERIFY(faces > 2000); // most symbols show two or three faces
+    QCOMPARE(ours, reference);
+}
 
 void TestDrawWidget::exportSizeCentreAndBackground_data()
 {
