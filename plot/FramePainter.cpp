@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -686,7 +687,23 @@ void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int ban
             if (frame.repeatsPrevious(i))
                 continue; // its pixels are drawn already
             float top, bottom;
-            if (frame.tetrahedra()) {
+            if (!frame.tetrahedra()) {
+                // A point is one pixel of one band: it is placed here once, so that its band
+                // only writes it.
+                const SceneFrame::Point2& p = frame.corner(i, 0);
+                float x, y;
+                mapPoint(map, p.x, p.y, x, y);
+                const int row = truncatePixel(y);
+                if (row < 0 || row >= height)
+                    continue;
+                std::vector<std::uint32_t>& bin = bins[row / kScreenBandRows];
+                bin.push_back(std::uint32_t(truncatePixel(x)));
+                bin.push_back(std::uint32_t(row));
+                bin.push_back(itemColour(frame, std::uint32_t(i), map));
+                bin.push_back(std::bit_cast<std::uint32_t>(frame.depth(std::uint32_t(i))));
+                continue;
+            }
+            {
                 if (!frame.shownFaces(i))
                     continue;
                 top = bottom = map.halfH - map.s * frame.corner(i, 0).y;
@@ -695,8 +712,6 @@ void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int ban
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
-            } else {
-                top = bottom = map.halfH - map.s * frame.corner(i, 0).y;
             }
             int first, last;
             if (!bandsReached(top, bottom, height, first, last))
@@ -757,21 +772,16 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
     for (int part = 0; part < scratch.parts; ++part) {
         const std::vector<std::uint32_t>& bin
             = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+        if (!frame.tetrahedra()) {
+            for (std::size_t k = 0; k + 3 < bin.size(); k += 4)
+                drawPixel(pixels, int(bin[k]), int(bin[k + 1]), bin[k + 2], std::bit_cast<float>(bin[k + 3]));
+            drawn += int(bin.size() / 4);
+            continue;
+        }
         for (std::size_t k = 0; k < bin.size(); ++k) {
             if (k + kAhead < bin.size())
                 frame.prefetch(bin[k + kAhead]);
             const std::uint32_t i = bin[k];
-            if (!frame.tetrahedra()) {
-                const SceneFrame::Point2& p = frame.corner(i, 0);
-                float x, y;
-                mapPoint(map, p.x, p.y, x, y);
-                const int py = truncatePixel(y);
-                if (py < top || py >= bottom)
-                    continue;
-                ++drawn;
-                drawPixel(pixels, truncatePixel(x), py, itemColour(frame, i, map), frame.depth(i));
-                continue;
-            }
             float cx[4], cy[4];
             for (int k = 0; k < 4; ++k) {
                 const SceneFrame::Point2& c = frame.corner(i, k);

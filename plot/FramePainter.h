@@ -38,7 +38,9 @@ struct FramePaintOptions
 struct ScreenScratch
 {
     std::vector<float> depths;
-    std::vector<std::vector<std::uint32_t>> bins; // per run of the cloud and band
+    // Per run of the cloud and band: the symbols that reach the band; for points their pixel
+    // itself, four words each (column, row, colour, depth's bits).
+    std::vector<std::vector<std::uint32_t>> bins;
     int parts = 0;
 };
 

@@ -488,15 +488,17 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
 {
     QTest::addColumn<bool>("fill");
     QTest::addColumn<int>("threads");
-    QTest::addColumn<float>("maxSize");
+    QTest::addColumn<float>("maxSize"); // 0: points
     QTest::newRow("filled, one band painter") << true << 1 << 60.0f;
     QTest::newRow("filled, bands") << true << 2 << 60.0f;
     QTest::newRow("outlines, bands") << false << 2 << 60.0f;
     QTest::newRow("outlines of large symbols, bands") << false << 3 << 300.0f;
+    QTest::newRow("points crowded on few pixels, bands") << true << 3 << 0.0f;
 }
 
-// The screen's picture, with its depth test and the edges that neighbouring faces share drawn
-// once, is the very picture of filling and outlining every face in full, farthest first.
+// The screen's picture, with its depth test, the edges that neighbouring faces share drawn once
+// and the points placed in their bands ahead, is the very picture of filling and outlining every
+// face in full (or setting every point), farthest first.
 void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
 {
     QFETCH(bool, fill);
@@ -507,7 +509,15 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
     QVERIFY(w);
     Scene scene(*w);
     std::mt19937 random(41u);
-    addRandomTetrahedra(scene, 1500, 450.0f, maxSize, random);
+    if (maxSize > 0.0f) {
+        addRandomTetrahedra(scene, 1500, 450.0f, maxSize, random);
+    } else {
+        // Far more points than pixels in a small cube: most pixels are wanted by several.
+        std::uniform_real_distribution<float> place(-60.0f, 60.0f);
+        for (int i = 0; i < 40000; ++i)
+            scene.point(
+                place(random), place(random), place(random), int(0xFF000000u | (random() & 0xFFFFFFu)), i);
+    }
     w->viewer->yaw(0.4f);
     w->viewer->pitch(-0.3f);
     w->calc();
@@ -536,17 +546,22 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
         const std::uint32_t ref = frame.item(k);
         QVERIFY(!SceneFrame::isElement(ref));
         SceneFrame::Point2 p[3];
-        QCOMPARE(frame.corners(ref, p), 3);
+        const int corners = frame.corners(ref, p);
         float x[3], y[3];
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < corners; ++c) {
             x[c] = float(options.halfWidth) + options.scale * p[c].x;
             y[c] = float(options.halfHeight) - options.scale * p[c].y;
         }
         const std::uint32_t colour = std::uint32_t(frame.shadedColor(ref));
+        ++faces;
+        if (corners == 1) {
+            drawPixel(whole, int(x[0]), int(y[0]), colour, 0.0f);
+            continue;
+        }
+        QCOMPARE(corners, 3);
         if (fill)
             fillTriangle(whole, x, y, colour, 0.0f);
         outlineTriangle(whole, x, y, colour, 0.0f);
-        ++faces;
     }
     QVERIFY(faces > 2000); // most symbols show two or three faces
     QCOMPARE(ours, reference);
