@@ -252,7 +252,10 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
             visible[std::size_t(part)] = count;
         });
     } else {
-        // Points are always drawn, also behind the eye (mirrored through the centre).
+        // Points are always drawn, also behind the eye (mirrored through the centre). With the
+        // light at the eye, as it mostly is, a point's distance from the light is its depth.
+        const bool lightAtEye
+            = light.position.x == eye.p.x && light.position.y == eye.p.y && light.position.z == eye.p.z;
         team.run(parts, [&](int part) {
             const std::size_t from = runs[std::size_t(part)];
             for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
@@ -266,7 +269,8 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                 const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
                 project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
                 out.depth = d.length();
-                out.color = distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
+                out.color = lightAtEye ? distanceShadeAt(s.color, out.depth, light)
+                                       : distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
             }
             visible[std::size_t(part)] = runs[std::size_t(part) + 1] - runs[std::size_t(part)];
         });

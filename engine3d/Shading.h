@@ -26,9 +26,9 @@ inline int packShadedColor(float r, float g, float b)
 
 // Points, lines and texts: full colour near the light, then darkening with the cube of the
 // distance and no ambient floor. At the light itself (f not a number) the base colour stays.
-inline int distanceShade(int color, const Vec3Df& center, const ZOLT3D_II_Light& light)
+// The same for an item at distance d from the light.
+inline int distanceShadeAt(int color, float d, const ZOLT3D_II_Light& light)
 {
-    const float d = (center - light.position).length();
     const float f = (1.0f - light.ambient) * light.intensity / (d * d * d);
     float r = float((color >> 16) & 0xFF);
     float g = float((color >> 8) & 0xFF);
@@ -39,6 +39,11 @@ inline int distanceShade(int color, const Vec3Df& center, const ZOLT3D_II_Light&
         b *= f;
     }
     return packShadedColor(r, g, b);
+}
+
+inline int distanceShade(int color, const Vec3Df& center, const ZOLT3D_II_Light& light)
+{
+    return distanceShadeAt(color, (center - light.position).length(), light);
 }
 
 // Triangles: the ambient share, plus a share that grows as the angle between the light's
