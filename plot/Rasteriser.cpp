@@ -228,15 +228,28 @@ void fillTriangle(const PixelBand& band, const float* x, const float* y, std::ui
     const double perLong = (xc - xa) / (yc - ya);
     const double perUpper = yb > ya ? (xb - xa) / (yb - ya) : 0.0;
     const double perLower = yc > yb ? (xc - xb) / (yc - yb) : 0.0;
-    for (int j = first; j <= last; ++j) {
-        const double py = j + 0.5;
-        const double onLong = xa + (py - ya) * perLong;
-        const double onShort = py < yb ? xa + (py - ya) * perUpper : xb + (py - yb) * perLower;
+    // Rows above b meet the short edge a-b, the others b-c. The edges' places move on by their
+    // slopes from row to row.
+    const int lowerFirst = std::max(ceilToInt(yb - 0.5), first);
+    double onLong = xa + (first + 0.5 - ya) * perLong;
+    const auto span = [&](int j, double onShort) {
         // Centres px = i + 0.5 with left <= px <= right, kept within reach of the band.
         const double left = std::max(std::min(onLong, onShort), -1.0);
         const double right = std::min(std::max(onLong, onShort), double(band.width) + 1.0);
         if (left <= right)
             drawSpan(band, j, ceilToInt(left - 0.5), floorToInt(right - 0.5), colour, depth);
+        onLong += perLong;
+    };
+    int j = first;
+    if (j < lowerFirst) {
+        double onShort = xa + (j + 0.5 - ya) * perUpper;
+        for (const int end = std::min(lowerFirst - 1, last); j <= end; ++j, onShort += perUpper)
+            span(j, onShort);
+    }
+    if (j <= last) {
+        double onShort = xb + (j + 0.5 - yb) * perLower;
+        for (; j <= last; ++j, onShort += perLower)
+            span(j, onShort);
     }
 }
 
