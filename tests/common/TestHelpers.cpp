@@ -20,7 +20,8 @@ namespace testhelpers {
 
 void onNextModal(std::function<void(QWidget*)> handler, int timeoutMs)
 {
-    auto* timer = new QTimer;
+    // Owned by the application, so that a watcher whose dialog never came goes with it.
+    auto* timer = new QTimer(QCoreApplication::instance());
     auto waited = std::make_shared<int>(0);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, handler, timeoutMs]() {
