@@ -117,7 +117,7 @@ QtKelm::~QtKelm()
 void QtKelm::resetData()
 {
     drawWidget->clearObjects();
-    drawWidget->update();
+    drawWidget->setLegend(PlotLegend()); // repaints
 
     data.clear();
     normData.clear();

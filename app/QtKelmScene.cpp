@@ -37,6 +37,8 @@ constexpr float kOverviewArrowHeight = 180.0f;
 // Arrowheads of the data axes.
 constexpr float kArrowWidth = 40.0f;
 constexpr float kArrowHeight = 90.0f;
+// An axis's title starts this far beyond the tip of its arrowhead.
+constexpr float kTitleGap = 40.0f;
 // Tick marks reach this far to either side of their axis.
 constexpr float kTickHalfLength = 20.0f;
 constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
@@ -131,6 +133,10 @@ void QtKelm::buildAxes()
         arrow->translate(tip.x, tip.y, tip.z);
         turnArrowhead(arrow, i);
         drawWidget->addObject(arrow);
+        // The column's name beyond the arrowhead, a label of the scene like the ticks' numbers.
+        if (size_t(c) < colNames.size() && !colNames[size_t(c)].empty())
+            drawWidget->addObject(
+                creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), colNames[size_t(c)], color));
 
         // Tick values run down from tickMax; those at or above the column's maximum are
         // skipped, the first one at or below its minimum ends the axis. Both tests compare
@@ -187,8 +193,27 @@ void QtKelm::buildAxes()
 void QtKelm::buildScene()
 {
     drawWidget->clearObjects();
-    if (!hideCheckBox->isChecked())
+    const bool coordinates = !hideCheckBox->isChecked();
+    if (coordinates)
         buildAxes();
+
+    // The legends explain the Color and Size columns; they belong to the coordinates. Tiny
+    // symbols are one pixel whatever their size, so they get no size legend.
+    PlotLegend legend;
+    const auto ramp = [&](int dimension, PlotLegend::Ramp& out) {
+        const int c = assignment.size() > size_t(dimension) ? assignment[size_t(dimension)] : -1;
+        if (!coordinates || c < 0 || size_t(c) >= colCenter.size() || size_t(c) >= colNames.size())
+            return;
+        out.shown = true;
+        out.title = QString::fromLatin1(colNames[size_t(c)].data(), qsizetype(colNames[size_t(c)].size()));
+        out.low = colMin[size_t(c)];
+        out.centre = colCenter[size_t(c)];
+        out.high = colMax[size_t(c)];
+    };
+    ramp(3, legend.colour);
+    if (!forceCheckBox->isChecked())
+        ramp(4, legend.size);
+    drawWidget->setLegend(legend);
 
     // One symbol per visible row, in row order, into the plot's flat symbol array. A row whose
     // X, Y, Z, Color or Size value is not a finite number has no place in the plot and is left

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -129,6 +130,26 @@ void DrawWidget::setRowDescriber(std::function<DisplayTupel(int row)> describer)
     rowDescriber = std::move(describer);
 }
 
+void DrawWidget::setLegend(const PlotLegend& legend)
+{
+    plotLegend = legend;
+    update();
+}
+
+LegendGeometry DrawWidget::legendGeometry(QSize picture, float pictureScale, bool whiteBackground) const
+{
+    LegendGeometry g;
+    g.picture = picture;
+    // A length l at the camera's centre projects to l * zoom / distance units.
+    const Vec3Df& eye = viewer->getPosition();
+    const Vec3Df& centre = viewer->getCenter();
+    const float dx = eye.x - centre.x, dy = eye.y - centre.y, dz = eye.z - centre.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    g.symbolPixelsPerUnit = distance > 0.0f ? viewer->getZoom() / distance * pictureScale : 0.0f;
+    g.darkenGrey = whiteBackground;
+    return g;
+}
+
 void DrawWidget::setLeftButtonMode(int mode)
 {
     leftButtonMode = mode;
@@ -177,6 +198,7 @@ void DrawWidget::paintEvent(QPaintEvent*)
         paintFrame(picture, pictureScratch, sceneFrame, options, WorkerTeam::shared());
         painter.drawImage(0, 0, picture);
     }
+    paintLegend(painter, plotLegend, legendGeometry(size(), scale, false));
 
     if (areaShown) {
         painter.setPen(QPen(QBrush(Qt::gray), 1.0, Qt::DashDotDotLine, Qt::SquareCap, Qt::BevelJoin));
@@ -526,6 +548,11 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
     options.fill = !mousePressed;
     options.darkenGrey = white_bg;
     paintFrameInBands(image, sceneFrame, options, true, WorkerTeam::shared());
+    if (!plotLegend.empty()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintLegend(painter, plotLegend, legendGeometry(image.size(), options.scale, white_bg));
+    }
     return image.save(fileNamepath, nullptr, quality);
 }
 

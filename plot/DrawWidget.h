@@ -18,6 +18,8 @@
 #include "engine3d/ZOLT3D_II_Viewer.h"
 #include "plot/DisplayTupel.h"
 #include "plot/FramePainter.h"
+#include "plot/LegendPainter.h"
+#include "plot/PlotLegend.h"
 #include "ui_DrawWidget.h"
 
 class QGridLayout;
@@ -50,6 +52,11 @@ public:
     const SceneFrame& frame() const { return sceneFrame; }
     // The value box asks it for the record of a hovered symbol's row.
     void setRowDescriber(std::function<DisplayTupel(int row)> describer);
+    // The legends drawn over the frame (none by default); a change repaints.
+    void setLegend(const PlotLegend& legend);
+    const PlotLegend& legend() const { return plotLegend; }
+    // Where and how large the legends are in a picture of the given size and scale.
+    LegendGeometry legendGeometry(QSize picture, float pictureScale, bool whiteBackground) const;
     // The symbol under the pointer, or -1.
     int highlightedSymbol() const { return highlightSymbol; }
 
@@ -119,6 +126,7 @@ private:
     SymbolCloud cloud;
     SceneFrame sceneFrame;
     int highlightSymbol = -1; // index into the cloud, or -1
+    PlotLegend plotLegend;
     std::function<DisplayTupel(int)> rowDescriber;
     // The plot's picture and the depths of its pixels, drawn anew by every paint and kept for
     // the next one.

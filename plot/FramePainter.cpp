@@ -212,7 +212,7 @@ inline QString textOf(const SceneFrame& frame, std::uint32_t ref)
 // Draws the items refs(0) .. refs(count - 1) with the painter, in order.
 template<class Refs>
 int drawWithPainter(QPainter& painter, const SceneFrame& frame, const Refs& refs, std::size_t count,
-    const FramePaintOptions& options, const Mapping& map)
+    const FramePaintOptions& options, const Mapping& map, const std::vector<std::uint8_t>& labelsLeftOut)
 {
     int drawn = 0;
     const float reachTop = options.clipTop - kClipMargin;
@@ -233,6 +233,8 @@ int drawWithPainter(QPainter& painter, const SceneFrame& frame, const Refs& refs
             const MappedItem& m = batch[j];
             if (m.corners == 0)
                 continue; // a type that is not drawn
+            if (m.type == ZOLT3D_II_Element::Text && labelsLeftOut[m.ref & ~SceneFrame::elementTag])
+                continue; // it would cover a nearer label
             // Points, lines and triangles out of reach are skipped; texts are clipped by the
             // painter.
             float top, bottom;
@@ -511,11 +513,53 @@ Bands bandsFor(const QImage& image, std::size_t items, WorkerTeam& team)
 
 } // namespace
 
+void placeLabels(const SceneFrame& frame, const FramePaintOptions& options, const QFontMetrics& metrics,
+    LabelPlacement& placement)
+{
+    const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale, false };
+    placement.leftOut.assign(std::size_t(frame.elementCount()), 0);
+    placement.boxes.clear();
+    // The labels in painting order: farthest first, of equal depths in the list's order.
+    struct Label
+    {
+        std::uint32_t key;
+        int element;
+    };
+    std::vector<Label> labels;
+    for (int j = 0; j < frame.elementCount(); ++j) {
+        const ZOLT3D_II_Element* e = frame.element(j);
+        if (e->type == ZOLT3D_II_Element::Text)
+            labels.push_back({ ZOLT3D_II_Engine::paintKey(e->depth), j });
+    }
+    if (labels.size() < 2)
+        return; // nothing to collide with (and a scene without labels costs nothing)
+    std::stable_sort(
+        labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.key < b.key; });
+    placement.boxes.reserve(labels.size());
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        const std::uint32_t ref = SceneFrame::elementTag | std::uint32_t(it->element);
+        MappedItem m;
+        mapItem(frame, ref, map, m);
+        const QString text = textOf(frame, ref);
+        if (text.isEmpty())
+            continue;
+        const QRect box = metrics.boundingRect(text).translated(truncatePixel(m.x[0]), truncatePixel(m.y[0]));
+        const bool covers = std::any_of(placement.boxes.begin(), placement.boxes.end(),
+            [&box](const QRect& kept) { return kept.intersects(box); });
+        if (covers)
+            placement.leftOut[std::size_t(it->element)] = 1;
+        else
+            placement.boxes.push_back(box);
+    }
+}
+
 int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const FramePaintOptions& options)
 {
     frame.sortItems();
     const Mapping map { float(options.halfWidth), float(options.halfHeight), options.scale,
         options.darkenGrey };
+    LabelPlacement labels;
+    placeLabels(frame, options, painter.fontMetrics(), labels);
     const auto inOrder = [&frame](std::size_t i) { return frame.item(i); };
     QPaintDevice* device = painter.device();
     // Only where a triangle's pixels are the device's own and it paints over what is there.
@@ -540,11 +584,11 @@ int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const Fram
             }
             if (mask) {
                 const auto shownOnly = [&shown](std::size_t i) { return shown[i]; };
-                return drawWithPainter(painter, frame, shownOnly, shown.size(), options, map);
+                return drawWithPainter(painter, frame, shownOnly, shown.size(), options, map, labels.leftOut);
             }
         }
     }
-    return drawWithPainter(painter, frame, inOrder, frame.itemCount(), options, map);
+    return drawWithPainter(painter, frame, inOrder, frame.itemCount(), options, map, labels.leftOut);
 }
 
 int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOptions& options,
@@ -850,6 +894,8 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
             break;
         }
         case ZOLT3D_II_Element::Text:
+            if (scratch.labels.leftOut[std::size_t(j)])
+                break; // it would cover a nearer label
             if (reaches(m.y[0] - float(textReach.above), m.y[0] + float(textReach.below)))
                 texts.push_back({ depth, ref, m.x[0], m.y[0], colour });
             break;
@@ -885,6 +931,7 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     binSymbols(frame, map, height, bands, scratch, team);
     // Labels are drawn with the picture's default font.
     const QFontMetrics metrics { QFont() };
+    placeLabels(frame, options, metrics, scratch.labels);
     const TextReach textReach { metrics.ascent() + 2, metrics.descent() + 2 };
     // The bands in turn to the workers; a small frame is drawn by the calling thread alone.
     const std::size_t items = frame.symbolItems() + std::size_t(frame.elementCount());

@@ -10,6 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include <QRect>
+
+class QFontMetrics;
 class QImage;
 class QPainter;
 class SceneFrame;
@@ -33,6 +36,20 @@ struct FramePaintOptions
     float clipBottom = std::numeric_limits<float>::infinity();
 };
 
+// Which labels of a frame are drawn. Labels are placed nearest first (of equal depths, the one
+// painted later first); a label whose box would overlap the box of a label placed before it is
+// left out for this frame, so that no two labels are ever drawn over each other.
+struct LabelPlacement
+{
+    std::vector<std::uint8_t> leftOut; // per element of the frame: 1 for a label not drawn
+    std::vector<QRect> boxes; // the boxes of the labels drawn, in pixels
+};
+
+// Places the frame's labels for the given mapping, measured with `metrics` (the font they are
+// drawn with). Reuses the placement's storage.
+void placeLabels(const SceneFrame& frame, const FramePaintOptions& options, const QFontMetrics& metrics,
+    LabelPlacement& placement);
+
 // What the screen's painter keeps from one paint to the next, so that a paint of the same size
 // allocates nothing: the depths of the pixels and the symbols of each band.
 struct ScreenScratch
@@ -42,6 +59,7 @@ struct ScreenScratch
     // itself, four words each (column, row, colour, depth's bits).
     std::vector<std::vector<std::uint32_t>> bins;
     int parts = 0;
+    LabelPlacement labels;
 };
 
 // Draws the frame into a 32-bit image (Format_RGB32 or Format_ARGB32_Premultiplied) over what

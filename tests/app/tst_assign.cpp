@@ -38,12 +38,13 @@ int symbolCount(const DrawWidget* plot)
     return int(plot->symbols().size());
 }
 
+// The tick labels (white; an axis's title has the axis's colour).
 QStringList labels(const DrawWidget* plot)
 {
     QStringList texts;
     for (const ZOLT3D_II_Object* obj : plot->objects)
         for (const ZOLT3D_II_Element* e : obj->elements)
-            if (e->type == ZOLT3D_II_Element::Text)
+            if (e->type == ZOLT3D_II_Element::Text && e->color == int(0xFFFFFFFFu))
                 texts.append(QString::fromStdString(e->getText()));
     return texts;
 }
@@ -188,8 +189,9 @@ void TestAssign::tickScaleWithoutMarks()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(::labels(w.drawWidget).isEmpty());
-    // The axis itself is drawn: its line, its arrowhead and the cube; and the two symbols.
-    QCOMPARE(w.drawWidget->objectCount, 2 + 12);
+    // The axis itself is drawn: its line, its arrowhead, its title and the cube; and the two
+    // symbols.
+    QCOMPARE(w.drawWidget->objectCount, 3 + 12);
     QCOMPARE(symbolCount(w.drawWidget), 2);
 }
 

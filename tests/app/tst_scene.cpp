@@ -71,7 +71,7 @@ bool allVerticesFinite(const DrawWidget* plot)
     return true;
 }
 
-// Text of every label, with its anchor.
+// Text of every tick label (white: an axis's title has the axis's colour), with its anchor.
 struct Label
 {
     QString text;
@@ -82,7 +82,7 @@ QList<Label> labels(const DrawWidget* plot)
     QList<Label> list;
     for (const ZOLT3D_II_Object* obj : plot->objects)
         for (const ZOLT3D_II_Element* e : obj->elements)
-            if (e->type == ZOLT3D_II_Element::Text)
+            if (e->type == ZOLT3D_II_Element::Text && e->color == kWhite)
                 list.append({ QString::fromStdString(e->getText()), *e->vertexA });
     return list;
 }
@@ -188,13 +188,14 @@ void TestScene::countsAfterLoading()
     choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
     choose(w, "yComboBox", 1); // 0..10: ticks 7, 4, 1
     choose(w, "zComboBox", 2); // -10..10: ticks 6, 2, -2, -6
-    // Per axis a line and an arrowhead, per tick a mark and a label, the cube; the symbols.
-    QCOMPARE(w.drawWidget->objectCount, 3 * 2 + 9 * 2 + 12);
+    // Per axis a line, an arrowhead and its title, per tick a mark and a label, the cube; the
+    // symbols.
+    QCOMPARE(w.drawWidget->objectCount, 3 * 3 + 9 * 2 + 12);
     QCOMPARE(int(w.drawWidget->symbols().size()), 3);
     QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Tetrahedron);
     QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
     QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Polygon), 3 * 6);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Text), 9);
+    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Text), 9 + 3);
     QCOMPARE(w.drawWidget->objectCount, int(w.drawWidget->objects.size()));
 }
 
@@ -247,7 +248,8 @@ void TestScene::axisLengthAndArrowheads()
     const ZOLT3D_II_Object* line = nullptr;
     const ZOLT3D_II_Object* arrow = nullptr;
     for (const ZOLT3D_II_Object* obj : w.drawWidget->objects) {
-        if (obj->elements.front()->color != kRed)
+        // (the axis's title is red too)
+        if (obj->elements.front()->color != kRed || obj->elements.front()->type == ZOLT3D_II_Element::Text)
             continue;
         (obj->elements.front()->type == ZOLT3D_II_Element::Line ? line : arrow) = obj;
     }
@@ -391,7 +393,8 @@ void TestScene::hideCoordinates()
     QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
     QCOMPARE(w.overviewWidget->objectCount, 6);
     hide->setChecked(false);
-    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12);
+    // Line, arrowhead and title of X, two ticks with their labels, the cube.
+    QCOMPARE(w.drawWidget->objectCount, 3 + 2 * 2 + 12);
     QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
 }
 
@@ -433,7 +436,7 @@ void TestScene::filterExcludingEveryRow()
     QCOMPARE(w.visibleCount, 0);
     QVERIFY(trace.contains("0 tupel visible"));
     QCOMPARE(symbolsByRow(w.drawWidget).size(), 0);
-    QCOMPARE(w.drawWidget->objectCount, 2 + 2 * 2 + 12);
+    QCOMPARE(w.drawWidget->objectCount, 3 + 2 * 2 + 12); // line, arrowhead, title; ticks; cube
     QCOMPARE(w.drawWidget->frame().symbolItems(), std::size_t(0));
 }
 

@@ -85,6 +85,8 @@ private slots:
     void pointLandsOnItsPixel_data();
     void pointLandsOnItsPixel();
     void textStartsAtItsAnchor();
+    void labelOverANearerLabelIsLeftOut_data();
+    void labelOverANearerLabelIsLeftOut();
     void lineIsDrawnBetweenItsEnds();
     void trianglesAreOutlinesWhileAButtonIsHeld();
     void nearerTriangleCoversFartherOne();
@@ -219,6 +221,50 @@ void TestDrawWidget::textStartsAtItsAnchor()
     QVERIFY2(box.left() >= 399 && box.left() <= 403, qPrintable(QString::number(box.left())));
     QVERIFY2(box.bottom() >= 294 && box.bottom() <= 300, qPrintable(QString::number(box.bottom())));
     QVERIFY(box.height() >= 5);
+}
+
+void TestDrawWidget::labelOverANearerLabelIsLeftOut_data()
+{
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("screen") << false;
+    QTest::newRow("picture") << true;
+}
+
+void TestDrawWidget::labelOverANearerLabelIsLeftOut()
+{
+    QFETCH(bool, exported);
+    auto w = shownPlot(false, QSize(800, 600));
+    QVERIFY(w);
+    Scene scene(*w);
+    // Both anchored on the centre pixel: the far green label would show around the near red one.
+    scene.text(Vec3Df(0, 0, -200), "WWW", int(0xFF00FF00u));
+    scene.text(Vec3Df(0, 0, 200), "III", int(0xFFFF0000u));
+    // A label of its own elsewhere stays.
+    scene.text(Vec3Df(0, -300, 0), "WWW", int(0xFF0000FFu));
+    w->calc();
+    QCOMPARE(w->elementCount, 3);
+
+    QImage picture;
+    if (exported) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(w->exportAsPicture(dir.filePath("labels.png"), 800, 600, 100, false));
+        picture = QImage(dir.filePath("labels.png")).convertToFormat(QImage::Format_RGB32);
+    } else {
+        picture = grabbed(*w);
+    }
+    QVERIFY(!picture.isNull());
+    int red = 0, green = 0, blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            red += qRed(c) > 128;
+            green += qGreen(c) > 128;
+            blue += qBlue(c) > 128;
+        }
+    QVERIFY(red > 0);
+    QCOMPARE(green, 0);
+    QVERIFY(blue > 0);
 }
 
 void TestDrawWidget::lineIsDrawnBetweenItsEnds()
@@ -932,7 +978,11 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     const int all = paintFrameInBands(everything, w->frame(), options, antialiased, single);
     options.skipHidden = true;
     const int drawn = paintFrameInBands(shown, w->frame(), options, antialiased, team);
-    QCOMPARE(all, items); // the whole cloud lies in the picture
+    // The whole cloud lies in the picture; labels that would cover nearer ones are left out.
+    LabelPlacement labels;
+    placeLabels(w->frame(), options, QFontMetrics(QFont()), labels);
+    const int leftOut = int(std::count(labels.leftOut.begin(), labels.leftOut.end(), 1));
+    QCOMPARE(all, items - leftOut);
     QCOMPARE(shown, everything);
     if (mostlyHidden)
         QVERIFY2(drawn < all / 2, qPrintable(QStringLiteral("%1 of %2 drawn").arg(drawn).arg(all)));

@@ -1,0 +1,165 @@
+#include "plot/LegendPainter.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/Constants.h"
+#include "app/PlotMath.h"
+
+namespace {
+
+// The legend's text is this fraction of the picture's smaller side high, but never smaller
+// than a text one can read.
+constexpr int kFontDivisor = 40;
+constexpr int kMinFontPixels = 10;
+// The colour bar: this fraction of the picture's height, one text height wide.
+constexpr double kBarHeightShare = 0.4;
+// The largest reference symbol is at most this many text heights across; the others shrink
+// with it, so their sizes keep their proportions.
+constexpr double kMaxSymbolInTexts = 3.0;
+// The symbol sizes the three reference symbols stand for, in normalised Size units.
+constexpr float kSizeMarks[LegendLayout::kMarks] = { kestrov::kNormRange, 0.0f, -kestrov::kNormRange };
+
+constexpr std::uint32_t kTextColour = 0xFFFFFFFFu;
+constexpr std::uint32_t kSymbolColour = 0xFFC0C0C0u;
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 6); // as the tick labels
+}
+
+QColor legendColour(std::uint32_t c, bool darken)
+{
+    if (darken)
+        c = (c & 0xFF000000u) | ((c >> 2) & 0x003F3F3Fu); // as the frame darkens its greys
+    return QColor(QRgb(c));
+}
+
+// The three corners of an upright triangle of edge `edge` around `centre`.
+QPolygonF triangle(QPointF centre, double edge)
+{
+    const double h = edge * std::sqrt(3.0) / 2.0;
+    return QPolygonF({ QPointF(centre.x() - edge / 2.0, centre.y() + h / 3.0),
+        QPointF(centre.x() + edge / 2.0, centre.y() + h / 3.0),
+        QPointF(centre.x(), centre.y() - 2.0 * h / 3.0) });
+}
+
+} // namespace
+
+LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geometry)
+{
+    LegendLayout out;
+    const int width = geometry.picture.width();
+    const int height = geometry.picture.height();
+    const int side = std::min(width, height);
+    const int fontPixels = std::max(kMinFontPixels, side / kFontDivisor);
+    out.font.setPixelSize(fontPixels);
+    const QFontMetricsF metrics(out.font);
+    const double f = fontPixels;
+    const double margin = f;
+    const double right = width - margin; // everything ends here
+    const auto rightAligned = [&](const QString& text, double end, double baseline) {
+        return QPointF(end - metrics.horizontalAdvance(text), baseline);
+    };
+
+    double y = margin; // top of the next part
+    if (legend.colour.shown) {
+        out.colourTitle = legend.colour.title;
+        out.colourTitleAt = rightAligned(out.colourTitle, right, y + metrics.ascent());
+        y += metrics.height() + f / 2.0;
+        const int barWidth = fontPixels;
+        const int barHeight = std::max(3, int(height * kBarHeightShare));
+        out.bar = QRect(int(right) - barWidth, int(y), barWidth, barHeight);
+        const double values[LegendLayout::kMarks]
+            = { legend.colour.high, legend.colour.centre, legend.colour.low };
+        // Beside the bar's top row, middle and bottom row, centred on them.
+        const double rows[LegendLayout::kMarks]
+            = { double(out.bar.top()), out.bar.top() + (barHeight - 1) / 2.0, double(out.bar.bottom()) };
+        for (int k = 0; k < LegendLayout::kMarks; ++k) {
+            out.colourLabels[k] = numberText(values[k]);
+            out.colourLabelAt[k] = rightAligned(out.colourLabels[k], out.bar.left() - f / 2.0,
+                rows[k] + 0.5 + (metrics.ascent() - metrics.descent()) / 2.0);
+        }
+        y = out.bar.top() + barHeight + f * 1.5;
+    }
+    if (legend.size.shown) {
+        out.sizeTitle = legend.size.title;
+        out.sizeTitleAt = rightAligned(out.sizeTitle, right, y + metrics.ascent());
+        y += metrics.height() + f / 2.0;
+        // As large as the symbols look at the plot's centre, unless that is more than the legend
+        // has room for.
+        const double largest = kestrov::symbolSize(kestrov::kNormRange);
+        const double maxEdge = kMaxSymbolInTexts * f;
+        double perUnit = std::isfinite(geometry.symbolPixelsPerUnit) && geometry.symbolPixelsPerUnit > 0.0f
+            ? geometry.symbolPixelsPerUnit
+            : 0.0;
+        perUnit = std::min(perUnit, maxEdge / largest);
+        const double rowHeight = std::max(largest * perUnit, metrics.height()) + f / 2.0;
+        const double values[LegendLayout::kMarks] = { legend.size.high, legend.size.centre, legend.size.low };
+        const double column = right - largest * perUnit / 2.0; // the symbols' centres
+        for (int k = 0; k < LegendLayout::kMarks; ++k) {
+            const double centreY = y + rowHeight / 2.0;
+            out.symbolEdge[k] = float(kestrov::symbolSize(kSizeMarks[k]) * perUnit);
+            out.symbolAt[k] = QPointF(column, centreY);
+            out.sizeLabels[k] = numberText(values[k]);
+            out.sizeLabelAt[k] = rightAligned(out.sizeLabels[k], right - largest * perUnit - f / 2.0,
+                centreY + (metrics.ascent() - metrics.descent()) / 2.0);
+            y += rowHeight;
+        }
+    }
+    return out;
+}
+
+void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeometry& geometry)
+{
+    if (legend.empty() || geometry.picture.isEmpty())
+        return;
+    const LegendLayout layout = layoutLegend(legend, geometry);
+    painter.save();
+    painter.setFont(layout.font);
+    const QColor text = legendColour(kTextColour, geometry.darkenGrey);
+
+    if (legend.colour.shown) {
+        // One stripe per pixel row, each in the colour a symbol of that value gets; the top row
+        // is the ramp's high end, the bottom row its low end.
+        const QRect& bar = layout.bar;
+        const int rows = bar.height();
+        painter.setPen(Qt::NoPen);
+        for (int k = 0; k < rows; ++k) {
+            const float v = rows > 1
+                ? kestrov::kNormRange - 2.0f * kestrov::kNormRange * float(k) / float(rows - 1)
+                : kestrov::kNormRange;
+            painter.fillRect(QRect(bar.left(), bar.top() + k, bar.width(), 1),
+                QColor(QRgb(std::uint32_t(kestrov::symbolColor(v)))));
+        }
+        painter.setPen(text);
+        painter.drawText(layout.colourTitleAt, layout.colourTitle);
+        for (int k = 0; k < LegendLayout::kMarks; ++k)
+            painter.drawText(layout.colourLabelAt[k], layout.colourLabels[k]);
+    }
+
+    if (legend.size.shown) {
+        painter.setPen(text);
+        painter.drawText(layout.sizeTitleAt, layout.sizeTitle);
+        for (int k = 0; k < LegendLayout::kMarks; ++k)
+            painter.drawText(layout.sizeLabelAt[k], layout.sizeLabels[k]);
+        const QColor symbol = legendColour(kSymbolColour, geometry.darkenGrey);
+        painter.setPen(QPen(symbol, 0));
+        painter.setBrush(symbol);
+        for (int k = 0; k < LegendLayout::kMarks; ++k) {
+            // A symbol of size 0 is not drawn in the plot; its place is marked by one dot.
+            if (layout.symbolEdge[k] >= 1.0f)
+                painter.drawConvexPolygon(triangle(layout.symbolAt[k], layout.symbolEdge[k]));
+            else
+                painter.drawPoint(layout.symbolAt[k]);
+        }
+    }
+    painter.restore();
+}

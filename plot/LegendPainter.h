@@ -1,0 +1,54 @@
+#pragma once
+
+// The legends of a plot in screen space, over its frame: the colour bar along the right edge
+// with the Color column's name and its lowest, middle and highest value beside it, and below it
+// the Size column's name with three reference symbols. Everything is measured from the
+// picture's size, so a large export gets a legend to match; the screen, the raster export and
+// the vector files all draw it through paintLegend.
+
+#include <QFont>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "plot/PlotLegend.h"
+
+class QPainter;
+
+struct LegendGeometry
+{
+    QSize picture;
+    // Pixels per scene unit at the camera's centre: how large a symbol of the plot's centre
+    // looks, for the size legend's reference symbols.
+    float symbolPixelsPerUnit = 1.0f;
+    // Grey and white parts at a quarter of their brightness (on a white background).
+    bool darkenGrey = false;
+};
+
+// Where each part of the legends lies (the parts the legend shows).
+struct LegendLayout
+{
+    static constexpr int kMarks = 3; // high, centre, low: top to bottom
+
+    QFont font;
+    // Colour bar: its rows from green (top) to red (bottom).
+    QRect bar;
+    QString colourTitle;
+    QPointF colourTitleAt; // baseline starts
+    QString colourLabels[kMarks];
+    QPointF colourLabelAt[kMarks];
+    // Size legend: three reference symbols (edge in pixels, centre) and their values.
+    QString sizeTitle;
+    QPointF sizeTitleAt;
+    float symbolEdge[kMarks] = {};
+    QPointF symbolAt[kMarks];
+    QString sizeLabels[kMarks];
+    QPointF sizeLabelAt[kMarks];
+};
+
+// Lays out the legends for a picture. Does not draw.
+LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geometry);
+
+// Draws the legends with the painter (which keeps its render hints) over what it holds.
+void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeometry& geometry);

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the legends of a plot explain: the column behind the symbols' colour and the one behind
+// their size, each with the values at the low end, the middle and the high end of its ramp
+// (which spans the column's whole range, whatever the filter).
+
+#include <QString>
+
+struct PlotLegend
+{
+    struct Ramp
+    {
+        bool shown = false;
+        QString title; // the column's name
+        double low = 0.0; // value at -1000 normalised units: red, or the smallest symbol
+        double centre = 0.0; // value at 0: yellow, or the middle symbol
+        double high = 0.0; // value at +1000: green, or the largest symbol
+    };
+
+    Ramp colour;
+    Ramp size;
+
+    bool empty() const { return !colour.shown && !size.shown; }
+};
