@@ -27,7 +27,8 @@ const char* const kQtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dogr
 struct ExportFlags
 {
     QCommandLineOption output { QStringLiteral("export"),
-        QStringLiteral("Load FILE, write its picture to OUT (.png or .bmp) without a window, and exit."),
+        QStringLiteral(
+            "Load FILE, write its picture to OUT (.png, .bmp, .svg or .pdf) without a window, and exit."),
         QStringLiteral("OUT") };
     QCommandLineOption x { QStringLiteral("x"),
         QStringLiteral(

@@ -16,9 +16,22 @@ bool writeRaster(DrawWidget& plot, const QString& fileName, int width, int heigh
     return plot.exportAsPicture(fileName, width, height, kQuality, whiteBackground);
 }
 
+// Vector shapes, through Qt's SVG and PDF writers.
+bool writeSvg(DrawWidget& plot, const QString& fileName, int width, int height, bool whiteBackground)
+{
+    return plot.exportAsSvg(fileName, width, height, whiteBackground);
+}
+
+bool writePdf(DrawWidget& plot, const QString& fileName, int width, int height, bool whiteBackground)
+{
+    return plot.exportAsPdf(fileName, width, height, whiteBackground);
+}
+
 const PictureFormat kFormats[] = {
     { "png", writeRaster },
     { "bmp", writeRaster },
+    { "svg", writeSvg },
+    { "pdf", writePdf },
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 // plot of the same five columns (position, colour, size) into a PNG of the same size. A peer
 // that is not installed is skipped, and the output says so.
 //
-//   bench_export [--compare-only] [rows ...]     (default: 100000 1000000)
+// Then the same view of 10,000 and 100,000 rows as SVG and PDF files: time and file size.
+//
+//   bench_export [--compare-only | --vector-only] [rows ...]     (default: 100000 1000000)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,6 +154,61 @@ Figures run(int rows)
     f.encode = measure([&] { image.save(encoded, nullptr, quality); });
     QFile::remove(encoded);
     return f;
+}
+
+// Vector files of the same view: the table loaded and its five columns chosen as above, then
+// an SVG and a PDF through the dialog's "Ok" (format chosen in its format list). Prints the time
+// of each export, the file's size and how many faces it holds against the frame's.
+constexpr int kVectorRows[] = { 10000, 100000 };
+
+void vectorRun(int rows)
+{
+    const QString table = tablePath(rows);
+    if (!QFile::exists(table) && !writeTable(table, rows)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
+        return;
+    }
+    QtKelm w;
+    w.resize(958, 616);
+    w.show();
+    QApplication::processEvents();
+    w.loadFile(table);
+    if (!w.dataLoaded) {
+        std::fprintf(stderr, "load failed\n");
+        return;
+    }
+    choose(w.xComboBox, 1);
+    choose(w.yComboBox, 2);
+    choose(w.zComboBox, 3);
+    choose(w.cComboBox, 4);
+    choose(w.sComboBox, 5);
+    const std::size_t faces = w.drawWidget->frame().symbolItems();
+
+    ExportWidget& dialog = *w.exportWidget;
+    for (const char* format : { "svg", "pdf" }) {
+        const QString file = QDir::temp().filePath(
+            QStringLiteral("kestrov_bench_export_%1.%2").arg(rows).arg(QLatin1String(format)));
+        QFile::remove(file);
+        w.exportButton->click();
+        const int index = dialog.fComboBox->findText(QLatin1String(format));
+        dialog.fComboBox->setCurrentIndex(index);
+        emit dialog.fComboBox->activated(index);
+        dialog.wSpinBox->setValue(kWidth);
+        dialog.hSpinBox->setValue(kHeight);
+        dialog.fileLabel->setText(file);
+        emit dialog.fileLabel->editingFinished();
+        const Part part = measure([&] { dialog.okPushButton->click(); });
+        QFile written(file);
+        int polygons = -1;
+        if (QLatin1String(format) == QLatin1String("svg") && written.open(QIODevice::ReadOnly))
+            polygons = int(written.readAll().count("<path"));
+        std::printf("%9d %-5s %7.0fms wall %7.0fms cpu %9lld KiB %9zu faces in the frame", rows, format,
+            part.wall, part.cpu, QFileInfo(file).size() / 1024, faces);
+        if (polygons >= 0)
+            std::printf(", %d polygons (paths) in the file", polygons);
+        std::printf("\n");
+        QFile::remove(file);
+    }
 }
 
 void printRow(const char* what, int rows, const Figures& f, double Part::*field)
@@ -356,14 +413,27 @@ int main(int argc, char** argv)
 
     std::vector<int> sizes;
     bool compareOnly = false;
+    bool vectorOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--compare-only") == 0)
             compareOnly = true;
+        else if (std::strcmp(argv[i], "--vector-only") == 0)
+            vectorOnly = true;
         else
             sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty())
         sizes = { 100000, 1000000 };
+
+    const auto vectorFiles = [] {
+        std::printf("%d x %d SVG and PDF through the export dialog:\n", kWidth, kHeight);
+        for (int rows : kVectorRows)
+            vectorRun(rows);
+    };
+    if (vectorOnly) {
+        vectorFiles();
+        return 0;
+    }
 
     // What a user waits for before the first load: the process start, the launcher, Qt and the
     // window. Measured once, with a window of the job's size.
@@ -399,6 +469,7 @@ int main(int argc, char** argv)
         printRow("wall", rows, f, &Part::wall);
         printRow("cpu", rows, f, &Part::cpu);
     }
+    vectorFiles();
     std::printf("peak memory: %ld MiB\n", bench::peakRssKiB() / 1024);
     return 0;
 }

@@ -7,10 +7,13 @@
 // step as the widget does it (move handler: turn + calc; then the widget's paint event). Medians
 // of several runs.
 //
-// Run with QT_QPA_PLATFORM=offscreen.   bench_frame [10000|100000|1000000|points ...]
+// Then what the axes' titles and the legends add to a frame of 100,000 symbols.
+//
+// Run with QT_QPA_PLATFORM=offscreen.   bench_frame [10000|100000|1000000|points|legends ...]
 
 #include <QApplication>
 #include <QBrush>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,8 +27,10 @@
 
 #include "bench/BenchUtil.h"
 #include "engine3d/WorkerTeam.h"
+#include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/DrawWidget.h"
 #include "plot/FramePainter.h"
+#include "plot/LegendPainter.h"
 
 namespace {
 
@@ -208,6 +213,57 @@ void runScene(DrawWidget& w, const char* label, int rows, SymbolCloud::Shape sha
         widgetMs, moveMs, paintMs, moveMs + paintMs);
 }
 
+// What titles and legends add to a frame: the widget's frame (calc and paint event) of a cloud
+// with three axes' tick labels, then the same with the axes' titles and both legends; and the
+// two added steps on their own (placing the labels, drawing the legends).
+void runAnnotations(DrawWidget& w, int rows, int runs)
+{
+    buildCloud(w, rows, SymbolCloud::Shape::Tetrahedron, 777u);
+    ZOLT3D_II_Creator creator;
+    const auto addText = [&](Vec3Df at, const std::string& text, int colour) {
+        w.addObject(creator.createText(at, text, colour));
+    };
+    // Ten tick labels per axis, as "Marks" gives them.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = -5; k < 5; ++k) {
+            const float p = float(k) * 200.0f;
+            const Vec3Df at = axis == 0 ? Vec3Df(p, 20, 0) : axis == 1 ? Vec3Df(20, p, 0) : Vec3Df(0, 20, p);
+            addText(at, std::to_string(k * 10), int(0xFFFFFFFFu));
+        }
+    const auto frameMs = [&] {
+        return medianOf(runs, [&] {
+            w.calc();
+            w.repaint();
+        });
+    };
+    w.setLegend(PlotLegend());
+    const double plain = frameMs();
+
+    addText(Vec3Df(1230, 0, 0), "mean_temp_C", int(0xFFFF0000u));
+    addText(Vec3Df(0, 1230, 0), "rain_mm", int(0xFF00FF00u));
+    addText(Vec3Df(0, 0, 1230), "altitude_m", int(0xFF0000FFu));
+    PlotLegend legend;
+    legend.colour = { true, QStringLiteral("sunshine_h"), 1203.5, 1650.25, 2097.0 };
+    legend.size = { true, QStringLiteral("wind_km/h"), 2.5, 11.0, 19.5 };
+    w.setLegend(legend);
+    const double annotated = frameMs();
+
+    LabelPlacement placement;
+    const QFontMetrics metrics { QFont() };
+    const double placeMs
+        = medianOf(runs, [&] { placeLabels(w.frame(), screenOptions(w, true), metrics, placement); });
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const double legendMs = medianOf(runs, [&] {
+        QPainter painter(&image);
+        paintLegend(painter, legend, w.legendGeometry(image.size(), w.scale, false));
+    });
+    std::printf("titles and legends, %d rows: frame (calc + paint event) %.2f ms without, %.2f ms with"
+                " (+%.2f ms); placing %d labels %.3f ms, drawing the legends %.3f ms\n\n",
+        rows, plain, annotated, annotated - plain, int(placement.boxes.size()), placeMs, legendMs);
+    w.setLegend(PlotLegend());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,6 +286,8 @@ int main(int argc, char** argv)
         runScene(*w, "tetrahedra", 1000000, SymbolCloud::Shape::Tetrahedron, 7);
     if (wanted("points"))
         runScene(*w, "tiny symbols (points)", 1000000, SymbolCloud::Shape::Point, 9);
+    if (wanted("legends"))
+        runAnnotations(*w, 100000, 21);
     std::printf("peak memory %ld MiB\n", bench::peakRssKiB() / 1024);
     return 0;
 }

@@ -10,6 +10,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Export Diagram");
+// The formats written as vector shapes; the others are pictures of pixels.
+constexpr const char* kSvg = "svg";
+constexpr const char* kPdf = "pdf";
 // Paths up to this length are shown whole in the title.
 constexpr qsizetype kTitlePathChars = 20;
 
@@ -76,15 +79,26 @@ void ExportWidget::okPressed()
     if (fileLabel->text().isEmpty())
         browsePressed();
     // No name (the file dialog was cancelled) fails without drawing anything.
-    if (!path.isEmpty()
-        && target->exportAsPicture(
-            path, wSpinBox->value(), hSpinBox->value(), qSpinBox->value(), wbCheckBox->isChecked())) {
+    if (!path.isEmpty() && writePicture()) {
         close();
         return;
     }
     // Stay open, so that the user can choose another name or size and try again.
     QMessageBox::warning(
         this, kestrov::messageTitle(), QStringLiteral("Fehler beim Speichern des Bildes!"), QMessageBox::Ok);
+}
+
+bool ExportWidget::writePicture()
+{
+    const QString format = fComboBox->currentText();
+    const int width = wSpinBox->value();
+    const int height = hSpinBox->value();
+    const bool white = wbCheckBox->isChecked();
+    if (format == QLatin1String(kSvg))
+        return target->exportAsSvg(path, width, height, white);
+    if (format == QLatin1String(kPdf))
+        return target->exportAsPdf(path, width, height, white);
+    return target->exportAsPicture(path, width, height, qSpinBox->value(), white);
 }
 
 void ExportWidget::cancelPressed()
@@ -95,13 +109,24 @@ void ExportWidget::cancelPressed()
 void ExportWidget::browsePressed()
 {
     const QString name
-        = QFileDialog::getSaveFileName(this, tr("Save Data"), path, tr("Images (*.png *.jpg *.bmp)"));
+        = QFileDialog::getSaveFileName(this, tr("Save Data"), path, tr("Images (%1)").arg(namePatterns()));
     path = name.isEmpty() ? QString() : withExtension(name);
     updatePathDisplay();
 }
 
+QString ExportWidget::namePatterns() const
+{
+    QStringList patterns;
+    for (int i = 0; i < fComboBox->count(); ++i)
+        patterns.append(QStringLiteral("*.") + fComboBox->itemText(i));
+    return patterns.join(QLatin1Char(' '));
+}
+
 void ExportWidget::updateExtension(int)
 {
+    // Vector files have no quality to choose.
+    const QString format = fComboBox->currentText();
+    qSpinBox->setEnabled(format != QLatin1String(kSvg) && format != QLatin1String(kPdf));
     if (path.isEmpty())
         return;
     // Every path the dialog stores ends in the extension of the format chosen before.

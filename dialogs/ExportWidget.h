@@ -1,6 +1,7 @@
 #pragma once
 
-// The export dialog: saves the main plot's current view as a PNG or BMP picture.
+// The export dialog: saves the main plot's current view as a PNG or BMP picture, or as an SVG
+// or PDF file of vector shapes.
 
 #include <QString>
 #include <QWidget>
@@ -31,6 +32,10 @@ public slots:
     void pathEdited();
 
 private:
+    // Writes the picture in the chosen format to `path`; false when no file was written.
+    bool writePicture();
+    // "*.png *.bmp ...": a file name pattern for every format of fComboBox.
+    QString namePatterns() const;
     // "." and the format chosen in fComboBox.
     QString extension() const;
     // name, with the extension appended unless it already ends in it (in any case).

@@ -1,12 +1,17 @@
 #include "plot/DrawWidget.h"
 
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,6 +43,10 @@ constexpr double kMaxZoom = 1.0e7;
 constexpr int kPointHitHalfSize = 5;
 // Base colour of the highlighted symbol: white, shaded like any other colour.
 constexpr int kHighlightColor = int(0xFFFFFFFFu);
+// Vector pictures: an SVG shows at its size in CSS pixels (96 per inch); a PDF page has one
+// point (1/72 inch) per pixel.
+constexpr int kVectorDotsPerInch = 96;
+constexpr int kPdfDotsPerInch = 72;
 // "Center Light" is at full strength as far as this offset along each axis reaches.
 constexpr float kCenterLightOffset = 600.0f;
 
@@ -554,6 +563,61 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
         paintLegend(painter, plotLegend, legendGeometry(image.size(), options.scale, white_bg));
     }
     return image.save(fileNamepath, nullptr, quality);
+}
+
+void DrawWidget::paintVectorPicture(QPainter& painter, int width, int height, bool white_bg) const
+{
+    painter.fillRect(QRect(0, 0, width, height), white_bg ? Qt::white : Qt::black);
+    // Labels as large as in the raster picture, whatever the device's resolution.
+    QFont font;
+    font.setPixelSize(QFontInfo(QFont()).pixelSize());
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.setBrush(QBrush(Qt::white));
+    FramePaintOptions options;
+    options.halfWidth = width / 2;
+    options.halfHeight = height / 2;
+    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
+    options.fill = !mousePressed;
+    options.darkenGrey = white_bg;
+    paintFrameWithPainter(painter, sceneFrame, options);
+    paintLegend(painter, plotLegend, legendGeometry(QSize(width, height), options.scale, white_bg));
+}
+
+bool DrawWidget::exportAsSvg(const QString& fileName, int width, int height, bool white_bg)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    QSvgGenerator svg;
+    svg.setFileName(fileName);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    // Shown at width x height pixels by programs that take a CSS pixel as 1/96 inch.
+    svg.setResolution(kVectorDotsPerInch);
+    svg.setTitle(windowTitle());
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    paintVectorPicture(painter, width, height, white_bg);
+    return painter.end() && QFileInfo(fileName).size() > 0;
+}
+
+bool DrawWidget::exportAsPdf(const QString& fileName, int width, int height, bool white_bg)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    QPdfWriter pdf(fileName);
+    // One point of the page per pixel of the picture, no margins.
+    pdf.setResolution(kPdfDotsPerInch);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!pdf.setPageSize(
+            QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch)))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    paintVectorPicture(painter, width, height, white_bg);
+    return painter.end() && QFileInfo(fileName).size() > 0;
 }
 
 void DrawWidget::resizeEvent(QResizeEvent*)

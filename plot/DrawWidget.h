@@ -27,6 +27,7 @@ class QGroupBox;
 class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 class QResizeEvent;
 class QTimer;
@@ -114,6 +115,12 @@ public slots:
     // Draws the current element list into a picture of the given size and saves it.
     // Returns false when the picture could not be created or written.
     bool exportAsPicture(QString fileNamepath, int width, int height, int quality, bool white_bg);
+    // The same view as vector shapes (one filled polygon per drawn face, lines, texts as text)
+    // into an SVG file or a one-page PDF of width x height pixels (points in the PDF). Faces
+    // that nearer faces hide completely are left out. Returns false when the file could not be
+    // written.
+    bool exportAsSvg(const QString& fileName, int width, int height, bool white_bg);
+    bool exportAsPdf(const QString& fileName, int width, int height, bool white_bg);
     void resizeEvent(QResizeEvent* event) override;
     void updateViewer(void*);
     void chooseNewCenter();
@@ -133,6 +140,9 @@ private:
     QImage picture;
     ScreenScratch pictureScratch;
 
+    // Draws the picture of an export (background, frame, legends) with a painter on a vector
+    // device of width x height units.
+    void paintVectorPicture(QPainter& painter, int width, int height, bool white_bg) const;
     // The symbol whose face (or point) is nearest under the pointer at (mx, my) in whole
     // projected units, or -1.
     int symbolAt(int mx, int my) const;

@@ -5,7 +5,9 @@
 # prints the command that installs them and fails.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libdeflate-dev gemmi-dev tao-pegtl-dev)
+# qt6-svg-dev: the SVG export; poppler-utils: pdftoppm, with which the tests read exported PDFs.
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libdeflate-dev gemmi-dev tao-pegtl-dev
+    poppler-utils)
 if [ "${1:-build}" = "run" ]; then
     packages+=(qt6-qpa-plugins)
 fi

@@ -290,6 +290,8 @@ private slots:
     // Pictures without a window
     void exportNeedsNoDisplay_data();
     void exportNeedsNoDisplay();
+    void exportWritesVectorFiles_data();
+    void exportWritesVectorFiles();
     void exportReadsEveryFormat_data();
     void exportReadsEveryFormat();
     void exportReplacesEarlierPicture();
@@ -553,6 +555,32 @@ void TestCommandLine::exportNeedsNoDisplay()
     // No temporary file stays behind.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".plain").size(), 0);
     QVERIFY(QFile::permissions(out) & QFile::ReadOwner);
+}
+
+void TestCommandLine::exportWritesVectorFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::newRow("svg") << "vector.svg" << QByteArray("<?xml") << QByteArray("<path");
+    QTest::newRow("SVG in capitals") << "vector.SVG" << QByteArray("<?xml") << QByteArray("<path");
+    QTest::newRow("pdf") << "vector.pdf" << QByteArray("%PDF") << QByteArray("%%EOF");
+}
+
+void TestCommandLine::exportWritesVectorFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, shape);
+    const QString out = m_dir.filePath(name);
+    const Result r = runProgram({ "--export", out, "--x", "1", "--y", "2", "--z", "3", kTable });
+    QVERIFY(r.finished);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    const QByteArray bytes = testhelpers::readFile(out);
+    QVERIFY(bytes.startsWith(start));
+    QVERIFY(bytes.contains(shape));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".vector").size(), 0);
 }
 
 void TestCommandLine::exportReadsEveryFormat_data()

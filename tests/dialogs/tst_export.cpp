@@ -172,9 +172,11 @@ void TestExport::form()
     QCOMPARE(d.qSpinBox->minimum(), 1);
     QCOMPARE(d.qSpinBox->maximum(), 100);
     QCOMPARE(d.qSpinBox->singleStep(), 10);
-    QCOMPARE(d.fComboBox->count(), 2);
+    QCOMPARE(d.fComboBox->count(), 4);
     QCOMPARE(d.fComboBox->itemText(0), QString("png"));
     QCOMPARE(d.fComboBox->itemText(1), QString("bmp"));
+    QCOMPARE(d.fComboBox->itemText(2), QString("svg"));
+    QCOMPARE(d.fComboBox->itemText(3), QString("pdf"));
     QCOMPARE(d.qCheckBox->text(), QString("quadratic"));
     QCOMPARE(d.wbCheckBox->text(), QString("white Background"));
     QCOMPARE(d.browsePushButton->text(), QString("Browse..."));
@@ -270,7 +272,7 @@ void TestExport::browseAppliesExtensionRule()
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Save Data"));
-        QCOMPARE(dialog->nameFilters(), QStringList { "Images (*.png *.jpg *.bmp)" });
+        QCOMPARE(dialog->nameFilters(), QStringList { "Images (*.png *.bmp *.svg *.pdf)" });
         startFile = QDir(dialog->directory()).filePath(dialog->selectedFiles().value(0));
         answerFileDialog(dialog, m_dir.filePath("chosen.jpg"));
     });
