@@ -28,6 +28,7 @@
 #include "bench/BenchUtil.h"
 #include "engine3d/WorkerTeam.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
+#include "engine3d/ZOLT3D_II_Text.h"
 #include "plot/DrawWidget.h"
 #include "plot/FramePainter.h"
 #include "plot/LegendPainter.h"
@@ -230,23 +231,39 @@ void runAnnotations(DrawWidget& w, int rows, int runs)
             const Vec3Df at = axis == 0 ? Vec3Df(p, 20, 0) : axis == 1 ? Vec3Df(20, p, 0) : Vec3Df(0, 20, p);
             addText(at, std::to_string(k * 10), int(0xFFFFFFFFu));
         }
-    const auto frameMs = [&] {
-        return medianOf(runs, [&] {
-            w.calc();
-            w.repaint();
-        });
-    };
-    w.setLegend(PlotLegend());
-    const double plain = frameMs();
-
-    addText(Vec3Df(1230, 0, 0), "mean_temp_C", int(0xFFFF0000u));
-    addText(Vec3Df(0, 1230, 0), "rain_mm", int(0xFF00FF00u));
-    addText(Vec3Df(0, 0, 1230), "altitude_m", int(0xFF0000FFu));
+    // The titles and the legends are switched on and off between runs (a title without text is
+    // not drawn), so that drifts of the machine hit both alike.
+    std::vector<ZOLT3D_II_Text*> titles;
+    const std::string names[3] = { "mean_temp_C", "rain_mm", "altitude_m" };
+    const int colours[3] = { int(0xFFFF0000u), int(0xFF00FF00u), int(0xFF0000FFu) };
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vec3Df at = axis == 0 ? Vec3Df(1230, 0, 0)
+            : axis == 1             ? Vec3Df(0, 1230, 0)
+                                    : Vec3Df(0, 0, 1230);
+        ZOLT3D_II_Object* title = creator.createText(at, names[axis], colours[axis]);
+        titles.push_back(static_cast<ZOLT3D_II_Text*>(title->elements.front()));
+        w.addObject(title);
+    }
     PlotLegend legend;
     legend.colour = { true, QStringLiteral("sunshine_h"), 1203.5, 1650.25, 2097.0 };
     legend.size = { true, QStringLiteral("wind_km/h"), 2.5, 11.0, 19.5 };
-    w.setLegend(legend);
-    const double annotated = frameMs();
+    const auto annotate = [&](bool on) {
+        for (int axis = 0; axis < 3; ++axis)
+            titles[std::size_t(axis)]->text = on ? names[axis] : std::string();
+        w.setLegend(on ? legend : PlotLegend());
+    };
+    std::vector<double> without, with;
+    for (int r = 0; r < runs; ++r) {
+        for (bool on : { false, true }) {
+            annotate(on);
+            bench::Stopwatch sw;
+            w.calc();
+            w.repaint();
+            (on ? with : without).push_back(sw.ms());
+        }
+    }
+    const double plain = median(without);
+    const double annotated = median(with);
 
     LabelPlacement placement;
     const QFontMetrics metrics { QFont() };
