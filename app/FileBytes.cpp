@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include "app/Gunzip.h"
+#include "app/ReadProgress.h"
 
 namespace {
 
 // Room beyond the stated size, so that the read that finds the end needs no new buffer;
 // a file that grows while it is read gets more in steps of at least this.
 constexpr size_t kReadSlack = size_t(1) << 16;
+// Reads ask for at most this much at once when the progress is reported, which it is after
+// every read.
+constexpr size_t kReportedRead = ReadProgress::reportInterval;
 
 } // namespace
 
@@ -23,11 +27,13 @@ size_t FileBytes::memoryLimit() noexcept
     return size_t(pages) * size_t(pageSize);
 }
 
-TableReadError FileBytes::load(QFile& file) noexcept
+TableReadError FileBytes::load(QFile& file, ReadProgress* progress) noexcept
 {
     m_bytes.clear();
     const size_t limit = memoryLimit();
     const qint64 stated = std::max<qint64>(file.size() - file.pos(), 0);
+    if (progress && !progress->start(ReadProgress::Stage::File, size_t(stated)))
+        return TableReadError::Cancelled;
     if (size_t(stated) > limit)
         return TableReadError::TooLarge;
     if (!m_bytes.reserve(size_t(stated) + kReadSlack))
@@ -46,7 +52,8 @@ TableReadError FileBytes::load(QFile& file) noexcept
                 break;
             }
         }
-        const qint64 got = file.read(m_bytes.data() + size, qint64(m_bytes.capacity() - size));
+        const size_t room = m_bytes.capacity() - size;
+        const qint64 got = file.read(m_bytes.data() + size, qint64(progress ? std::min(room, kReportedRead) : room));
         if (got < 0) {
             error = TableReadError::ReadFailed;
             break;
@@ -54,6 +61,10 @@ TableReadError FileBytes::load(QFile& file) noexcept
         if (got == 0)
             break;
         size += size_t(got);
+        if (progress && !progress->report(size)) {
+            error = TableReadError::Cancelled;
+            break;
+        }
     }
     file.setTextModeEnabled(textMode);
     if (error != TableReadError::None) {
@@ -64,10 +75,10 @@ TableReadError FileBytes::load(QFile& file) noexcept
     return TableReadError::None;
 }
 
-TableReadError FileBytes::decompress() noexcept
+TableReadError FileBytes::decompress(ReadProgress* progress) noexcept
 {
     ByteBuffer plain;
-    const TableReadError error = gunzip(m_bytes.begin(), m_bytes.end(), plain, memoryLimit());
+    const TableReadError error = gunzip(m_bytes.begin(), m_bytes.end(), plain, memoryLimit(), progress);
     m_bytes = std::move(plain);
     return error;
 }

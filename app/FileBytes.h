@@ -8,6 +8,7 @@
 #include "app/TableReader.h"
 
 class QFile;
+class ReadProgress;
 
 class FileBytes
 {
@@ -17,10 +18,12 @@ public:
     // as many as the file has while it is read, should it shrink or grow meanwhile.
     // Returns None; TooLarge when they do not fit into memory (or exceed memoryLimit());
     // ReadFailed when the file reports a read error. The file stays open.
-    TableReadError load(QFile& file) noexcept;
+    // With progress, the bytes read are reported to it as the File stage (of the size the file
+    // had at the start), and a cancelled read ends with Cancelled.
+    TableReadError load(QFile& file, ReadProgress* progress = nullptr) noexcept;
 
     // Replaces the bytes by their gzip decompression (gunzip(), within memoryLimit()).
-    TableReadError decompress() noexcept;
+    TableReadError decompress(ReadProgress* progress = nullptr) noexcept;
 
     const char* begin() const { return m_bytes.begin(); }
     const char* end() const { return m_bytes.end(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <libdeflate.h>
 
+#include "app/ReadProgress.h"
+
 namespace {
 
 // DEFLATE cannot compress better than about 1032 to 1, so a member's stated size above
@@ -45,9 +47,12 @@ private:
 };
 
 TableReadError decompressAll(
-    const unsigned char* in, const unsigned char* inEnd, ByteBuffer& out, size_t limit)
+    const unsigned char* in, const unsigned char* inEnd, ByteBuffer& out, size_t limit, ReadProgress* progress)
 {
     out.setSize(0);
+    const unsigned char* const start = in;
+    if (progress && !progress->start(ReadProgress::Stage::Decompression, size_t(inEnd - in)))
+        return TableReadError::Cancelled;
     if (in == inEnd)
         return TableReadError::None;
     // One byte at least, so that the output pointer is never null.
@@ -73,6 +78,8 @@ TableReadError decompressAll(
                 in += used;
                 break;
             }
+            if (progress && progress->cancelled())
+                return TableReadError::Cancelled; // rather than decompress the member again
             if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
                 return TableReadError::BadCompression; // corrupt, or cut short
             if (out.capacity() >= limit)
@@ -81,6 +88,8 @@ TableReadError decompressAll(
             if (!out.reserve(grown))
                 return TableReadError::TooLarge;
         }
+        if (progress && !progress->report(size_t(in - start)))
+            return TableReadError::Cancelled;
     }
     out.setSize(produced);
     return TableReadError::None;
@@ -88,11 +97,12 @@ TableReadError decompressAll(
 
 } // namespace
 
-TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit) noexcept
+TableReadError gunzip(
+    const char* begin, const char* end, ByteBuffer& out, size_t limit, ReadProgress* progress) noexcept
 {
     const auto* in = reinterpret_cast<const unsigned char*>(begin);
     const auto* inEnd = reinterpret_cast<const unsigned char*>(end);
-    const TableReadError error = decompressAll(in, inEnd, out, limit);
+    const TableReadError error = decompressAll(in, inEnd, out, limit, progress);
     if (error != TableReadError::None)
         out.clear();
     return error;

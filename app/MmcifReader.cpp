@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/NumberField.h"
+#include "app/ProgressReports.h"
 #include "app/Trace.h"
 
 // gemmi's grammar parses the file; the actions below take only the atom sites from it, as
@@ -115,9 +116,18 @@ struct Site
     }
 };
 
+// Thrown by an action when the progress says stop; the grammar passes it on.
+struct ReadStopped
+{ };
+
 // What the actions collect while the grammar runs.
 struct State
 {
+    explicit State(ProgressReports& progressReports)
+        : reports(progressReports)
+    { }
+
+    ProgressReports& reports; // asked once per loop row
     TableReadResult result;
     bool taken = false; // the first block with an atom site table has been read
     bool inFrame = false; // inside a save frame, whose items are not the block's
@@ -262,6 +272,8 @@ template<> struct Action<cif::rules::loop_value>
         }
         if (++s.valuePos == s.tagCount) {
             s.valuePos = 0;
+            if (!s.reports.readOn(in.begin()) && s.reports.stopped())
+                throw ReadStopped();
             if (s.atomSiteLoop && State::hasCoordinates(s.loopHas))
                 s.addSite(s.site, s.loopHas);
         }
@@ -291,10 +303,13 @@ TableReadResult failure(TableReadError error)
 // Rows to reserve: an atom site line of the archive holds some 80 to 100 bytes.
 constexpr size_t kTypicalSiteBytes = 80;
 
-TableReadResult readMmcif(const char* begin, const char* end)
+TableReadResult readMmcif(const char* begin, const char* end, ReadProgress* progress)
 {
+    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
+    if (reports.stopped())
+        return failure(TableReadError::Cancelled);
     begin = skipByteOrderMark(begin, end);
-    State state;
+    State state(reports);
     state.result.data.resize(kColumns);
     for (auto& column : state.result.data)
         column.reserve(size_t(end - begin) / kTypicalSiteBytes);
@@ -308,6 +323,8 @@ TableReadResult readMmcif(const char* begin, const char* end)
     } catch (const pegtl::parse_error& error) {
         KTRACE << "mmCIF: " << error.what();
         return failure(TableReadError::BadSyntax);
+    } catch (const ReadStopped&) {
+        return failure(TableReadError::Cancelled);
     }
     state.endPairTable();
 
@@ -327,10 +344,10 @@ TableReadResult readMmcif(const char* begin, const char* end)
 
 } // namespace
 
-TableReadResult readMmcifAtoms(const char* begin, const char* end) noexcept
+TableReadResult readMmcifAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
-        return readMmcif(begin, end);
+        return readMmcif(begin, end, progress);
     } catch (...) {
         // std::bad_alloc; the grammar's own errors are caught above.
         return failure(TableReadError::TooLarge);

@@ -16,5 +16,9 @@
 // Fails with BadSyntax when the bytes are not CIF (as the CIF grammar of the gemmi library
 // defines it, with its checks of loops and of tags without value), and with NoAtoms when
 // they hold no such row or the table lacks a coordinate. Allocates only what the result
-// holds; never throws.
-TableReadResult readMmcifAtoms(const char* begin, const char* end) noexcept;
+// holds; never throws. Progress as for readDelimitedTable.
+TableReadResult readMmcifAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept;
+inline TableReadResult readMmcifAtoms(const char* begin, const char* end) noexcept
+{
+    return readMmcifAtoms(begin, end, nullptr);
+}

@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QMessageBox>
 #include <QVBoxLayout>
+#include <new>
 
 #include "app/ColumnChooserModel.h"
 #include "app/ColumnNameModel.h"
 #include "app/Constants.h"
+#include "app/Trace.h"
 #include "dialogs/ExportWidget.h"
 #include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
@@ -16,6 +19,13 @@ constexpr int kSliderRange = int(kestrov::kNormRange); // sliders move in normal
 const QString kTitle = QStringLiteral("Kestrov Plotter");
 // The first item of the five dimension choosers.
 const QString kNoColumn = QStringLiteral("none");
+
+// Empties a container and gives its storage back (clear() keeps it): a table's rows are
+// wanted elsewhere once it is gone, all the more when memory ran out. Allocates nothing.
+template<class Container> void release(Container& container) noexcept
+{
+    Container().swap(container);
+}
 } // namespace
 
 static void initResources()
@@ -82,6 +92,8 @@ QtKelm::QtKelm()
     connect(resetPushButton, &QPushButton::pressed, this, &QtKelm::resetPushed);
     connect(newPushButton, &QPushButton::pressed, drawWidget, &DrawWidget::chooseNewCenter);
     connect(drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
+    // A picture that found no memory is reported once its paint is over.
+    connect(drawWidget, &DrawWidget::outOfMemory, this, &QtKelm::reportOutOfMemory, Qt::QueuedConnection);
 
     dataViewer = new Viewer;
     acceptFileDrops();
@@ -119,18 +131,20 @@ void QtKelm::resetData()
     drawWidget->clearObjects();
     drawWidget->setLegend(PlotLegend()); // repaints
 
-    data.clear();
-    normData.clear();
-    colNames.clear();
-    rowNames.clear();
-    colCenter.clear();
-    colScale.clear();
-    normMin.clear();
-    normMax.clear();
-    colMax.clear();
-    colMin.clear();
-    curMax.clear();
-    curMin.clear();
+    // Every container that grows with the table gives its memory back before anything below
+    // allocates, so that a reset after memory ran out finds room for its own few objects.
+    release(data);
+    release(normData);
+    release(colNames);
+    release(rowNames);
+    release(colCenter);
+    release(colScale);
+    release(normMin);
+    release(normMax);
+    release(colMax);
+    release(colMin);
+    release(curMax);
+    release(curMin);
 
     assignment.assign(5, -1);
     axisScale.resize(3, 0.0f);
@@ -138,8 +152,8 @@ void QtKelm::resetData()
     tickMin.resize(3, 0.0);
     tickStep.resize(3, 0.0);
 
-    visibleRows.clear();
-    visibleData.clear();
+    release(visibleRows);
+    release(visibleData);
 
     // The dimension choosers keep their "none" item and show it; the filter's chooser is empty.
     columnNames->clear();
@@ -155,6 +169,30 @@ void QtKelm::resetData()
     buildAxes();
 
     setWindowTitle(kTitle);
+}
+
+void QtKelm::memoryStepFailed()
+{
+    if (memorySteps > 0)
+        throw; // the step that called this one reports it
+    reportOutOfMemory();
+}
+
+void QtKelm::reportOutOfMemory()
+{
+    try {
+        // The scene's symbols keep their storage for the next scene; now it goes first.
+        drawWidget->clearObjects();
+        drawWidget->symbols() = SymbolCloud();
+        dataViewer->setValues({});
+        resetData();
+        KTRACE << "Datei zu groß";
+        QMessageBox::warning(
+            this, kestrov::messageTitle(), QStringLiteral("Datei zu groß für den Speicher!"), QMessageBox::Ok);
+    } catch (const std::bad_alloc&) {
+        // Not even the reset's few objects or the box found room: there is nothing left to do
+        // but go on with what the window shows.
+    }
 }
 
 void QtKelm::markLoaded()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,39 @@ public:
     void resetData();
     void markLoaded();
     void setSlidersEnabled(bool enabled);
+
+    // Running out of memory (QtKelm.cpp). Qt's event loop does not carry exceptions, so every
+    // slot whose work allocates for the table (a load, a column choice, a filter, a scene, a
+    // listing) is one memory step:
+    //     void QtKelm::slot()
+    //     try {
+    //         const MemoryStep step(*this);
+    //         ...
+    //     } catch (const std::bad_alloc&) {
+    //         memoryStepFailed();
+    //     }
+    // The outermost step reports the failure; a step that another one called passes it on,
+    // so nothing of the failed work goes on with the table half made.
+    class MemoryStep
+    {
+    public:
+        explicit MemoryStep(QtKelm& window)
+            : m_window(window)
+        {
+            ++m_window.memorySteps;
+        }
+        ~MemoryStep() { --m_window.memorySteps; }
+        MemoryStep(const MemoryStep&) = delete;
+        MemoryStep& operator=(const MemoryStep&) = delete;
+
+    private:
+        QtKelm& m_window;
+    };
+    // In the handler of a memory step: throws the exception on to an outer step, or reports it.
+    void memoryStepFailed();
+    // The window drops its table, gives back the memory it held for it and warns "Datei zu groß
+    // für den Speicher!", as after a failed load. Throws nothing.
+    void reportOutOfMemory();
 
     // Loading (QtKelmLoad.cpp). loadFile() is loadData() after the open dialog: it opens
     // and reads the named file, reporting every error itself.
@@ -86,6 +120,10 @@ public:
     ZOLT3D_II_Creator creator;
     // The labels that the six column choosers list: colNames, shown in place.
     ColumnNameModel* columnNames = nullptr;
+    // A file is being read: the window's events go on meanwhile, but no second load starts.
+    bool fileLoading = false;
+    // Memory steps under way (MemoryStep).
+    int memorySteps = 0;
 
 public slots:
     void loadData();

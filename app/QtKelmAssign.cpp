@@ -20,7 +20,8 @@ constexpr float kNoRatioFactor = 1000000.0f;
 } // namespace
 
 void QtKelm::updateAssignment(int)
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded)
         return;
     assignment.clear();
@@ -33,6 +34,8 @@ void QtKelm::updateAssignment(int)
     updateScale();
     updateAxisScale();
     filterRows();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::updateScale()
@@ -104,21 +107,30 @@ DisplayTupel QtKelm::displayTupel(int row) const
 }
 
 void QtKelm::scaleChanged(int)
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded)
         return;
     updateScale();
     buildScene();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::forceChanged(int)
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded)
         return;
     buildScene();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::systemToggled(int)
-{
+try {
+    const MemoryStep step(*this);
     buildScene();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }

@@ -1,6 +1,7 @@
 // Loading a table: the open dialog, the delimited-text, PDB and mmCIF readers (of plain or
 // gzip-compressed files), and the statistics and normalisation with which every successful
-// load ends.
+// load ends. The file is read on a thread of its own (LoadRunner) while the window keeps the
+// table it has; only a read that succeeded or failed, not one that was cancelled, replaces it.
 
 #include "app/Constants.h"
 #include "app/QtKelm.h"
@@ -16,6 +17,7 @@
 #include "app/ColumnNameModel.h"
 #include "app/ColumnStats.h"
 #include "app/FileBytes.h"
+#include "app/LoadRunner.h"
 #include "app/MmcifReader.h"
 #include "app/TableReader.h"
 #include "app/Trace.h"
@@ -72,6 +74,8 @@ void warnReadError(QWidget* parent, const TableReadResult& result)
         warn(parent, QStringLiteral("Fehler beim Lesen der Datei"),
             QStringLiteral("Fehler beim Lesen der Datei!"));
         break;
+    case TableReadError::Cancelled:
+        break; // the user's own choice: nothing to report
     }
 }
 
@@ -99,23 +103,23 @@ bool compressed(const QString& name)
     return name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive);
 }
 
-using Reader = TableReadResult (*)(const char*, const char*) noexcept;
+using Reader = TableReadResult (*)(const char*, const char*, ReadProgress*) noexcept;
 
-// Reads the open file (decompressed when its name ends in ".gz") with one of the readers.
-// A file that cannot be read or decompressed fails like a table that cannot be read; its
-// bytes are given back before the table is taken.
-TableReadResult readTable(QFile& file, Reader reader)
+// Reads the open file (decompressed when its name ends in ".gz") with one of the readers,
+// reporting to progress. A file that cannot be read or decompressed fails like a table that
+// cannot be read; its bytes are given back before the table is taken.
+TableReadResult readTable(QFile& file, Reader reader, ReadProgress& progress) noexcept
 {
     FileBytes bytes;
-    TableReadError error = bytes.load(file);
+    TableReadError error = bytes.load(file, &progress);
     if (error == TableReadError::None && compressed(file.fileName()))
-        error = bytes.decompress();
+        error = bytes.decompress(&progress);
     if (error != TableReadError::None) {
         TableReadResult result;
         result.error = error;
         return result;
     }
-    return reader(bytes.begin(), bytes.end());
+    return reader(bytes.begin(), bytes.end(), &progress);
 }
 
 // Moves a read table into the window and offers its columns in the six choosers. Returns
@@ -145,18 +149,68 @@ bool takeTable(QtKelm& window, TableReadResult&& table)
     return true;
 }
 
+// Marks the window as loading while it lives: the window's events go on during a read, and
+// a second load must not start inside the first.
+class LoadingFlag
+{
+public:
+    explicit LoadingFlag(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~LoadingFlag() { m_flag = false; }
+    LoadingFlag(const LoadingFlag&) = delete;
+    LoadingFlag& operator=(const LoadingFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// Loads the open file with one of the readers. The window keeps its table while the file is
+// read; then, as after every load whose file opened, it drops it (and its directory becomes
+// the file's) and takes the new table, or warns and is reset. A cancelled read changes
+// nothing.
+void loadWith(QtKelm& window, QFile& file, Reader reader)
+{
+    const LoadingFlag loading(window.fileLoading);
+    LoadRunner runner(&window, file.fileName());
+    TableReadResult table
+        = runner.run([&file, reader](ReadProgress& progress) { return readTable(file, reader, progress); });
+    if (table.error == TableReadError::Cancelled)
+        return;
+    window.dataDir = QFileInfo(file).path();
+    if (!table.ok()) {
+        runner.finish();
+        window.resetData();
+        warnReadError(&window, table);
+        window.resetData();
+        return;
+    }
+    runner.buildingPlot();
+    window.resetData();
+    if (takeTable(window, std::move(table)))
+        window.prepareData();
+}
+
 } // namespace
 
 void QtKelm::loadData()
-{
+try {
+    const MemoryStep step(*this);
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Datafile"), dataDir, QString());
     if (fileName.isEmpty())
         return;
     loadFile(fileName);
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::loadFile(const QString& fileName)
-{
+try {
+    if (fileLoading)
+        return;
+    const MemoryStep step(*this);
     // Only a regular file is opened: opening a named pipe waits for a writer, and reading
     // a pipe or a device waits for its end, either of which can be never. The table loaded
     // before, if any, stays.
@@ -167,37 +221,26 @@ void QtKelm::loadFile(const QString& fileName)
             QStringLiteral("Fehler beim Öffnen der Datei!"));
         return;
     }
-    dataDir = QFileInfo(file).path();
 
     const Format format = formatOf(fileName);
     if (format == Format::Pdb) {
         loadPDB(&file);
         return;
     }
-
-    resetData();
-    TableReadResult table = readTable(file, format == Format::Mmcif ? readMmcifAtoms : readDelimitedTable);
-    if (!table.ok()) {
-        warnReadError(this, table);
-        resetData();
-        return;
-    }
-    if (takeTable(*this, std::move(table)))
-        prepareData();
+    loadWith(*this, file, format == Format::Mmcif ? Reader(readMmcifAtoms) : Reader(readDelimitedTable));
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::loadPDB(QFile* file)
-{
-    resetData();
-    TableReadResult table = readTable(*file, readPdbAtoms);
-    if (!table.ok()) {
-        // Without atom records there is no row to prepare: the file is reported, not loaded.
-        warnReadError(this, table);
-        resetData();
+try {
+    if (fileLoading)
         return;
-    }
-    if (takeTable(*this, std::move(table)))
-        prepareData();
+    const MemoryStep step(*this);
+    // Without atom records there is no row to prepare: such a file is reported, not loaded.
+    loadWith(*this, *file, Reader(readPdbAtoms));
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::prepareData()

@@ -106,7 +106,8 @@ void QtKelm::setSilentDisabled()
 }
 
 void QtKelm::rangeChoosed(int index)
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded || index < 0 || index >= colCount || index >= rComboBox->count())
         return;
     if (rComboBox->currentIndex() != index)
@@ -117,30 +118,39 @@ void QtKelm::rangeChoosed(int index)
     minSlider->setValue(kestrov::sliderPosition(normMin[size_t(index)], minSlider->minimum()));
     maxSlider->setValue(kestrov::sliderPosition(normMax[size_t(index)], maxSlider->maximum()));
     updateSpinBoxes();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::minSliderRangeAltered(int pos)
-{
+try {
+    const MemoryStep step(*this);
     if (silent || !dataLoaded)
         return;
     Silenced guard(*this);
     if (maxSlider->value() < pos)
         maxSlider->setValue(pos);
     updateSpinBoxes();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::maxSliderRangeAltered(int pos)
-{
+try {
+    const MemoryStep step(*this);
     if (silent || !dataLoaded)
         return;
     Silenced guard(*this);
     if (minSlider->value() > pos)
         minSlider->setValue(pos);
     updateSpinBoxes();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::updateSpinBoxes()
-{
+try {
+    const MemoryStep step(*this);
     const int column = filterColumn(*this);
     if (column < 0)
         return;
@@ -152,10 +162,13 @@ void QtKelm::updateSpinBoxes()
     maxEdit->setText(boundText(high));
     curMax[c] = high;
     updateRange();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::minEditAltered()
-{
+try {
+    const MemoryStep step(*this);
     KTRACE << "minRangeAltered()";
     if (silent) {
         KTRACE << "silenced";
@@ -174,10 +187,13 @@ void QtKelm::minEditAltered()
     }
     KTRACE << "cur_min : " << curMin[c];
     updateSliders();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::maxEditAltered()
-{
+try {
+    const MemoryStep step(*this);
     if (silent || !dataLoaded)
         return;
     const int column = filterColumn(*this);
@@ -193,10 +209,13 @@ void QtKelm::maxEditAltered()
     }
     KTRACE << "cur_max : " << curMax[c];
     updateSliders();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::updateSliders()
-{
+try {
+    const MemoryStep step(*this);
     KTRACE << "update sliders";
     const int column = dataLoaded ? filterColumn(*this) : -1;
     if (column < 0)
@@ -211,10 +230,13 @@ void QtKelm::updateSliders()
     minSlider->setValue(position(curMin[c], minSlider->minimum()));
     maxSlider->setValue(position(curMax[c], maxSlider->maximum()));
     updateRange();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::updateRange()
-{
+try {
+    const MemoryStep step(*this);
     const int column = dataLoaded ? filterColumn(*this) : -1;
     if (column < 0)
         return;
@@ -239,6 +261,8 @@ void QtKelm::updateRange()
     if (normMin[c] == oldMin && normMax[c] == oldMax)
         return;
     filterRows();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::checkRangeModified()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "app/Constants.h"
@@ -264,6 +265,9 @@ void QtKelm::buildScene()
     symbols.resize(total);
 
     drawWidget->calc();
+    // A frame without memory shows nothing: the scene is too large to be shown.
+    if (drawWidget->frameFailed())
+        throw std::bad_alloc();
     drawWidget->update();
     overviewWidget->calc();
     overviewWidget->update();

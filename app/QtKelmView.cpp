@@ -91,7 +91,8 @@ void showListing(QtKelm& w, const QStringList& rowLabels)
 } // namespace
 
 void QtKelm::viewData()
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded)
         return;
     dataViewer->setSaveDir(dataDir);
@@ -101,10 +102,13 @@ void QtKelm::viewData()
     collectVisibleRows(
         *this, AllRows { rowCount }, [&](size_t row) { rowLabels.append(latin1(rowNames[row])); });
     showListing(*this, rowLabels);
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::viewDataArea(std::vector<int>* tupel)
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded || !tupel)
         return;
     std::sort(tupel->begin(), tupel->end());
@@ -113,10 +117,13 @@ void QtKelm::viewDataArea(std::vector<int>* tupel)
     QStringList rowLabels;
     collectVisibleRows(*this, *tupel, [&](size_t row) { rowLabels.append(latin1(rowNames[row])); });
     showListing(*this, rowLabels);
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }
 
 void QtKelm::saveData()
-{
+try {
+    const MemoryStep step(*this);
     if (!dataLoaded)
         return;
     collectVisibleRows(*this, AllRows { rowCount }, [](size_t) {});
@@ -129,4 +136,6 @@ void QtKelm::saveData()
         QMessageBox::warning(this, kestrov::messageTitle(),
             QStringLiteral("Fehler beim erstellen der Datei!"), QMessageBox::Ok);
     }
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/NumberField.h"
+#include "app/ProgressReports.h"
 #include "app/Trace.h"
 
 namespace {
@@ -199,8 +200,9 @@ size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
     return 2 + std::min(typical + typical / 8, most);
 }
 
-TableReadResult readDelimited(const char* begin, const char* end)
+TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* progress)
 {
+    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
     begin = skipByteOrderMark(begin, end);
     if (begin == end)
         return failure(TableReadError::EmptyFile);
@@ -292,7 +294,7 @@ TableReadResult readDelimited(const char* begin, const char* end)
     const bool splitting = separator != 0;
     int64_t lineNumber = 2;
     const char* p = lines.pos();
-    while (p < end) {
+    while (reports.readOn(p)) {
         ++lineNumber;
         if (isShortLine(p, end)) {
             p = end - p == 1 ? end : pastLineEnd(p, end);
@@ -339,6 +341,8 @@ TableReadResult readDelimited(const char* begin, const char* end)
         if (!converted)
             return failure(TableReadError::NotANumber, lineNumber);
     }
+    if (reports.stopped())
+        return failure(TableReadError::Cancelled);
 
     const size_t rows = result.data[0].size();
     if (rows > size_t(INT_MAX))
@@ -352,15 +356,16 @@ TableReadResult readDelimited(const char* begin, const char* end)
     return result;
 }
 
-TableReadResult readPdb(const char* begin, const char* end)
+TableReadResult readPdb(const char* begin, const char* end, ReadProgress* progress)
 {
+    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
     TableReadResult result;
     result.separator = ' ';
     result.colCount = kPdbColumns;
     result.data.resize(kPdbColumns);
 
     LineCursor lines(skipByteOrderMark(begin, end), end);
-    while (!lines.atEnd()) {
+    while (reports.readOn(lines.pos())) {
         const Line line = lines.next();
         if (line.end - line.begin < 4 || std::memcmp(line.begin, "ATOM", 4) != 0)
             continue;
@@ -389,6 +394,8 @@ TableReadResult readPdb(const char* begin, const char* end)
         for (int c = 0; c < kPdbColumns; ++c)
             result.data[size_t(c)].push_back(values[c]);
     }
+    if (reports.stopped())
+        return failure(TableReadError::Cancelled);
 
     const size_t rows = result.data[0].size();
     if (rows == 0)
@@ -411,19 +418,19 @@ void fillNumberNames(std::vector<std::string>& names, size_t count)
         names.push_back(numberText(i));
 }
 
-TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept
+TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
-        return readDelimited(begin, end);
+        return readDelimited(begin, end, progress);
     } catch (...) {
         return failure(TableReadError::TooLarge);
     }
 }
 
-TableReadResult readPdbAtoms(const char* begin, const char* end) noexcept
+TableReadResult readPdbAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
-        return readPdb(begin, end);
+        return readPdb(begin, end, progress);
     } catch (...) {
         return failure(TableReadError::TooLarge);
     }

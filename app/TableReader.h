@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ReadProgress;
+
 // Why a read failed, in the order in which the delimited reader checks.
 enum class TableReadError
 {
@@ -22,6 +24,7 @@ enum class TableReadError
     BadSyntax, // an mmCIF file that its grammar does not accept
     BadCompression, // a compressed file whose stream is corrupt or cut short
     ReadFailed, // the file's bytes could not be read
+    Cancelled, // the read was asked to stop (ReadProgress::cancel)
 };
 
 // Where the text of a file begins: after a UTF-8 byte-order mark (EF BB BF), which some
@@ -59,7 +62,13 @@ struct TableReadResult
 // ("1", "2", ... when unlabelled) and the row names ("1", "2", ... when unlabelled).
 // On failure only error and line are meaningful. Trace lines go to KTRACE. Allocates
 // only what the result holds; never throws.
-TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept;
+// With progress, the bytes consumed are reported to it as the Table stage, and the read ends
+// with Cancelled when it is cancelled.
+TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept;
+inline TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept
+{
+    return readDelimitedTable(begin, end, nullptr);
+}
 
 // Reads the atom records of a PDB file from the bytes [begin, end), a byte-order mark at
 // their start skipped: every line that begins with "ATOM" becomes one row of five columns,
@@ -70,8 +79,12 @@ TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept;
 // is split at spaces instead and takes the fields 1, 5, 6, 7 and 8 (counting from 0), as
 // hand-written files separate their fields. A field that does not convert, or that the
 // line does not have, gives 0. Columns and rows are named "1", "2", ...
-// Fails with NoAtoms when the bytes hold no atom record.
-TableReadResult readPdbAtoms(const char* begin, const char* end) noexcept;
+// Fails with NoAtoms when the bytes hold no atom record. Progress as for readDelimitedTable.
+TableReadResult readPdbAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept;
+inline TableReadResult readPdbAtoms(const char* begin, const char* end) noexcept
+{
+    return readPdbAtoms(begin, end, nullptr);
+}
 
 // Appends the names "1", "2", ... up to count (decimal), as unlabelled columns and rows get.
 // Throws std::bad_alloc when memory runs out.

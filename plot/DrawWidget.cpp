@@ -177,6 +177,7 @@ void DrawWidget::calc()
     std::size_t capacity = 0;
     for (const ZOLT3D_II_Object* obj : objects)
         capacity += obj ? obj->elements.size() : 0;
+    frameLacksMemory = false;
     try {
         if (elements.size() < capacity)
             elements.resize(capacity);
@@ -187,6 +188,7 @@ void DrawWidget::calc()
         // No memory for this frame: it shows nothing rather than part of the scene.
         elementCount = 0;
         sceneFrame.clear();
+        frameLacksMemory = true;
     }
 }
 
@@ -204,7 +206,17 @@ void DrawWidget::paintEvent(QPaintEvent*)
         options.halfHeight = height() / 2;
         options.scale = scale;
         options.fill = !mousePressed; // a drag redraws with outlines only
-        paintFrame(picture, pictureScratch, sceneFrame, options, WorkerTeam::shared());
+        if (!frameLacksMemory) {
+            try {
+                paintFrame(picture, pictureScratch, sceneFrame, options, WorkerTeam::shared());
+            } catch (const std::bad_alloc&) {
+                // No memory for the picture's scratch: it shows nothing of the scene.
+                pictureScratch = ScreenScratch();
+                picture.fill(palette().color(backgroundRole()));
+                frameLacksMemory = true;
+                emit outOfMemory();
+            }
+        }
         painter.drawImage(0, 0, picture);
     }
     paintLegend(painter, plotLegend, legendGeometry(size(), scale, false));

@@ -60,6 +60,9 @@ public:
     LegendGeometry legendGeometry(QSize picture, float pictureScale, bool whiteBackground) const;
     // The symbol under the pointer, or -1.
     int highlightedSymbol() const { return highlightSymbol; }
+    // Whether the last calc(), or a paint since, found no memory for the frame, which then
+    // shows nothing of the scene until the next calc().
+    bool frameFailed() const { return frameLacksMemory; }
 
     void setLeftButtonMode(int mode);
     void setRightButtonMode(int mode);
@@ -101,6 +104,8 @@ public:
 signals:
     void viewerChanged(void*);
     void dataArea(std::vector<int>*);
+    // A paint found no memory for the picture of the frame (once until the next calc()).
+    void outOfMemory();
 
 public slots:
     void calc();
@@ -134,6 +139,7 @@ private:
     SceneFrame sceneFrame;
     int highlightSymbol = -1; // index into the cloud, or -1
     PlotLegend plotLegend;
+    bool frameLacksMemory = false;
     std::function<DisplayTupel(int)> rowDescriber;
     // The plot's picture and the depths of its pixels, drawn anew by every paint and kept for
     // the next one.
