@@ -230,6 +230,8 @@ QString HeadlessExport::run(QtKelm& window, const QString& file, const ExportOpt
     }
 
     {
+        // Nobody watches the load: it reads on this thread and shows no progress.
+        window.loadProgressShown = false;
         MessageCatcher messages;
         window.loadFile(QFileInfo(file).absoluteFilePath());
         if (!messages.texts.isEmpty() || !window.dataLoaded) {

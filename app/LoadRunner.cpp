@@ -27,9 +27,10 @@ QString megabytes(std::size_t bytes)
 
 } // namespace
 
-LoadRunner::LoadRunner(QWidget* window, const QString& fileName)
+LoadRunner::LoadRunner(QWidget* window, const QString& fileName, bool shown)
     : m_window(window)
     , m_name(QFileInfo(fileName).fileName())
+    , m_shown(shown)
 { }
 
 LoadRunner::~LoadRunner()
@@ -50,8 +51,8 @@ TableReadResult LoadRunner::run(const std::function<TableReadResult(ReadProgress
         }
     };
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return readHere(); // no event loop to keep going
+    if (!m_shown || !app || QThread::currentThread() != app->thread())
+        return readHere(); // nothing to show, or no event loop to keep going
 
     TableReadResult result;
     std::atomic<bool> finished { false };

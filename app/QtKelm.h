@@ -122,6 +122,9 @@ public:
     ColumnNameModel* columnNames = nullptr;
     // A file is being read: the window's events go on meanwhile, but no second load starts.
     bool fileLoading = false;
+    // Whether a load reads on a thread of its own and shows its progress while the window goes
+    // on; off for a picture made without a window, whose load reads on the calling thread.
+    bool loadProgressShown = true;
     // Memory steps under way (MemoryStep).
     int memorySteps = 0;
 

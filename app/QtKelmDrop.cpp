@@ -63,21 +63,21 @@ void QtKelm::acceptFileDrops()
 
 void QtKelm::dragEnterEvent(QDragEnterEvent* event)
 {
-    // A refused drag shows the "no drop" pointer.
-    if (draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
+    // A refused drag shows the "no drop" pointer; so does every drag while a file loads.
+    if (fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
         event->ignore();
 }
 
 void QtKelm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
+    if (fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
         event->ignore();
 }
 
 void QtKelm::dropEvent(QDropEvent* event)
 {
     const QString fileName = draggedFile(event->mimeData());
-    if (fileName.isEmpty() || !acceptAsCopy(event)) {
+    if (fileLoading || fileName.isEmpty() || !acceptAsCopy(event)) {
         event->ignore();
         return;
     }

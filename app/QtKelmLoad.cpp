@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "app/ColumnNameModel.h"
 #include "app/ColumnStats.h"
@@ -122,9 +123,9 @@ TableReadResult readTable(QFile& file, Reader reader, ReadProgress& progress) no
     return reader(bytes.begin(), bytes.end(), &progress);
 }
 
-// Moves a read table into the window and offers its columns in the six choosers. Returns
-// false, with the window reset and the warning shown, when memory runs out meanwhile.
-bool takeTable(QtKelm& window, TableReadResult&& table)
+// Moves a read table into the window and offers its columns in the six choosers. Throws
+// std::bad_alloc when memory runs out meanwhile (the load's memory step reports it).
+void takeTable(QtKelm& window, TableReadResult&& table)
 {
     window.colCount = table.colCount;
     window.rowCount = table.rowCount;
@@ -132,21 +133,11 @@ bool takeTable(QtKelm& window, TableReadResult&& table)
     window.colNames = std::move(table.colNames);
     window.rowNames = std::move(table.rowNames);
 
-    try {
-        window.columnNames->setNames(&window.colNames);
-        for (QComboBox* chooser :
-            { window.xComboBox, window.yComboBox, window.zComboBox, window.cComboBox, window.sComboBox })
-            chooser->setCurrentIndex(0); // "none"
-        window.rComboBox->setCurrentIndex(0); // column 0
-    } catch (const std::bad_alloc&) {
-        // The table goes before the warning, so that the box has memory to show.
-        window.resetData();
-        TableReadResult tooLarge;
-        tooLarge.error = TableReadError::TooLarge;
-        warnReadError(&window, tooLarge);
-        return false;
-    }
-    return true;
+    window.columnNames->setNames(&window.colNames);
+    for (QComboBox* chooser :
+        { window.xComboBox, window.yComboBox, window.zComboBox, window.cComboBox, window.sComboBox })
+        chooser->setCurrentIndex(0); // "none"
+    window.rComboBox->setCurrentIndex(0); // column 0
 }
 
 // Marks the window as loading while it lives: the window's events go on during a read, and
@@ -167,6 +158,24 @@ private:
     bool& m_flag;
 };
 
+// The window's memory steps under way, set aside while it lives: the slots that the window's
+// events run during a read are steps of their own, not parts of the load's.
+class MemoryStepsAside
+{
+public:
+    explicit MemoryStepsAside(int& steps)
+        : m_steps(steps)
+        , m_outer(std::exchange(steps, 0))
+    { }
+    ~MemoryStepsAside() { m_steps = m_outer; }
+    MemoryStepsAside(const MemoryStepsAside&) = delete;
+    MemoryStepsAside& operator=(const MemoryStepsAside&) = delete;
+
+private:
+    int& m_steps;
+    int m_outer;
+};
+
 // Loads the open file with one of the readers. The window keeps its table while the file is
 // read; then, as after every load whose file opened, it drops it (and its directory becomes
 // the file's) and takes the new table, or warns and is reset. A cancelled read changes
@@ -174,9 +183,13 @@ private:
 void loadWith(QtKelm& window, QFile& file, Reader reader)
 {
     const LoadingFlag loading(window.fileLoading);
-    LoadRunner runner(&window, file.fileName());
-    TableReadResult table
-        = runner.run([&file, reader](ReadProgress& progress) { return readTable(file, reader, progress); });
+    LoadRunner runner(&window, file.fileName(), window.loadProgressShown);
+    TableReadResult table;
+    {
+        const MemoryStepsAside aside(window.memorySteps);
+        table = runner.run(
+            [&file, reader](ReadProgress& progress) { return readTable(file, reader, progress); });
+    }
     if (table.error == TableReadError::Cancelled)
         return;
     window.dataDir = QFileInfo(file).path();
@@ -189,14 +202,16 @@ void loadWith(QtKelm& window, QFile& file, Reader reader)
     }
     runner.buildingPlot();
     window.resetData();
-    if (takeTable(window, std::move(table)))
-        window.prepareData();
+    takeTable(window, std::move(table));
+    window.prepareData();
 }
 
 } // namespace
 
 void QtKelm::loadData()
 try {
+    if (fileLoading)
+        return;
     const MemoryStep step(*this);
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Datafile"), dataDir, QString());
     if (fileName.isEmpty())
