@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,10 @@ void onNextModal(std::function<void(QWidget*)> handler, int timeoutMs)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, handler, timeoutMs]() {
         QWidget* modal = QApplication::activeModalWidget();
+        // A load's progress dialog asks for no answer: the dialog meant comes after it, and
+        // the time of the load does not count.
+        if (qobject_cast<QProgressDialog*>(modal))
+            return;
         *waited += 10;
         if (modal || *waited > timeoutMs) {
             timer->stop();

@@ -21,7 +21,8 @@ inline bool fuzzyEqual(double a, double b, double tolerance = 1e-4)
 }
 
 // Calls handler with the next modal widget that becomes active (polled every 10 ms for
-// up to timeoutMs). Use it before the call that opens the dialog.
+// up to timeoutMs), passing over a load's progress dialog. Use it before the call that opens
+// the dialog.
 void onNextModal(std::function<void(QWidget*)> handler, int timeoutMs = 5000);
 
 // The next modal widget must be a file dialog: selects fileName and accepts it.
