@@ -1,6 +1,7 @@
 // A million rows through the main window, as a user gets them (plot 1000 x 800):
 //  - the load, from the file chosen to the first frame painted, next to a bare std::from_chars
-//    loop over the same file in the same run (read into memory, values stored by column);
+//    loop over the same file in the same run (read into memory, values stored by column), and
+//    with the file read on a thread of its own against on the window's thread;
 //  - the five column choices X, Y, Z, Color, Size (each filters the rows and rebuilds the
 //    scene), each alone and with its repaint;
 //  - the peak memory of the program with the table loaded and all five columns chosen;
@@ -197,6 +198,27 @@ int main(int argc, char** argv)
     std::printf("load through the window, file chosen to first frame painted: %8.1f ms\n", median(loads));
     std::printf("bare from_chars loop over the same file:                     %8.1f ms   ratio %.2f\n\n",
         median(bares), median(loads) / median(bares));
+    // The file read on a thread of its own while the window's events go on (as the window loads)
+    // against the read on the window's thread (as the headless export loads), alternately.
+    std::vector<double> threaded, direct;
+    for (int run = 0; run < 3; ++run) {
+        for (const bool shown : { true, false }) {
+            w.loadProgressShown = shown;
+            bench::Stopwatch sw;
+            w.loadFile(table);
+            w.drawWidget->repaint();
+            (shown ? threaded : direct).push_back(sw.ms());
+            if (!w.dataLoaded || w.rowCount != rows) {
+                std::fprintf(stderr, "load failed\n");
+                return 1;
+            }
+        }
+    }
+    w.loadProgressShown = true;
+    std::printf("load on a reading thread, file chosen to first frame painted: %8.1f ms\n", median(threaded));
+    std::printf("load on the window's thread, the same:                        %8.1f ms   cost of the thread "
+                "%+.1f ms\n\n",
+        median(direct), median(threaded) - median(direct));
     for (int k = 0; k < kColumns; ++k)
         choose(choosers[k], k + 1);
 
