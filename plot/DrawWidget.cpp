@@ -550,6 +550,18 @@ void DrawWidget::collectTupel()
     areaMode = false;
 }
 
+FramePaintOptions DrawWidget::pictureOptions(int width, int height, bool white_bg) const
+{
+    // The frame of the last calc(), mapped to a picture's own centre and scale.
+    FramePaintOptions options;
+    options.halfWidth = width / 2;
+    options.halfHeight = height / 2;
+    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
+    options.fill = !mousePressed;
+    options.darkenGrey = white_bg;
+    return options;
+}
+
 bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, int quality, bool white_bg)
 {
     if (width <= 0 || height <= 0)
@@ -560,14 +572,8 @@ bool DrawWidget::exportAsPicture(QString fileNamepath, int width, int height, in
     // The whole picture in the background colour, edge pixels included.
     image.fill(white_bg ? Qt::white : Qt::black);
 
-    // The frame of the last calc(), mapped to the picture's own centre and scale, antialiased,
-    // and painted in bands on all cores.
-    FramePaintOptions options;
-    options.halfWidth = width / 2;
-    options.halfHeight = height / 2;
-    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
-    options.fill = !mousePressed;
-    options.darkenGrey = white_bg;
+    // Antialiased, and painted in bands on all cores.
+    const FramePaintOptions options = pictureOptions(width, height, white_bg);
     paintFrameInBands(image, sceneFrame, options, true, WorkerTeam::shared());
     if (!plotLegend.empty()) {
         QPainter painter(&image);
@@ -586,12 +592,7 @@ void DrawWidget::paintVectorPicture(QPainter& painter, int width, int height, bo
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.setBrush(QBrush(Qt::white));
-    FramePaintOptions options;
-    options.halfWidth = width / 2;
-    options.halfHeight = height / 2;
-    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
-    options.fill = !mousePressed;
-    options.darkenGrey = white_bg;
+    const FramePaintOptions options = pictureOptions(width, height, white_bg);
     paintFrameWithPainter(painter, sceneFrame, options);
     paintLegend(painter, plotLegend, legendGeometry(QSize(width, height), options.scale, white_bg));
 }

@@ -148,6 +148,7 @@ private:
 
     // Draws the picture of an export (background, frame, legends) with a painter on a vector
     // device of width x height units.
+    FramePaintOptions pictureOptions(int width, int height, bool white_bg) const;
     void paintVectorPicture(QPainter& painter, int width, int height, bool white_bg) const;
     // The symbol whose face (or point) is nearest under the pointer at (mx, my) in whole
     // projected units, or -1.

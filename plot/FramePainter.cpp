@@ -837,22 +837,22 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
             const unsigned shown = frame.shownFaces(i);
             unsigned drawnFaces = 0;
             float faceDepth[4];
+            float faceX[4][3], faceY[4][3];
             for (int f = 0; f < 4; ++f) {
                 if (!(shown & (1u << f)))
                     continue;
                 const int* corner = TetrahedronShape::face(f);
-                const float x[3] = { cx[corner[0]], cx[corner[1]], cx[corner[2]] };
-                const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
-                if (drawable(x, y))
+                for (int k = 0; k < 3; ++k) {
+                    faceX[f][k] = cx[corner[k]];
+                    faceY[f][k] = cy[corner[k]];
+                }
+                if (drawable(faceX[f], faceY[f]))
                     drawnFaces |= 1u << f;
                 faceDepth[f] = frame.depth(frame.symbolItem(i, f));
             }
             for (int f = 0; f < 4; ++f) {
                 if (!(shown & (1u << f)))
                     continue;
-                const int* corner = TetrahedronShape::face(f);
-                const float x[3] = { cx[corner[0]], cx[corner[1]], cx[corner[2]] };
-                const float y[3] = { cy[corner[0]], cy[corner[1]], cy[corner[2]] };
                 unsigned edges = 7u;
                 for (int e = 0; e < 3; ++e) {
                     const int g = TetrahedronShape::neighbour(f, e);
@@ -860,7 +860,8 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
                         && (faceDepth[g] < faceDepth[f] || (faceDepth[g] == faceDepth[f] && g > f)))
                         edges &= ~(1u << e);
                 }
-                drawTriangle(x, y, edges, itemColour(frame, frame.symbolItem(i, f), map), faceDepth[f]);
+                drawTriangle(
+                    faceX[f], faceY[f], edges, itemColour(frame, frame.symbolItem(i, f), map), faceDepth[f]);
             }
         }
     }
