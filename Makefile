@@ -12,7 +12,11 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The file `make run` opens: `make run FILE=` starts empty, `make run FILE=path/to/table.tsv`
 # with a file of your own.
-FILE       ?= examples/weather_stations.txt
+EXAMPLE    := examples/weather_stations.txt
+FILE       ?= $(EXAMPLE)
+# Columns and view for the file: the example opens as a full plot; empty for a file of your own
+# (`make run FILE=data.tsv CHOICES="--x 1 --y 2 --z 3"`).
+CHOICES    ?= $(if $(filter $(EXAMPLE),$(FILE)),--x mean_temp_C --y rain_mm --z sunshine_h --color altitude_m --size wind_km/h)
 # Where `make install` puts the program, its menu entry and its file types.
 PREFIX     ?= /usr/local
 
@@ -35,7 +39,7 @@ run:
 	    exit 1; \
 	fi
 	$(MAKE) --no-print-directory build
-	./$(BUILD)/kestrov $(if $(FILE),"$(FILE)")
+	./$(BUILD)/kestrov $(if $(FILE),$(CHOICES) "$(FILE)")
 
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -64,7 +64,7 @@ struct ExportFlags
                        "degrees about the horizontal (positive: as a drag to the left and upwards)."),
         QStringLiteral("YAW,PITCH") };
 
-    // Every option above but --export: they only mean something with it.
+    // Every option above but --export.
     QList<const QCommandLineOption*> choices() const
     {
         return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &turn };
@@ -133,14 +133,18 @@ bool readDegrees(const QString& text, double& value)
 
 // Reads the values of the export options into options. An empty result means they are all
 // well formed; otherwise it is the complaint about the first that is not.
-QString readExportOptions(const QCommandLineParser& parser, const ExportFlags& flags, ExportOptions& options)
+QString readExportOptions(
+    const QCommandLineParser& parser, const ExportFlags& flags, ExportOptions& options, bool exporting)
 {
-    options.output = parser.value(flags.output);
-    if (options.output.isEmpty())
-        return QStringLiteral("--export: the picture's file name is empty");
-    if (!PictureFormat::forFileName(options.output)) {
-        return QStringLiteral("--export: cannot tell the picture format of '%1'; its name must end in .%2")
-            .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")));
+    if (exporting) {
+        options.output = parser.value(flags.output);
+        if (options.output.isEmpty())
+            return QStringLiteral("--export: the picture's file name is empty");
+        if (!PictureFormat::forFileName(options.output)) {
+            return QStringLiteral(
+                "--export: cannot tell the picture format of '%1'; its name must end in .%2")
+                .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")));
+        }
     }
 
     const QCommandLineOption* dimensions[ExportOptions::DimensionCount]
@@ -214,7 +218,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Kestrov shows a table of numbers, or the atoms of a PDB file, as a 3D scatter plot.\n"
-                       "Without --export it opens its window, with FILE loaded when one is given."));
+                       "Without --export it opens its window, with FILE loaded when one is given and the\n"
+                       "column and view options applied (--size-px and --white only apply with --export)."));
     // "-platform xcb" is one of Qt's options with its value, not seven one-letter options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
@@ -273,17 +278,25 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     line.file = files.value(0);
 
     if (!parser.isSet(flags.output)) {
-        for (const QCommandLineOption* option : flags.choices()) {
+        // The window takes the choices for its FILE; the picture's own options need --export.
+        for (const QCommandLineOption* option : { &flags.sizePx, &flags.white }) {
             if (parser.isSet(*option))
                 return usageError(
                     dashed(option->names().first()) + QStringLiteral(" only applies with --export"));
         }
+        for (const QCommandLineOption* option : flags.choices()) {
+            if (parser.isSet(*option) && line.file.isEmpty())
+                return usageError(dashed(option->names().first()) + QStringLiteral(" needs a FILE to load"));
+        }
+        const QString complaint = readExportOptions(parser, flags, line.exportOptions, false);
+        if (!complaint.isEmpty())
+            return failure(kFailureStatus, complaint);
         line.action = Action::Window;
         return line;
     }
     if (line.file.isEmpty())
         return usageError(QStringLiteral("--export needs a FILE to load"));
-    const QString complaint = readExportOptions(parser, flags, line.exportOptions);
+    const QString complaint = readExportOptions(parser, flags, line.exportOptions, true);
     if (!complaint.isEmpty())
         return failure(kFailureStatus, complaint);
     line.action = Action::Export;

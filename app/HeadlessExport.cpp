@@ -216,18 +216,7 @@ QString HeadlessExport::run(QtKelm& window, const QString& file, const ExportOpt
     if (!format)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
 
-    // Options that the window only stores while it holds no table: set before the load, they
-    // cost no scene of their own, and the load's scene already follows them.
-    if (options.tiny)
-        window.forceCheckBox->setChecked(true);
-    if (options.hideCoordinates)
-        window.hideCheckBox->setChecked(true);
-    if (options.scaleToCube)
-        window.ratioCheckBox->setChecked(true);
-    if (options.marks >= 0) {
-        for (QSpinBox* marks : { window.xScaleSpinBox, window.yScaleSpinBox, window.zScaleSpinBox })
-            marks->setValue(options.marks);
-    }
+    setViewOptions(window, options);
 
     {
         // Nobody watches the load: it reads on this thread and shows no progress.
@@ -241,6 +230,30 @@ QString HeadlessExport::run(QtKelm& window, const QString& file, const ExportOpt
         }
     }
 
+    const QString complaint = applyChoices(window, file, options);
+    if (!complaint.isEmpty())
+        return complaint;
+    return writePicture(*format, *window.drawWidget, options);
+}
+
+void HeadlessExport::setViewOptions(QtKelm& window, const ExportOptions& options)
+{
+    // Options that the window only stores while it holds no table: set before the load, they
+    // cost no scene of their own, and the load's scene already follows them.
+    if (options.tiny)
+        window.forceCheckBox->setChecked(true);
+    if (options.hideCoordinates)
+        window.hideCheckBox->setChecked(true);
+    if (options.scaleToCube)
+        window.ratioCheckBox->setChecked(true);
+    if (options.marks >= 0) {
+        for (QSpinBox* marks : { window.xScaleSpinBox, window.yScaleSpinBox, window.zScaleSpinBox })
+            marks->setValue(options.marks);
+    }
+}
+
+QString HeadlessExport::applyChoices(QtKelm& window, const QString& file, const ExportOptions& options)
+{
     static const char* const dimensionOptions[ExportOptions::DimensionCount]
         = { "--x", "--y", "--z", "--color", "--size" };
     int columns[ExportOptions::DimensionCount];
@@ -262,6 +275,5 @@ QString HeadlessExport::run(QtKelm& window, const QString& file, const ExportOpt
         applyFilter(window, filterColumns[i], options.filters[i]);
     if (options.turned)
         turn(window, options.yawDegrees, options.pitchDegrees);
-
-    return writePicture(*format, *window.drawWidget, options);
+    return QString();
 }

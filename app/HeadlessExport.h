@@ -19,4 +19,11 @@ public:
     // and a file of the picture's name that existed before stays as it was. Message boxes that
     // open meanwhile are answered at once; their texts become the complaint.
     static QString run(QtKelm& window, const QString& file, const ExportOptions& options);
+
+    // The parts of run() that the window started with a file uses too. Before the load: tiny
+    // symbols, hidden coordinates, scale to cube, marks. After it: the columns, filters and
+    // turn of the options, made through the window's controls; returns the complaint about an
+    // unknown column, naming file, or an empty string.
+    static void setViewOptions(QtKelm& window, const ExportOptions& options);
+    static QString applyChoices(QtKelm& window, const QString& file, const ExportOptions& options);
 };

@@ -37,12 +37,20 @@ void keepQtErrorsOnly(QtMsgType type, const QMessageLogContext& context, const Q
 
 } // namespace
 
-void loadFromCommandLine(QtKelm& window, const QString& file)
+QString loadFromCommandLine(QtKelm& window, const QString& file, const ExportOptions& choices)
 {
     // The open dialog hands over absolute names; the title and the next dialog's start
     // directory come from the name's directory.
     window.loadFile(QFileInfo(file).absoluteFilePath());
     KTRACE << "loaded from the command line: " << window.windowTitle();
+    if (!window.dataLoaded)
+        return QString(); // the load has said why
+    return HeadlessExport::applyChoices(window, file, choices);
+}
+
+QString loadFromCommandLine(QtKelm& window, const QString& file)
+{
+    return loadFromCommandLine(window, file, ExportOptions());
 }
 
 int runProgram(int argc, char** argv)
@@ -83,11 +91,17 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     // The window lives until the process ends; closing it ends the event loop.
     auto* window = new QtKelm;
+    HeadlessExport::setViewOptions(*window, line.exportOptions);
     window->show();
     if (!line.file.isEmpty()) {
         // Once the window is up, so that a warning about the file has the window behind it.
         const QString file = line.file;
-        QTimer::singleShot(0, window, [window, file] { loadFromCommandLine(*window, file); });
+        const ExportOptions choices = line.exportOptions;
+        QTimer::singleShot(0, window, [window, file, choices] {
+            const QString complaint = loadFromCommandLine(*window, file, choices);
+            if (!complaint.isEmpty())
+                complain(complaint); // the window stays, with the file loaded
+        });
     }
     return app.exec();
 }

@@ -284,6 +284,7 @@ private slots:
     // A file named to open
     void fileArgumentLoadsAsLoadData_data();
     void fileArgumentLoadsAsLoadData();
+    void fileArgumentTakesTheChoices();
     void fileArgumentInTheProgram();
     void unreadableFileArgumentWarnsInTheProgram();
 
@@ -358,7 +359,9 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("two files") << QStringList { "--export", out, kTable, kTable } << "one FILE at most";
     QTest::newRow("export choice without export")
         << QStringList { "--white", kTable } << "--white only applies with --export";
-    QTest::newRow("column without export") << QStringList { "--x", "level", kTable } << "--x only applies";
+    QTest::newRow("picture size without export")
+        << QStringList { "--size-px", "20x20", kTable } << "--size-px only applies with --export";
+    QTest::newRow("column without a file") << QStringList { "--x", "level" } << "--x needs a FILE";
     QTest::newRow("export without file") << QStringList { "--export", out } << "--export needs a FILE";
 }
 
@@ -401,6 +404,9 @@ void TestCommandLine::parse_data()
     QTest::newRow("value after =") << QStringList { "--export=o.png", "--x=air temp", "f" } << int(A::Export)
                                    << "f"
                                    << "column";
+    QTest::newRow("window with choices")
+        << QStringList { "--x", "air temp", "--turn", "-30,15.5", "f" } << int(A::Window) << "f"
+        << "window";
 }
 
 void TestCommandLine::parse()
@@ -425,6 +431,10 @@ void TestCommandLine::parse()
         QVERIFY(o.turned);
         QCOMPARE(o.yawDegrees, -30.0);
         QCOMPARE(o.pitchDegrees, 15.5);
+    } else if (check == "window") {
+        QVERIFY(o.output.isEmpty());
+        QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
+        QVERIFY(o.turned);
     } else if (check == "column") {
         QCOMPARE(o.output, QString("o.png"));
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
@@ -473,6 +483,39 @@ void TestCommandLine::fileArgumentLoadsAsLoadData()
     // The next open dialog starts where the file is, once the file could be opened.
     if (!file.startsWith("no_such"))
         QCOMPARE(w.dataDir, QFileInfo(kDataDir).absoluteFilePath());
+}
+
+// The window started with a file and choices shows them as if a user had made them; a column
+// the table does not have is named, and the file stays loaded.
+void TestCommandLine::fileArgumentTakesTheChoices()
+{
+    QtKelm w;
+    w.show();
+    ExportOptions choices;
+    choices.columns[ExportOptions::X] = "depth";
+    choices.columns[ExportOptions::Y] = "4";
+    choices.columns[ExportOptions::Color] = "air temp";
+    ExportOptions::Filter filter;
+    filter.column = "height";
+    filter.from = "0.5";
+    filter.to = "1.5";
+    choices.filters.push_back(filter);
+    QCOMPARE(loadFromCommandLine(w, kTable, choices), QString());
+    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.xComboBox->currentText(), QString("depth"));
+    QCOMPARE(w.yComboBox->currentText(), QString("level"));
+    QCOMPARE(w.zComboBox->currentText(), QString("none"));
+    QCOMPARE(w.cComboBox->currentText(), QString("air temp"));
+    QCOMPARE(w.rComboBox->currentText(), QString("height*"));
+    QVERIFY(w.visibleCount > 0);
+    QVERIFY(w.visibleCount < w.rowCount);
+
+    QtKelm other;
+    other.show();
+    choices.columns[ExportOptions::Z] = "nosuch";
+    const QString complaint = loadFromCommandLine(other, kTable, choices);
+    QVERIFY2(complaint.contains("--z") && complaint.contains("nosuch"), qPrintable(complaint));
+    QVERIFY(other.dataLoaded);
 }
 
 // Reads the program's trace lines until one starts with prefix; returns it, or an empty text.
