@@ -3,10 +3,13 @@
 // Small helpers shared by the benchmark programs: a monotonic stopwatch and the
 // process's peak resident memory.
 
+#include <QFile>
+#include <QString>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace bench {
 
@@ -60,6 +63,26 @@ inline long currentRssKiB()
     }
     std::fclose(f);
     return kib;
+}
+
+// A labelled tab-separated table of five columns: a cloud around three centres in X, Y, Z,
+// a value for Color and one for Size.
+inline bool writeFiveColumnTable(const QString& name, int rows)
+{
+    std::FILE* out = std::fopen(QFile::encodeName(name).constData(), "wb");
+    if (!out)
+        return false;
+    std::mt19937 random(4711u);
+    std::normal_distribution<double> spread(0.0, 1.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::fputs("x\ty\tz\tcolor\tsize\n", out);
+    for (int r = 0; r < rows; ++r) {
+        const int cluster = r % 3;
+        std::fprintf(out, "p%d\t%.5g\t%.5g\t%.5g\t%.4g\t%.4g\n", r, cluster * 4.0 + spread(random),
+            cluster * -2.0 + spread(random) * 1.5, spread(random) * 0.7 + cluster, unit(random) * 100.0,
+            unit(random) * 10.0);
+    }
+    return std::fclose(out) == 0;
 }
 
 } // namespace bench

@@ -50,26 +50,6 @@ QString tablePath(int rows)
     return QDir::temp().filePath(QStringLiteral("kestrov_bench_export_%1.txt").arg(rows));
 }
 
-// A labelled tab-separated table of five columns: a cloud around three centres in X, Y, Z,
-// a value for Color and one for Size.
-bool writeTable(const QString& name, int rows)
-{
-    std::FILE* out = std::fopen(QFile::encodeName(name).constData(), "wb");
-    if (!out)
-        return false;
-    std::mt19937 random(4711u);
-    std::normal_distribution<double> spread(0.0, 1.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::fputs("x\ty\tz\tcolor\tsize\n", out);
-    for (int r = 0; r < rows; ++r) {
-        const int cluster = r % 3;
-        std::fprintf(out, "p%d\t%.5g\t%.5g\t%.5g\t%.4g\t%.4g\n", r, cluster * 4.0 + spread(random),
-            cluster * -2.0 + spread(random) * 1.5, spread(random) * 0.7 + cluster, unit(random) * 100.0,
-            unit(random) * 10.0);
-    }
-    return std::fclose(out) == 0;
-}
-
 void choose(QComboBox* chooser, int index)
 {
     chooser->setCurrentIndex(index);
@@ -104,7 +84,7 @@ Figures run(int rows)
 {
     Figures f;
     const QString table = tablePath(rows);
-    if (!QFile::exists(table) && !writeTable(table, rows)) {
+    if (!QFile::exists(table) && !bench::writeFiveColumnTable(table, rows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
         return f;
     }
@@ -164,7 +144,7 @@ constexpr int kVectorRows[] = { 10000, 100000 };
 void vectorRun(int rows)
 {
     const QString table = tablePath(rows);
-    if (!QFile::exists(table) && !writeTable(table, rows)) {
+    if (!QFile::exists(table) && !bench::writeFiveColumnTable(table, rows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
         return;
     }
@@ -310,7 +290,7 @@ std::string pythonWithMatplotlib()
 void race()
 {
     const QString table = tablePath(kRaceRows);
-    if (!QFile::exists(table) && !writeTable(table, kRaceRows)) {
+    if (!QFile::exists(table) && !bench::writeFiveColumnTable(table, kRaceRows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
         return;
     }

@@ -33,26 +33,6 @@ namespace {
 
 constexpr int kColumns = 5;
 
-// A labelled tab-separated table of five columns: a cloud around three centres in X, Y, Z,
-// a value for Color and one for Size.
-bool writeTable(const QString& name, int rows)
-{
-    std::FILE* out = std::fopen(QFile::encodeName(name).constData(), "wb");
-    if (!out)
-        return false;
-    std::mt19937 random(4711u);
-    std::normal_distribution<double> spread(0.0, 1.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::fputs("x\ty\tz\tcolor\tsize\n", out);
-    for (int r = 0; r < rows; ++r) {
-        const int cluster = r % 3;
-        std::fprintf(out, "p%d\t%.5g\t%.5g\t%.5g\t%.4g\t%.4g\n", r, cluster * 4.0 + spread(random),
-            cluster * -2.0 + spread(random) * 1.5, spread(random) * 0.7 + cluster, unit(random) * 100.0,
-            unit(random) * 10.0);
-    }
-    return std::fclose(out) == 0;
-}
-
 // The floor of any reader: the file read into memory, every value converted with from_chars and
 // stored by column, nothing checked.
 std::size_t bareLoop(const QString& name)
@@ -132,7 +112,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000000;
     const QString table = QDir::temp().filePath(QStringLiteral("kestrov_bench_window_%1.txt").arg(rows));
-    if (!QFile::exists(table) && !writeTable(table, rows)) {
+    if (!QFile::exists(table) && !bench::writeFiveColumnTable(table, rows)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
         return 1;
     }

@@ -23,6 +23,9 @@
 
 namespace {
 
+using testhelpers::choose;
+using testhelpers::dataFile;
+
 constexpr int kRed = int(0xFFFF0000u);
 constexpr int kGreen = int(0xFF00FF00u);
 constexpr int kBlue = int(0xFF0000FFu);
@@ -39,19 +42,6 @@ enum WeatherColumn
     Humidity,
     Pressure
 };
-
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
-
-void choose(QtKelm& w, const char* chooserName, int column)
-{
-    auto* chooser = w.findChild<QComboBox*>(chooserName);
-    QVERIFY2(chooser, chooserName);
-    chooser->setCurrentIndex(column + 1);
-    emit chooser->activated(column + 1);
-}
 
 struct SceneText
 {

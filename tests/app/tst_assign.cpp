@@ -19,19 +19,8 @@
 
 namespace {
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
-
-// Picks a column (-1 for "none") in a dimension chooser as the user does.
-void choose(QtKelm& w, const char* chooserName, int column)
-{
-    auto* chooser = w.findChild<QComboBox*>(chooserName);
-    QVERIFY2(chooser, chooserName);
-    chooser->setCurrentIndex(column + 1);
-    emit chooser->activated(column + 1);
-}
+using testhelpers::choose;
+using testhelpers::dataFile;
 
 int symbolCount(const DrawWidget* plot)
 {

@@ -20,10 +20,7 @@ using testhelpers::MessageBoxRecord;
 
 namespace {
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
+using testhelpers::dataFile;
 
 std::unique_ptr<QMimeData> urls(const QList<QUrl>& list)
 {

@@ -30,12 +30,9 @@
 
 namespace {
 
-const char* const kDimensionChoosers[] = { "xComboBox", "yComboBox", "zComboBox", "cComboBox", "sComboBox" };
+using testhelpers::dataFile;
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
+const char* const kDimensionChoosers[] = { "xComboBox", "yComboBox", "zComboBox", "cComboBox", "sComboBox" };
 
 QStringList items(const QComboBox* chooser)
 {

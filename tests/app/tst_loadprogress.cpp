@@ -29,10 +29,7 @@
 
 namespace {
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
+using testhelpers::dataFile;
 
 // Holds the reading thread at its first progress report until it is opened.
 class ReadGate

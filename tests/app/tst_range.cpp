@@ -15,13 +15,10 @@
 
 namespace {
 
+using testhelpers::dataFile;
+
 // Column A holds 0..10 (rows r0..r10), column B -5..37.
 constexpr int kRows = 11;
-
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
 
 struct Filter
 {

@@ -1,6 +1,7 @@
 #include "tests/common/TestHelpers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <libdeflate.h>
 #include <memory>
 
+#include "app/QtKelm.h"
 #include "app/Trace.h"
 #include "plot/DrawWidget.h"
 
@@ -104,6 +106,19 @@ void acceptFileDialogThenRecordMessage(const QString& fileName, MessageBoxRecord
 void useWidgetFileDialogs()
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+}
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+void choose(QtKelm& w, const char* chooserName, int column)
+{
+    auto* chooser = w.findChild<QComboBox*>(chooserName);
+    QVERIFY2(chooser, chooserName);
+    chooser->setCurrentIndex(column + 1);
+    emit chooser->activated(column + 1);
 }
 
 bool writeFile(const QString& fileName, const QByteArray& bytes)

@@ -12,6 +12,7 @@
 #include "engine3d/SymbolCloud.h"
 
 class DrawWidget;
+class QtKelm;
 
 namespace testhelpers {
 
@@ -46,6 +47,11 @@ void acceptFileDialogThenRecordMessage(const QString& fileName, MessageBoxRecord
 
 // Makes file dialogs Qt's own widgets so that tests can drive them; call once in initTestCase.
 void useWidgetFileDialogs();
+
+// The path of a file in tests/data.
+QString dataFile(const char* name);
+// Picks a column (-1 for "none") in the window's chooser of that object name as the user does.
+void choose(QtKelm& w, const char* chooserName, int column);
 
 // Writes bytes to a file, creating or replacing it. Returns false on failure.
 bool writeFile(const QString& fileName, const QByteArray& bytes);

@@ -26,18 +26,8 @@
 
 namespace {
 
-QString dataFile(const char* name)
-{
-    return QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name);
-}
-
-void choose(QtKelm& w, const char* chooserName, int column)
-{
-    auto* chooser = w.findChild<QComboBox*>(chooserName);
-    QVERIFY2(chooser, chooserName);
-    chooser->setCurrentIndex(column + 1);
-    emit chooser->activated(column + 1);
-}
+using testhelpers::choose;
+using testhelpers::dataFile;
 
 // What an SVG file holds: its size, its triangles and its texts.
 struct SvgContent
