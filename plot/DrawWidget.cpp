@@ -200,13 +200,16 @@ void DrawWidget::paintEvent(QPaintEvent*)
         picture = QImage(size(), QImage::Format_RGB32);
     QPainter painter(this);
     if (!picture.isNull()) {
-        picture.fill(palette().color(backgroundRole()));
         FramePaintOptions options;
+        options.clear = true; // the bands clear their own rows
+        options.background = palette().color(backgroundRole()).rgb();
         options.halfWidth = width() / 2;
         options.halfHeight = height() / 2;
         options.scale = scale;
         options.fill = !mousePressed; // a drag redraws with outlines only
-        if (!frameLacksMemory) {
+        if (frameLacksMemory) {
+            picture.fill(palette().color(backgroundRole()));
+        } else {
             try {
                 paintFrame(picture, pictureScratch, sceneFrame, options, WorkerTeam::shared());
             } catch (const std::bad_alloc&) {

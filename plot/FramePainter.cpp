@@ -700,6 +700,125 @@ void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText&
 // and depths stay in the core's cache while the band's items are drawn.
 constexpr int kScreenBandRows = 32;
 
+// Columns [x0, x1] and rows [y0, y1] of a band, none of them empty.
+struct PixelBox
+{
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+};
+
+// The pixels of the band that a symbol with these pixel corners can colour: those its corners
+// span, give or take one for the rounding of its edges' steps. False when none of them lies in
+// the band. Corners far off (or not numbers) give the whole band.
+inline bool symbolBox(const float* cx, const float* cy, const PixelBand& band, PixelBox& box)
+{
+    constexpr float kFar = 65536.0f; // pixel places well within a float's whole numbers
+    float left = cx[0], right = cx[0], up = cy[0], down = cy[0];
+    for (int k = 1; k < 4; ++k) {
+        left = std::min(left, cx[k]);
+        right = std::max(right, cx[k]);
+        up = std::min(up, cy[k]);
+        down = std::max(down, cy[k]);
+    }
+    if (!(left >= -kFar && right <= kFar && up >= -kFar && down <= kFar)) {
+        left = up = -kFar;
+        right = down = kFar;
+    }
+    // Shifted to positive values, so that truncating rounds down.
+    const auto below = [](float v) { return int(v + kFar) - int(kFar); };
+    box.x0 = std::max(below(left) - 1, 0);
+    box.x1 = std::min(below(right) + 1, band.width - 1);
+    box.y0 = std::max(below(up) - 1, band.top);
+    box.y1 = std::min(below(down) + 1, band.bottom - 1);
+    return box.x0 <= box.x1 && box.y0 <= box.y1;
+}
+
+// The farthest depth that any pixel of a tile of the band holds, for tiles of kTileSize x
+// kTileSize pixels. A tile's figure is recomputed from its pixels when asked for after a drawing
+// has touched it (the pixels' depths only ever come nearer, so an old figure is never too
+// near). An item farther than every tile that its pixels can lie in would win no pixel, and need
+// not be drawn.
+class TileDepths
+{
+public:
+    static constexpr int kTileSize = 8;
+
+    void reset(const PixelBand& band, std::vector<float>& storage)
+    {
+        m_band = band;
+        m_columns = (band.width + kTileSize - 1) / kTileSize;
+        const int rows = (band.bottom - band.top + kTileSize - 1) / kTileSize;
+        storage.assign(std::size_t(m_columns) * std::size_t(rows), kUnknown);
+        m_tiles = storage.data();
+    }
+
+    // Whether an item at `depth` whose pixels all lie in the box would change none of them.
+    bool hides(const PixelBox& box, float depth)
+    {
+        const int r1 = (box.y1 - m_band.top) / kTileSize;
+        const int c0 = box.x0 / kTileSize;
+        const int c1 = box.x1 / kTileSize;
+        for (int r = (box.y0 - m_band.top) / kTileSize; r <= r1; ++r) {
+            float* tile = m_tiles + std::ptrdiff_t(r) * m_columns;
+            for (int c = c0; c <= c1; ++c) {
+                if (tile[c] == kUnknown)
+                    tile[c] = farthest(r, c);
+                if (!(depth > tile[c]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // A drawing may have changed pixels in the box.
+    void touched(const PixelBox& box)
+    {
+        const int r1 = (box.y1 - m_band.top) / kTileSize;
+        const int c0 = box.x0 / kTileSize;
+        const int c1 = box.x1 / kTileSize;
+        for (int r = (box.y0 - m_band.top) / kTileSize; r <= r1; ++r)
+            std::fill(m_tiles + std::ptrdiff_t(r) * m_columns + c0,
+                m_tiles + std::ptrdiff_t(r) * m_columns + c1 + 1, kUnknown);
+    }
+
+private:
+    static constexpr float kUnknown = -1.0f; // depths are distances, never below 0
+
+    float farthest(int r, int c) const
+    {
+        const int top = m_band.top + r * kTileSize;
+        const int bottom = std::min(top + kTileSize, m_band.bottom);
+        const int left = c * kTileSize;
+        const int right = std::min(left + kTileSize, m_band.width);
+        float most = 0.0f;
+        if (right - left == kTileSize) {
+            // Four columns at a time, in vector registers.
+            static_assert(kTileSize == 8);
+            using Four = float __attribute__((vector_size(16)));
+            Four a = {}, b = {};
+            for (int y = top; y < bottom; ++y) {
+                const float* d = m_band.depthRow(y) + left;
+                Four p, q;
+                std::memcpy(&p, d, sizeof p);
+                std::memcpy(&q, d + 4, sizeof q);
+                a = a < p ? p : a;
+                b = b < q ? q : b;
+            }
+            a = a < b ? b : a;
+            return std::max(std::max(a[0], a[1]), std::max(a[2], a[3]));
+        }
+        for (int y = top; y < bottom; ++y) {
+            const float* d = m_band.depthRow(y);
+            for (int x = left; x < right; ++x)
+                most = std::max(most, d[x]);
+        }
+        return most;
+    }
+
+    PixelBand m_band;
+    int m_columns = 0;
+    float* m_tiles = nullptr;
+};
+
 // Which bands of `rows` rows an item spanning pixel rows [top, bottom] reaches (with the
 // one-pixel margin of the band test below); false when it reaches none, or a row is not a number.
 inline bool bandsReached(float top, float bottom, int height, int& first, int& last)
@@ -770,7 +889,7 @@ void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int ban
 // by our rasteriser against the band's depths, which gives the picture of painting them
 // farthest first without sorting; labels last. Counts the items whose top row lies in the band
 // (so that every drawn item is counted by one band).
-int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& frame,
+int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const SceneFrame& frame,
     const FramePaintOptions& options, const Mapping& map, TextReach textReach)
 {
     const int height = image.height();
@@ -784,7 +903,12 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
     pixels.width = image.width();
     pixels.top = top;
     pixels.bottom = bottom;
-    std::fill(pixels.depthRow(top), pixels.depthRow(bottom), std::numeric_limits<float>::infinity());
+    for (int y = top; y < bottom; ++y) {
+        std::fill(
+            pixels.depthRow(y), pixels.depthRow(y) + pixels.width, std::numeric_limits<float>::infinity());
+        if (options.clear)
+            std::fill(pixels.row(y), pixels.row(y) + pixels.width, options.background);
+    }
 
     const float reachTop = float(top) - 1.0f;
     const float reachBottom = float(bottom) + 1.0f;
@@ -809,7 +933,12 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
               outlineTriangle(pixels, x, y, edges, colour, depth);
           };
 
-    // The symbols that reach the band, in the cloud's order.
+    // The symbols that reach the band, in the cloud's order. In a filled frame, symbols that
+    // nearer ones already hide wherever they could show are passed over.
+    const bool hideTest = options.fill && frame.tetrahedra();
+    TileDepths tiles;
+    if (hideTest)
+        tiles.reset(pixels, scratch.tileDepths[std::size_t(worker)]);
     const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
     // Symbols ahead of the one drawn are asked for early, so that their reads overlap.
     constexpr std::size_t kAhead = 12;
@@ -835,6 +964,27 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
             // show there (the nearer, or the later of two at the same depth), which leaves
             // every pixel as drawing it twice would.
             const unsigned shown = frame.shownFaces(i);
+            PixelBox box;
+            const bool boxed = hideTest && symbolBox(cx, cy, pixels, box);
+            if (boxed) {
+                float nearest = std::numeric_limits<float>::infinity();
+                for (int f = 0; f < 4; ++f) {
+                    if (shown & (1u << f))
+                        nearest = std::min(nearest, frame.depth(frame.symbolItem(i, f)));
+                }
+                if (tiles.hides(box, nearest)) {
+                    // Nearer pixels hide it wherever it could show. It is in the picture all the
+                    // same, and counted as its faces would be.
+                    for (int f = 0; f < 4; ++f) {
+                        if (shown & (1u << f)) {
+                            const int* c = TetrahedronShape::face(f);
+                            reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
+                                std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
+                        }
+                    }
+                    continue;
+                }
+            }
             unsigned drawnFaces = 0;
             float faceDepth[4];
             float faceX[4][3], faceY[4][3];
@@ -863,6 +1013,8 @@ int drawBand(QImage& image, ScreenScratch& scratch, int band, const SceneFrame& 
                 drawTriangle(
                     faceX[f], faceY[f], edges, itemColour(frame, frame.symbolItem(i, f), map), faceDepth[f]);
             }
+            if (boxed)
+                tiles.touched(box);
         }
     }
 
@@ -938,9 +1090,11 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const std::size_t items = frame.symbolItems() + std::size_t(frame.elementCount());
     const int workers = items >= kMinItemsForBands ? std::min(team.members(), bands) : 1;
     std::vector<int> drawn(std::size_t(workers), 0);
+    scratch.tileDepths.resize(std::size_t(workers));
     team.run(workers, [&](int worker) {
         for (int band = worker; band < bands; band += workers)
-            drawn[std::size_t(worker)] += drawBand(image, scratch, band, frame, options, map, textReach);
+            drawn[std::size_t(worker)]
+                += drawBand(image, scratch, worker, band, frame, options, map, textReach);
     });
     int total = 0;
     for (int n : drawn)

@@ -25,6 +25,10 @@ struct FramePaintOptions
     float scale = 1.0f; // pixels per projected unit
     bool fill = true; // fill triangles (false while a mouse button is held)
     bool darkenGrey = false; // grey and white items drawn at a quarter of their brightness
+    // Screen only: each band first fills its rows with this colour (0xAARRGGBB), so that the
+    // picture need not be cleared beforehand; without it the frame is drawn over what is there.
+    bool clear = false;
+    std::uint32_t background = 0xFF000000u;
     // QPainter only: leave out the items whose every pixel nearer points, or nearer triangles
     // of a filled frame, cover wholly; the picture is the same. Off only to compare against
     // drawing everything.
@@ -60,6 +64,8 @@ struct ScreenScratch
     std::vector<std::vector<std::uint32_t>> bins;
     int parts = 0;
     LabelPlacement labels;
+    // Per worker: the farthest depth of each tile of the band it draws.
+    std::vector<std::vector<float>> tileDepths;
 };
 
 // Draws the frame into a 32-bit image (Format_RGB32 or Format_ARGB32_Premultiplied) over what

@@ -535,11 +535,14 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
     QTest::addColumn<bool>("fill");
     QTest::addColumn<int>("threads");
     QTest::addColumn<float>("maxSize"); // 0: points
-    QTest::newRow("filled, one band painter") << true << 1 << 60.0f;
-    QTest::newRow("filled, bands") << true << 2 << 60.0f;
-    QTest::newRow("outlines, bands") << false << 2 << 60.0f;
-    QTest::newRow("outlines of large symbols, bands") << false << 3 << 300.0f;
-    QTest::newRow("points crowded on few pixels, bands") << true << 3 << 0.0f;
+    QTest::addColumn<int>("count");
+    QTest::newRow("filled, one band painter") << true << 1 << 60.0f << 1500;
+    QTest::newRow("filled, bands") << true << 2 << 60.0f << 1500;
+    // Most symbols lie wholly behind nearer ones, many only just.
+    QTest::newRow("filled, symbols many deep") << true << 2 << 40.0f << 30000;
+    QTest::newRow("outlines, bands") << false << 2 << 60.0f << 1500;
+    QTest::newRow("outlines of large symbols, bands") << false << 3 << 300.0f << 1500;
+    QTest::newRow("points crowded on few pixels, bands") << true << 3 << 0.0f << 40000;
 }
 
 // The screen's picture, with its depth test, the edges that neighbouring faces share drawn once
@@ -550,17 +553,18 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
     QFETCH(bool, fill);
     QFETCH(int, threads);
     QFETCH(float, maxSize);
+    QFETCH(int, count);
     const QSize size(300, 260);
     auto w = shownPlot(false, size);
     QVERIFY(w);
     Scene scene(*w);
     std::mt19937 random(41u);
     if (maxSize > 0.0f) {
-        addRandomTetrahedra(scene, 1500, 450.0f, maxSize, random);
+        addRandomTetrahedra(scene, count, 450.0f, maxSize, random);
     } else {
         // Far more points than pixels in a small cube: most pixels are wanted by several.
         std::uniform_real_distribution<float> place(-60.0f, 60.0f);
-        for (int i = 0; i < 40000; ++i)
+        for (int i = 0; i < count; ++i)
             scene.point(
                 place(random), place(random), place(random), int(0xFF000000u | (random() & 0xFFFFFFu)), i);
     }
