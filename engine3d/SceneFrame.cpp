@@ -204,11 +204,18 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
         team.run(parts, [&](int part) {
             std::size_t count = 0;
             const std::size_t from = runs[std::size_t(part)];
+            // The faces that show are gathered and given their depths and colours together:
+            // each face's are a chain of slow steps (roots, divisions, the angle), and a loop
+            // of them without other branches lets the processor work on several faces at once.
+            FaceRef pending[kShadeBatch];
+            int waiting = 0;
             for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
                 const SymbolCloud::Symbol& s = symbol[i];
                 TetrahedronPart& out = tetrahedronParts[i];
                 repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
                 if (repeats[i]) {
+                    shadeBatch(pending, waiting, eye.p); // the symbol before is copied whole
+                    waiting = 0;
                     out = tetrahedronParts[i - 1];
                     shown[i] = shown[i - 1];
                     count += std::size_t(TetrahedronShape::count(shown[i]));
@@ -228,27 +235,31 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                                  project(ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
                         << k;
                 }
+                // A face shows when its three corners lie in front of the eye (one behind hides
+                // the whole triangle) and (centroid - eye) . normal > 0, the centroid being
+                // position + h centre.
                 unsigned faces = 0;
-                if (h > 0.0f && h < std::numeric_limits<float>::infinity()) {
-                    for (int f = 0; f < TetrahedronShape::faces; ++f) {
-                        const int* c = TetrahedronShape::face(f);
-                        const unsigned needed = (1u << c[0]) | (1u << c[1]) | (1u << c[2]);
-                        if ((front & needed) != needed)
-                            continue; // one corner behind the eye hides the whole triangle
-                        const Vec3Df& nf = TetrahedronShape::normal(f);
-                        // (centroid - eye) . normal > 0, the centroid being position + h centre.
-                        if (!(dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond))
-                            continue;
-                        faces |= 1u << f;
-                        const Vec3Df& cf = TetrahedronShape::faceCenter(f);
-                        out.depth[f] = Vec3Df(dx + h * cf.x, dy + h * cf.y, dz + h * cf.z).length();
-                    }
+                for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                    const int* c = TetrahedronShape::face(f);
+                    const unsigned needed = (1u << c[0]) | (1u << c[1]) | (1u << c[2]);
+                    const Vec3Df& nf = TetrahedronShape::normal(f);
+                    const bool outward = dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond;
+                    faces |= unsigned(((front & needed) == needed) & outward) << f;
                 }
+                if (!(h > 0.0f && h < std::numeric_limits<float>::infinity()))
+                    faces = 0;
                 shown[i] = std::uint8_t(faces);
-                if (faces)
-                    shadeFaces(i, faces);
+                for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                    pending[waiting] = { std::uint32_t(i), f };
+                    waiting += int((faces >> f) & 1u);
+                }
+                if (waiting > kShadeBatch - TetrahedronShape::faces) {
+                    shadeBatch(pending, waiting, eye.p);
+                    waiting = 0;
+                }
                 count += std::size_t(TetrahedronShape::count(faces));
             }
+            shadeBatch(pending, waiting, eye.p);
             visible[std::size_t(part)] = count;
         });
     } else {
@@ -333,6 +344,24 @@ int SceneFrame::corners(std::uint32_t ref, Point2* out) const
     out[1] = c[face[1]];
     out[2] = c[face[2]];
     return 3;
+}
+
+void SceneFrame::shadeBatch(const FaceRef* faces, int count, const Vec3Df& eye)
+{
+    const SymbolCloud::Symbol* symbol = cloud->data();
+    for (int k = 0; k < count; ++k) {
+        const SymbolCloud::Symbol& s = symbol[faces[k].symbol];
+        TetrahedronPart& out = tetrahedronParts[faces[k].symbol];
+        const int f = faces[k].face;
+        const float h = s.size * 0.5f;
+        const Vec3Df& c = TetrahedronShape::faceCenter(f);
+        const float dx = s.x - eye.x;
+        const float dy = s.y - eye.y;
+        const float dz = s.z - eye.z;
+        out.depth[f] = Vec3Df(dx + h * c.x, dy + h * c.y, dz + h * c.z).length();
+        const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
+        out.color[f] = surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+    }
 }
 
 void SceneFrame::shadeFaces(std::size_t i, unsigned faces)

@@ -131,7 +131,15 @@ private:
         int color;
         float depth;
     };
+    struct FaceRef
+    {
+        std::uint32_t symbol;
+        int face;
+    };
+    static constexpr int kShadeBatch = 64;
     void shadeFaces(std::size_t i, unsigned faces);
+    // Depths and colours of the faces.
+    void shadeBatch(const FaceRef* faces, int count, const Vec3Df& eye);
 
     const SymbolCloud* cloud = nullptr;
     SymbolCloud::Shape shape = SymbolCloud::Shape::Tetrahedron;

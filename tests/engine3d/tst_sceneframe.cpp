@@ -323,6 +323,17 @@ void TestSceneFrame::repeatedSymbolsAreDrawnOnce()
     for (std::size_t i = 0; i < 7; ++i) {
         QCOMPARE(frame.repeatsPrevious(i), repeats[i]);
         QCOMPARE(frame.shownFaces(i), frame.shownFaces(0));
+        // Lit and placed as the symbol it repeats.
+        const std::size_t first = i < 5 ? 0 : 5;
+        for (int f = 0; f < 4; ++f) {
+            if (!((frame.shownFaces(i) >> f) & 1u))
+                continue;
+            const std::uint32_t ref = frame.symbolItem(i, f);
+            QCOMPARE(unsigned(frame.shadedColor(ref)) >> 24, 0xFFu);
+            QCOMPARE(frame.shadedColor(ref), frame.shadedColor(frame.symbolItem(first, f)));
+            QCOMPARE(frame.depth(ref), frame.depth(frame.symbolItem(first, f)));
+            QVERIFY(frame.depth(ref) > 0.0f);
+        }
     }
     const std::size_t faces = std::size_t(TetrahedronShape::count(frame.shownFaces(0)));
     QCOMPARE(frame.symbolItems(), 7 * faces);
