@@ -225,12 +225,33 @@ void QtKelm::buildScene()
     symbols.shape = forceCheckBox->isChecked() ? SymbolCloud::Shape::Point : SymbolCloud::Shape::Tetrahedron;
     symbols.resize(count);
 
-    const std::vector<float>* raw[kDimensions] = {};
+    // Each dimension's column read straight from its arrays, with its factors at hand: the
+    // place in the scene as sceneValue gives it.
+    struct Source
+    {
+        const float* raw = nullptr; // the table's values
+        const float* norm = nullptr; // the normalised ones
+        float colScale = 1.0f;
+        float axisScale = 1.0f;
+    };
+    Source source[kDimensions];
     for (int j = 0; j < kDimensions; ++j) {
         const int c = assignment[size_t(j)];
-        if (c >= 0)
-            raw[j] = &data[size_t(c)];
+        if (c < 0)
+            continue;
+        source[j].raw = data[size_t(c)].data();
+        source[j].norm = normData[size_t(c)].data();
+        source[j].colScale = colScale[size_t(c)];
+        if (j < kAxes)
+            source[j].axisScale = axisScale[size_t(j)];
     }
+    const auto value = [&source](int j, int r) {
+        const Source& from = source[j];
+        if (!from.norm)
+            return 0.0f;
+        const float norm = from.norm[r];
+        return j < kAxes ? norm / from.colScale * from.axisScale : norm;
+    };
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
     std::size_t kept[WorkerTeam::maxMembers] = {};
@@ -241,14 +262,14 @@ void QtKelm::buildScene()
             const int r = visibleRows[k];
             bool drawable = true;
             for (int j = 0; j < kDimensions; ++j)
-                drawable = drawable && (!raw[j] || std::isfinite((*raw[j])[size_t(r)]));
+                drawable = drawable && (!source[j].raw || std::isfinite(source[j].raw[r]));
             if (!drawable)
                 continue;
-            const float x = sceneValue(0, r);
-            const float y = sceneValue(1, r);
-            const float z = sceneValue(2, r);
-            const float colour = sceneValue(3, r);
-            const float size = sceneValue(4, r);
+            const float x = value(0, r);
+            const float y = value(1, r);
+            const float z = value(2, r);
+            const float colour = value(3, r);
+            const float size = value(4, r);
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
             *out = { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r };
