@@ -1,6 +1,7 @@
 #include "plot/Rasteriser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -55,13 +56,16 @@ inline int ceilToInt(double v)
 }
 
 // The pixel at offset `at` (row * stride + column) takes the colour when the item is at least as
-// near. Without a branch: whether it wins is no more predictable than the items' depths.
+// near. Without a branch: whether it wins is no more predictable than the items' depths, where
+// many symbols overlap.
 inline void put(const PixelBand& band, std::ptrdiff_t at, std::uint32_t colour, float depth)
 {
     const float held = band.depths[at];
-    const bool wins = depth <= held;
-    band.depths[at] = wins ? depth : held;
-    band.bits[at] = wins ? colour : band.bits[at];
+    // All ones when the item wins; selecting by masks keeps the compiler from branching.
+    const std::uint32_t wins = 0u - std::uint32_t(depth <= held);
+    band.depths[at] = std::bit_cast<float>(
+        (std::bit_cast<std::uint32_t>(depth) & wins) | (std::bit_cast<std::uint32_t>(held) & ~wins));
+    band.bits[at] = (colour & wins) | (band.bits[at] & ~wins);
 }
 
 inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
@@ -75,10 +79,11 @@ inline void drawSpan(const PixelBand& band, int row, int first, int last, std::u
     last = std::min(last, band.width - 1);
     std::uint32_t* p = band.row(row);
     float* z = band.depthRow(row);
+    const std::uint32_t depthBits = std::bit_cast<std::uint32_t>(depth);
     for (int i = first; i <= last; ++i) {
-        const bool wins = depth <= z[i];
-        z[i] = wins ? depth : z[i];
-        p[i] = wins ? colour : p[i];
+        const std::uint32_t wins = 0u - std::uint32_t(depth <= z[i]);
+        z[i] = std::bit_cast<float>((depthBits & wins) | (std::bit_cast<std::uint32_t>(z[i]) & ~wins));
+        p[i] = (colour & wins) | (p[i] & ~wins);
     }
 }
 
