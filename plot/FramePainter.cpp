@@ -988,9 +988,9 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
             unsigned drawnFaces = 0;
             float faceDepth[4];
             float faceX[4][3], faceY[4][3];
-            for (int f = 0; f < 4; ++f) {
-                if (!(shown & (1u << f)))
-                    continue;
+            // The faces in order, by their bits (a test per face would often be guessed wrong).
+            for (unsigned rest = shown; rest; rest &= rest - 1) {
+                const int f = std::countr_zero(rest);
                 const int* corner = TetrahedronShape::face(f);
                 for (int k = 0; k < 3; ++k) {
                     faceX[f][k] = cx[corner[k]];
@@ -1000,9 +1000,8 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
                     drawnFaces |= 1u << f;
                 faceDepth[f] = frame.depth(frame.symbolItem(i, f));
             }
-            for (int f = 0; f < 4; ++f) {
-                if (!(shown & (1u << f)))
-                    continue;
+            for (unsigned rest = shown; rest; rest &= rest - 1) {
+                const int f = std::countr_zero(rest);
                 unsigned edges = 7u;
                 for (int e = 0; e < 3; ++e) {
                     const int g = TetrahedronShape::neighbour(f, e);
