@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1090,8 +1091,11 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const int workers = items >= kMinItemsForBands ? std::min(team.members(), bands) : 1;
     std::vector<int> drawn(std::size_t(workers), 0);
     scratch.tileDepths.resize(std::size_t(workers));
+    // Each worker takes the next band not yet taken, so that a worker whose core is slowed by
+    // other work takes fewer.
+    std::atomic<int> nextBand { 0 };
     team.run(workers, [&](int worker) {
-        for (int band = worker; band < bands; band += workers)
+        for (int band = nextBand++; band < bands; band = nextBand++)
             drawn[std::size_t(worker)]
                 += drawBand(image, scratch, worker, band, frame, options, map, textReach);
     });
