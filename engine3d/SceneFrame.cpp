@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,9 @@ namespace {
 
 using Point2 = SceneFrame::Point2;
 using Bounds = std::array<std::size_t, WorkerTeam::maxMembers + 1>;
+
+// Symbols in one run of a frame's calculation.
+constexpr std::size_t kRunSymbols = 8192;
 
 // The camera as a frame reads it, copied once.
 struct Camera
@@ -188,8 +192,17 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
     const Camera eye { camera.position, camera.right, camera.up, camera.forward, camera.zoom };
     const SymbolCloud::Symbol* symbol = symbolCloud.data();
     const int parts = n >= parallelMinimum ? team.members() : 1;
-    const Bounds runs = split(n, parts);
     std::array<std::size_t, WorkerTeam::maxMembers> visible {};
+    // The cloud in runs that the team's members take in turn, so that a member whose core is
+    // slowed by other work takes fewer. The runs' length does not depend on the team, so a frame
+    // comes out the same on any team (a symbol that starts a run is never taken for a repeat).
+    const std::size_t runLength = n >= parallelMinimum ? kRunSymbols : std::max<std::size_t>(n, 1);
+    const std::size_t runCount = (n + runLength - 1) / runLength;
+    std::atomic<std::size_t> nextRun { 0 };
+    const auto takeRuns = [&](auto&& body) {
+        for (std::size_t r = nextRun++; r < runCount; r = nextRun++)
+            body(r * runLength, std::min(n, (r + 1) * runLength));
+    };
 
     if (tetrahedra()) {
         // The shape in the camera's frame: corner offsets along right, up and forward, and the
@@ -203,63 +216,64 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
 
         team.run(parts, [&](int part) {
             std::size_t count = 0;
-            const std::size_t from = runs[std::size_t(part)];
-            // The faces that show are gathered and given their depths and colours together:
-            // each face's are a chain of slow steps (roots, divisions, the angle), and a loop
-            // of them without other branches lets the processor work on several faces at once.
-            FaceRef pending[kShadeBatch];
-            int waiting = 0;
-            for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
-                const SymbolCloud::Symbol& s = symbol[i];
-                TetrahedronPart& out = tetrahedronParts[i];
-                repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
-                if (repeats[i]) {
-                    shadeBatch(pending, waiting, eye.p); // the symbol before is copied whole
-                    waiting = 0;
-                    out = tetrahedronParts[i - 1];
-                    shown[i] = shown[i - 1];
-                    count += std::size_t(TetrahedronShape::count(shown[i]));
-                    continue;
+            takeRuns([&](std::size_t from, std::size_t end) {
+                // The faces that show are gathered and given their depths and colours together:
+                // each face's are a chain of slow steps (roots, divisions, the angle), and a loop
+                // of them without other branches lets the processor work on several faces at once.
+                FaceRef pending[kShadeBatch];
+                int waiting = 0;
+                for (std::size_t i = from; i < end; ++i) {
+                    const SymbolCloud::Symbol& s = symbol[i];
+                    TetrahedronPart& out = tetrahedronParts[i];
+                    repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
+                    if (repeats[i]) {
+                        shadeBatch(pending, waiting, eye.p); // the symbol before is copied whole
+                        waiting = 0;
+                        out = tetrahedronParts[i - 1];
+                        shown[i] = shown[i - 1];
+                        count += std::size_t(TetrahedronShape::count(shown[i]));
+                        continue;
+                    }
+                    const float dx = s.x - eye.p.x;
+                    const float dy = s.y - eye.p.y;
+                    const float dz = s.z - eye.p.z;
+                    const float ex = dx * eye.r.x + dy * eye.r.y + dz * eye.r.z;
+                    const float ey = dx * eye.u.x + dy * eye.u.y + dz * eye.u.z;
+                    const float ez = dx * eye.f.x + dy * eye.f.y + dz * eye.f.z;
+                    const float h = s.size * 0.5f;
+                    unsigned front = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const Vec3Df& o = cornerInEye[k];
+                        front |= unsigned(project(
+                                     ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
+                            << k;
+                    }
+                    // A face shows when its three corners lie in front of the eye (one behind hides
+                    // the whole triangle) and (centroid - eye) . normal > 0, the centroid being
+                    // position + h centre.
+                    unsigned faces = 0;
+                    for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                        const int* c = TetrahedronShape::face(f);
+                        const unsigned needed = (1u << c[0]) | (1u << c[1]) | (1u << c[2]);
+                        const Vec3Df& nf = TetrahedronShape::normal(f);
+                        const bool outward = dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond;
+                        faces |= unsigned(((front & needed) == needed) & outward) << f;
+                    }
+                    if (!(h > 0.0f && h < std::numeric_limits<float>::infinity()))
+                        faces = 0;
+                    shown[i] = std::uint8_t(faces);
+                    for (int f = 0; f < TetrahedronShape::faces; ++f) {
+                        pending[waiting] = { std::uint32_t(i), f };
+                        waiting += int((faces >> f) & 1u);
+                    }
+                    if (waiting > kShadeBatch - TetrahedronShape::faces) {
+                        shadeBatch(pending, waiting, eye.p);
+                        waiting = 0;
+                    }
+                    count += std::size_t(TetrahedronShape::count(faces));
                 }
-                const float dx = s.x - eye.p.x;
-                const float dy = s.y - eye.p.y;
-                const float dz = s.z - eye.p.z;
-                const float ex = dx * eye.r.x + dy * eye.r.y + dz * eye.r.z;
-                const float ey = dx * eye.u.x + dy * eye.u.y + dz * eye.u.z;
-                const float ez = dx * eye.f.x + dy * eye.f.y + dz * eye.f.z;
-                const float h = s.size * 0.5f;
-                unsigned front = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const Vec3Df& o = cornerInEye[k];
-                    front |= unsigned(
-                                 project(ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
-                        << k;
-                }
-                // A face shows when its three corners lie in front of the eye (one behind hides
-                // the whole triangle) and (centroid - eye) . normal > 0, the centroid being
-                // position + h centre.
-                unsigned faces = 0;
-                for (int f = 0; f < TetrahedronShape::faces; ++f) {
-                    const int* c = TetrahedronShape::face(f);
-                    const unsigned needed = (1u << c[0]) | (1u << c[1]) | (1u << c[2]);
-                    const Vec3Df& nf = TetrahedronShape::normal(f);
-                    const bool outward = dx * nf.x + dy * nf.y + dz * nf.z > h * seenBeyond;
-                    faces |= unsigned(((front & needed) == needed) & outward) << f;
-                }
-                if (!(h > 0.0f && h < std::numeric_limits<float>::infinity()))
-                    faces = 0;
-                shown[i] = std::uint8_t(faces);
-                for (int f = 0; f < TetrahedronShape::faces; ++f) {
-                    pending[waiting] = { std::uint32_t(i), f };
-                    waiting += int((faces >> f) & 1u);
-                }
-                if (waiting > kShadeBatch - TetrahedronShape::faces) {
-                    shadeBatch(pending, waiting, eye.p);
-                    waiting = 0;
-                }
-                count += std::size_t(TetrahedronShape::count(faces));
-            }
-            shadeBatch(pending, waiting, eye.p);
+                shadeBatch(pending, waiting, eye.p);
+            });
             visible[std::size_t(part)] = count;
         });
     } else {
@@ -268,22 +282,25 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
         const bool lightAtEye
             = light.position.x == eye.p.x && light.position.y == eye.p.y && light.position.z == eye.p.z;
         team.run(parts, [&](int part) {
-            const std::size_t from = runs[std::size_t(part)];
-            for (std::size_t i = from; i < runs[std::size_t(part) + 1]; ++i) {
-                const SymbolCloud::Symbol& s = symbol[i];
-                PointPart& out = pointParts[i];
-                repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
-                if (repeats[i]) {
-                    out = pointParts[i - 1];
-                    continue;
+            std::size_t count = 0;
+            takeRuns([&](std::size_t from, std::size_t end) {
+                count += end - from;
+                for (std::size_t i = from; i < end; ++i) {
+                    const SymbolCloud::Symbol& s = symbol[i];
+                    PointPart& out = pointParts[i];
+                    repeats[i] = i > from && sameSymbol(s, symbol[i - 1]);
+                    if (repeats[i]) {
+                        out = pointParts[i - 1];
+                        continue;
+                    }
+                    const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
+                    project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
+                    out.depth = d.length();
+                    out.color = lightAtEye ? distanceShadeAt(s.color, out.depth, light)
+                                           : distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
                 }
-                const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
-                project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
-                out.depth = d.length();
-                out.color = lightAtEye ? distanceShadeAt(s.color, out.depth, light)
-                                       : distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
-            }
-            visible[std::size_t(part)] = runs[std::size_t(part) + 1] - runs[std::size_t(part)];
+            });
+            visible[std::size_t(part)] = count;
         });
     }
     symbolItemCount = 0;
