@@ -32,6 +32,14 @@ int symbolColor(float colorValue);
 // +1000, clamped like symbolColor.
 float symbolSize(float sizeValue);
 
+// Where a normalised value of an X, Y or Z column lies on its axis: normalised / column scale *
+// axis scale, that is (value - centre) * axis scale, with the column's extreme rows exactly on
+// their ends.
+inline float axisPlace(float normalised, float columnScale, float axisScale)
+{
+    return normalised / columnScale * axisScale;
+}
+
 // Whether a normalised value lies within the filter bounds [low, high], both ends included.
 // A value that is not a number passes.
 inline bool withinRange(float value, float low, float high)

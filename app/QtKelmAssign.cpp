@@ -82,9 +82,7 @@ float QtKelm::sceneValue(int dimension, int row) const
     const float norm = normData[size_t(c)][size_t(row)];
     if (dimension >= kAxes)
         return norm; // Color and Size stay normalised
-    // normalised / colScale * axisScale, that is (value - centre) * axisScale, with the column's
-    // extreme rows exactly on their ends.
-    return norm / colScale[size_t(c)] * axisScale[size_t(dimension)];
+    return kestrov::axisPlace(norm, colScale[size_t(c)], axisScale[size_t(dimension)]);
 }
 
 DisplayTupel QtKelm::displayTupel(int row) const

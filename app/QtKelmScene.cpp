@@ -250,7 +250,7 @@ void QtKelm::buildScene()
         if (!from.norm)
             return 0.0f;
         const float norm = from.norm[r];
-        return j < kAxes ? norm / from.colScale * from.axisScale : norm;
+        return j < kAxes ? kestrov::axisPlace(norm, from.colScale, from.axisScale) : norm;
     };
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;

@@ -376,22 +376,24 @@ void SceneFrame::shadeBatch(const FaceRef* faces, int count, const Vec3Df& eye)
         const float dy = s.y - eye.y;
         const float dz = s.z - eye.z;
         out.depth[f] = Vec3Df(dx + h * c.x, dy + h * c.y, dz + h * c.z).length();
-        const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
-        out.color[f] = surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+        out.color[f] = faceColour(s, f);
     }
+}
+
+int SceneFrame::faceColour(const SymbolCloud::Symbol& s, int f) const
+{
+    const float h = s.size * 0.5f;
+    const Vec3Df& c = TetrahedronShape::faceCenter(f);
+    const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
+    return surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
 }
 
 void SceneFrame::shadeFaces(std::size_t i, unsigned faces)
 {
     const SymbolCloud::Symbol& s = (*cloud)[i];
-    const float h = s.size * 0.5f;
     for (int f = 0; f < TetrahedronShape::faces; ++f) {
-        if (!(faces & (1u << f)))
-            continue;
-        const Vec3Df& c = TetrahedronShape::faceCenter(f);
-        const Vec3Df center(s.x + h * c.x, s.y + h * c.y, s.z + h * c.z);
-        tetrahedronParts[i].color[f]
-            = surfaceShade(s.color, center, TetrahedronShape::normal(f), light, *math);
+        if (faces & (1u << f))
+            tetrahedronParts[i].color[f] = faceColour(s, f);
     }
 }
 

@@ -137,6 +137,8 @@ private:
         int face;
     };
     static constexpr int kShadeBatch = 64;
+    // Face f of the symbol under the frame's light.
+    int faceColour(const SymbolCloud::Symbol& s, int f) const;
     void shadeFaces(std::size_t i, unsigned faces);
     // Depths and colours of the faces.
     void shadeBatch(const FaceRef* faces, int count, const Vec3Df& eye);

@@ -965,31 +965,28 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
             // show there (the nearer, or the later of two at the same depth), which leaves
             // every pixel as drawing it twice would.
             const unsigned shown = frame.shownFaces(i);
+            // The faces in order, by their bits (a test per face would often be guessed wrong).
+            float faceDepth[4];
+            float nearest = std::numeric_limits<float>::infinity();
+            for (unsigned rest = shown; rest; rest &= rest - 1) {
+                const int f = std::countr_zero(rest);
+                faceDepth[f] = frame.depth(frame.symbolItem(i, f));
+                nearest = std::min(nearest, faceDepth[f]);
+            }
             PixelBox box;
             const bool boxed = hideTest && symbolBox(cx, cy, pixels, box);
-            if (boxed) {
-                float nearest = std::numeric_limits<float>::infinity();
-                for (int f = 0; f < 4; ++f) {
-                    if (shown & (1u << f))
-                        nearest = std::min(nearest, frame.depth(frame.symbolItem(i, f)));
+            if (boxed && tiles.hides(box, nearest)) {
+                // Nearer pixels hide it wherever it could show. It is in the picture all the
+                // same, and counted as its faces would be.
+                for (unsigned rest = shown; rest; rest &= rest - 1) {
+                    const int* c = TetrahedronShape::face(std::countr_zero(rest));
+                    reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
+                        std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
                 }
-                if (tiles.hides(box, nearest)) {
-                    // Nearer pixels hide it wherever it could show. It is in the picture all the
-                    // same, and counted as its faces would be.
-                    for (int f = 0; f < 4; ++f) {
-                        if (shown & (1u << f)) {
-                            const int* c = TetrahedronShape::face(f);
-                            reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
-                                std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
-                        }
-                    }
-                    continue;
-                }
+                continue;
             }
             unsigned drawnFaces = 0;
-            float faceDepth[4];
             float faceX[4][3], faceY[4][3];
-            // The faces in order, by their bits (a test per face would often be guessed wrong).
             for (unsigned rest = shown; rest; rest &= rest - 1) {
                 const int f = std::countr_zero(rest);
                 const int* corner = TetrahedronShape::face(f);
@@ -999,7 +996,6 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
                 }
                 if (drawable(faceX[f], faceY[f]))
                     drawnFaces |= 1u << f;
-                faceDepth[f] = frame.depth(frame.symbolItem(i, f));
             }
             for (unsigned rest = shown; rest; rest &= rest - 1) {
                 const int f = std::countr_zero(rest);

@@ -55,17 +55,21 @@ inline int ceilToInt(double v)
     return -floorToInt(-v);
 }
 
-// The pixel at offset `at` (row * stride + column) takes the colour when the item is at least as
-// near. Without a branch: whether it wins is no more predictable than the items' depths, where
-// many symbols overlap.
+// A pixel and its depth take the item's colour and depth when the item is at least as near.
+// Without a branch: whether it wins is no more predictable than the items' depths, where many
+// symbols overlap; selecting by all-ones or all-zero masks keeps the compiler from branching.
+inline void keepNearer(std::uint32_t& pixel, float& held, std::uint32_t colour, float depth)
+{
+    const std::uint32_t wins = 0u - std::uint32_t(depth <= held);
+    held = std::bit_cast<float>(
+        (std::bit_cast<std::uint32_t>(depth) & wins) | (std::bit_cast<std::uint32_t>(held) & ~wins));
+    pixel = (colour & wins) | (pixel & ~wins);
+}
+
+// The pixel at offset `at` (row * stride + column).
 inline void put(const PixelBand& band, std::ptrdiff_t at, std::uint32_t colour, float depth)
 {
-    const float held = band.depths[at];
-    // All ones when the item wins; selecting by masks keeps the compiler from branching.
-    const std::uint32_t wins = 0u - std::uint32_t(depth <= held);
-    band.depths[at] = std::bit_cast<float>(
-        (std::bit_cast<std::uint32_t>(depth) & wins) | (std::bit_cast<std::uint32_t>(held) & ~wins));
-    band.bits[at] = (colour & wins) | (band.bits[at] & ~wins);
+    keepNearer(band.bits[at], band.depths[at], colour, depth);
 }
 
 inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
@@ -79,12 +83,8 @@ inline void drawSpan(const PixelBand& band, int row, int first, int last, std::u
     last = std::min(last, band.width - 1);
     std::uint32_t* p = band.row(row);
     float* z = band.depthRow(row);
-    const std::uint32_t depthBits = std::bit_cast<std::uint32_t>(depth);
-    for (int i = first; i <= last; ++i) {
-        const std::uint32_t wins = 0u - std::uint32_t(depth <= z[i]);
-        z[i] = std::bit_cast<float>((depthBits & wins) | (std::bit_cast<std::uint32_t>(z[i]) & ~wins));
-        p[i] = (colour & wins) | (p[i] & ~wins);
-    }
+    for (int i = first; i <= last; ++i)
+        keepNearer(p[i], z[i], colour, depth);
 }
 
 // The rows (columns) of an edge's inner columns (rows) in 32.32 fixed point: the position at
