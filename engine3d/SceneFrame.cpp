@@ -401,7 +401,10 @@ void SceneFrame::reshade(std::size_t i)
 {
     if (!cloud || i >= symbolTotal || i >= cloud->size())
         return;
-    repeats[i] = 0; // it has a colour of its own now, and is drawn over the ones before it
+    if (repeats[i]) {
+        repeats[i] = 0; // it has a colour of its own now, and is drawn over the ones before it
+        ordered = false; // so the order needs its items
+    }
     if (tetrahedra()) {
         shadeFaces(i, shown[i]);
     } else {

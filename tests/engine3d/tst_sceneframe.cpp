@@ -343,6 +343,7 @@ void TestSceneFrame::repeatedSymbolsAreDrawnOnce()
     twin.cloud[3].color = int(0xFFFFFFFFu);
     frame.reshade(3);
     QVERIFY(!frame.repeatsPrevious(3));
+    QCOMPARE(frame.itemCount(), 3 * faces); // and in the order that was sorted before
 }
 
 void TestSceneFrame::emptyCloudAndClear()
