@@ -5,7 +5,8 @@
 // and of an outline frame (the rasteriser on all cores and on one), next to what QPainter alone
 // needs for the same triangles (or points) from a prepared array on one thread, and one drag
 // step as the widget does it (move handler: turn + calc; then the widget's paint event). Medians
-// of several runs.
+// of several runs. The paint of outlines includes sorting the frame's items, on the team that
+// calculated it (both cores) also in the paint on one thread.
 //
 // Then what the axes' titles and the legends add to a frame of 100,000 symbols.
 //
@@ -186,10 +187,13 @@ void runScene(DrawWidget& w, const char* label, int rows, SymbolCloud::Shape sha
         // Interleaved, so that drifts of the machine hit all three alike.
         std::vector<double> ours, oursOne, alone;
         for (int r = 0; r < runs; ++r) {
+            // A fresh frame for each paint, so that the outlines' paint includes sorting it.
+            w.calc();
             image.fill(Qt::black);
             bench::Stopwatch sw;
             paintFrame(image, depths, w.frame(), screenOptions(w, fill), WorkerTeam::shared());
             ours.push_back(sw.ms());
+            w.calc();
             image.fill(Qt::black);
             sw.restart();
             paintFrame(image, depths, w.frame(), screenOptions(w, fill), one);

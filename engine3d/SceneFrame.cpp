@@ -344,11 +344,6 @@ std::size_t SceneFrame::itemCount() const
     return order.size();
 }
 
-std::uint32_t SceneFrame::item(std::size_t i) const
-{
-    return std::uint32_t(order[i]);
-}
-
 int SceneFrame::corners(std::uint32_t ref, Point2* out) const
 {
     if (!tetrahedra()) {

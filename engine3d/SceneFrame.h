@@ -111,7 +111,7 @@ public:
     // the first call after calculate (by the team given then); not safe to call for the first
     // time from several threads at once.
     std::size_t itemCount() const;
-    std::uint32_t item(std::size_t i) const;
+    std::uint32_t item(std::size_t i) const { return std::uint32_t(order[i]); }
     void sortItems() const;
 
     const SymbolCloud* symbols() const { return cloud; }

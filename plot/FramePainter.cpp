@@ -648,12 +648,13 @@ struct PendingText
 
 // Draws one label into the band where it is at least as near as what the pixels show: the label
 // is drawn by QPainter into a clear layer of its own and laid over those pixels (as painting it
-// over the farther items would have done; nearer items keep their pixels).
+// over the farther items would have done; nearer items keep their pixels). In a band without
+// depths the pixels show only farther items yet, and the label is laid over all of them.
 void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText& text, QImage& layer)
 {
     const QString label = textOf(frame, text.ref);
-    if (label.isEmpty())
-        return;
+    if (label.isEmpty() || !(band.depths || text.depth == text.depth))
+        return; // a label whose depth is not a number is never nearer than a pixel
     const QFontMetrics metrics { QFont() };
     // Baseline start on whole pixels, as the integer points of lines and points.
     const int baseX = truncatePixel(text.x);
@@ -677,12 +678,12 @@ void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText&
         const int row = box.top() + j;
         const auto* src = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(j));
         std::uint32_t* dst = band.row(row);
-        const float* held = band.depthRow(row);
+        const float* held = band.depths ? band.depthRow(row) : nullptr;
         for (int i = 0; i < box.width(); ++i) {
             const std::uint32_t s = src[i];
             const std::uint32_t alpha = s >> 24;
             const int column = box.left() + i;
-            if (alpha == 0 || !(text.depth <= held[column]))
+            if (alpha == 0 || (held && !(text.depth <= held[column])))
                 continue;
             // A premultiplied source over an opaque pixel.
             const std::uint32_t d = dst[column];
@@ -699,7 +700,7 @@ void drawText(const PixelBand& band, const SceneFrame& frame, const PendingText&
 
 // Rows of the screen's picture that one worker draws at a time: small enough that their pixels
 // and depths stay in the core's cache while the band's items are drawn.
-constexpr int kScreenBandRows = 32;
+constexpr int kScreenBandRows = 64;
 
 // Columns [x0, x1] and rows [y0, y1] of a band, none of them empty.
 struct PixelBox
@@ -832,64 +833,178 @@ inline bool bandsReached(float top, float bottom, int height, int& first, int& l
     return first <= last;
 }
 
-// The screen's bands: which symbols reach each band, found once per paint by the workers, each
-// for its own run of the cloud (so that every band's symbols come in the cloud's order).
-void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int bands, ScreenScratch& scratch,
-    WorkerTeam& team)
+// The pixel rows that the corners `corners[0..count)` of tetrahedron i span.
+inline void symbolRows(const SceneFrame& frame, const Mapping& map, std::size_t i, const int* corners,
+    int count, float& top, float& bottom)
 {
-    const std::size_t symbols = frame.symbolCount();
-    const int parts = symbols >= SceneFrame::parallelMinimum ? team.members() : 1;
+    top = bottom = map.halfH - map.s * frame.corner(i, corners[0]).y;
+    for (int k = 1; k < count; ++k) {
+        const float y = map.halfH - map.s * frame.corner(i, corners[k]).y;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+}
+
+// Fills the bands' bins on the team's workers: `count` entries in runs, one run per worker, each
+// into bins of its own, so that every band's entries come in the entries' order.
+// `fill(bins, from, to)` puts the entries [from, to) into the bins of one run (one bin per band,
+// emptied, with the storage of the paint before).
+template<typename Fill>
+void binInRuns(std::size_t count, int bands, ScreenScratch& scratch, WorkerTeam& team, Fill&& fill)
+{
+    const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
     scratch.parts = parts;
     scratch.bins.resize(std::size_t(parts) * std::size_t(bands));
     team.run(parts, [&](int part) {
         std::vector<std::uint32_t>* bins = scratch.bins.data() + std::size_t(part) * std::size_t(bands);
         for (int b = 0; b < bands; ++b)
-            bins[b].clear(); // keeps the storage of the frame before
-        const std::size_t from = symbols * std::size_t(part) / std::size_t(parts);
-        const std::size_t to = symbols * std::size_t(part + 1) / std::size_t(parts);
-        for (std::size_t i = from; i < to; ++i) {
-            if (frame.repeatsPrevious(i))
-                continue; // its pixels are drawn already
-            float top, bottom;
-            if (!frame.tetrahedra()) {
-                // A point is one pixel of one band: it is placed here once, so that its band
-                // only writes it.
-                const SceneFrame::Point2& p = frame.corner(i, 0);
-                float x, y;
-                mapPoint(map, p.x, p.y, x, y);
-                const int row = truncatePixel(y);
-                if (row < 0 || row >= height)
-                    continue;
-                std::vector<std::uint32_t>& bin = bins[row / kScreenBandRows];
-                bin.push_back(std::uint32_t(truncatePixel(x)));
-                bin.push_back(std::uint32_t(row));
-                bin.push_back(itemColour(frame, std::uint32_t(i), map));
-                bin.push_back(std::bit_cast<std::uint32_t>(frame.depth(std::uint32_t(i))));
-                continue;
-            }
-            {
-                if (!frame.shownFaces(i))
-                    continue;
-                top = bottom = map.halfH - map.s * frame.corner(i, 0).y;
-                for (int k = 1; k < 4; ++k) {
-                    const float y = map.halfH - map.s * frame.corner(i, k).y;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-            int first, last;
-            if (!bandsReached(top, bottom, height, first, last))
-                continue;
-            for (int b = first; b <= last; ++b)
-                bins[b].push_back(std::uint32_t(i));
-        }
+            bins[b].clear();
+        fill(bins, count * std::size_t(part) / std::size_t(parts),
+            count * std::size_t(part + 1) / std::size_t(parts));
     });
 }
 
-// One band of the screen's picture. Its symbols (in the cloud's order) and every element are drawn
-// by our rasteriser against the band's depths, which gives the picture of painting them
-// farthest first without sorting; labels last. Counts the items whose top row lies in the band
-// (so that every drawn item is counted by one band).
+// The screen's bands: which symbols reach each band, found once per paint, in the cloud's order.
+void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int bands, ScreenScratch& scratch,
+    WorkerTeam& team)
+{
+    binInRuns(frame.symbolCount(), bands, scratch, team,
+        [&](std::vector<std::uint32_t>* bins, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (frame.repeatsPrevious(i))
+                    continue; // its pixels are drawn already
+                float top, bottom;
+                if (!frame.tetrahedra()) {
+                    // A point is one pixel of one band: it is placed here once, so that its band
+                    // only writes it.
+                    const SceneFrame::Point2& p = frame.corner(i, 0);
+                    float x, y;
+                    mapPoint(map, p.x, p.y, x, y);
+                    const int row = truncatePixel(y);
+                    if (row < 0 || row >= height)
+                        continue;
+                    std::vector<std::uint32_t>& bin = bins[row / kScreenBandRows];
+                    bin.push_back(std::uint32_t(truncatePixel(x)));
+                    bin.push_back(std::uint32_t(row));
+                    bin.push_back(itemColour(frame, std::uint32_t(i), map));
+                    bin.push_back(std::bit_cast<std::uint32_t>(frame.depth(std::uint32_t(i))));
+                    continue;
+                }
+                if (!frame.shownFaces(i))
+                    continue;
+                static constexpr int kAllCorners[4] = { 0, 1, 2, 3 };
+                symbolRows(frame, map, i, kAllCorners, 4, top, bottom);
+                int first, last;
+                if (!bandsReached(top, bottom, height, first, last))
+                    continue;
+                for (int b = first; b <= last; ++b)
+                    bins[b].push_back(std::uint32_t(i));
+            }
+        });
+}
+
+// A tetrahedron on the screen: its corners in pixels, and its shown faces with their depths and
+// corners.
+struct ScreenSymbol
+{
+    float cx[4], cy[4];
+    unsigned shown = 0;
+    float faceDepth[4];
+    float nearest = 0.0f; // of the shown faces
+    float faceX[4][3], faceY[4][3];
+    unsigned drawnFaces = 0; // shown faces whose corners the rasteriser draws
+
+    void place(const SceneFrame& frame, std::size_t i, const Mapping& map)
+    {
+        for (int k = 0; k < 4; ++k) {
+            const SceneFrame::Point2& c = frame.corner(i, k);
+            mapPoint(map, c.x, c.y, cx[k], cy[k]);
+        }
+        shown = frame.shownFaces(i);
+        // The faces by their bits (a test per face would often be guessed wrong).
+        nearest = std::numeric_limits<float>::infinity();
+        for (unsigned rest = shown; rest; rest &= rest - 1) {
+            const int f = std::countr_zero(rest);
+            faceDepth[f] = frame.depth(frame.symbolItem(i, f));
+            nearest = std::min(nearest, faceDepth[f]);
+        }
+    }
+
+    void placeFaces()
+    {
+        drawnFaces = 0;
+        for (unsigned rest = shown; rest; rest &= rest - 1) {
+            const int f = std::countr_zero(rest);
+            const int* corner = TetrahedronShape::face(f);
+            for (int k = 0; k < 3; ++k) {
+                faceX[f][k] = cx[corner[k]];
+                faceY[f][k] = cy[corner[k]];
+            }
+            if (drawable(faceX[f], faceY[f]))
+                drawnFaces |= 1u << f;
+        }
+    }
+
+    // The edges that face f draws itself. Two drawn faces share an edge; it is drawn once, by the
+    // face whose pixels would show there (the nearer, or the later of two at the same depth),
+    // which leaves every pixel as drawing it twice would.
+    unsigned ownEdges(int f) const
+    {
+        unsigned edges = 7u;
+        for (int e = 0; e < 3; ++e) {
+            const int g = TetrahedronShape::neighbour(f, e);
+            if ((drawnFaces & (1u << g))
+                && (faceDepth[g] < faceDepth[f] || (faceDepth[g] == faceDepth[f] && g > f)))
+                edges &= ~(1u << e);
+        }
+        return edges;
+    }
+};
+
+// The screen's bands for a frame of tetrahedra's outlines: the frame's items in its far-to-near
+// order, each in the bins of the bands its face reaches; elements in every band's bin (they are
+// few, and each band decides which of them reach it). The workers take a run of the order
+// each, so that every band's items come in the frame's order.
+void binInOrder(const SceneFrame& frame, const Mapping& map, int height, int bands, ScreenScratch& scratch,
+    WorkerTeam& team)
+{
+    // itemCount sorts the frame's items, once.
+    binInRuns(frame.itemCount(), bands, scratch, team,
+        [&](std::vector<std::uint32_t>* bins, std::size_t from, std::size_t to) {
+            // The order's faces lie scattered over the cloud: the ones ahead are asked for early, so
+            // that their reads overlap.
+            constexpr std::size_t kAhead = 16;
+            for (std::size_t k = from; k < to; ++k) {
+                if (k + kAhead < to && !SceneFrame::isElement(frame.item(k + kAhead)))
+                    frame.prefetch(frame.symbolOf(frame.item(k + kAhead)));
+                const std::uint32_t ref = frame.item(k);
+                if (SceneFrame::isElement(ref)) {
+                    for (int b = 0; b < bands; ++b)
+                        bins[b].push_back(ref);
+                    continue;
+                }
+                const std::size_t i = frame.symbolOf(ref);
+                float top, bottom;
+                symbolRows(frame, map, i, TetrahedronShape::face(frame.faceOf(ref)), 3, top, bottom);
+                int first, last;
+                if (!bandsReached(top, bottom, height, first, last))
+                    continue;
+                for (int b = first; b <= last; ++b)
+                    bins[b].push_back(ref);
+            }
+        });
+}
+
+// One band of the screen's picture. Counts the items whose top row lies in the band (so that
+// every drawn item is counted by one band).
+//
+// Filled frames and points: the band's symbols (in the cloud's order) and every element are
+// drawn by our rasteriser against the band's depths, which gives the picture of painting them
+// farthest first without sorting; labels last, each over the pixels that show farther items.
+//
+// Outlines of tetrahedra: the band's items come in the frame's far-to-near order and each simply
+// paints over what is there, which gives the same picture without a depth per pixel; each label
+// is drawn once the items up to its depth are.
 int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const SceneFrame& frame,
     const FramePaintOptions& options, const Mapping& map, TextReach textReach)
 {
@@ -897,16 +1012,18 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
     const int top = band * kScreenBandRows;
     const int bottom = std::min(top + kScreenBandRows, height);
     const bool lastBand = bottom == height;
+    const bool inOrder = scratch.inOrder;
     PixelBand pixels;
     pixels.bits = reinterpret_cast<std::uint32_t*>(image.bits());
     pixels.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
-    pixels.depths = scratch.depths.data(); // laid out as the pixels
+    pixels.depths = inOrder ? nullptr : scratch.depths.data(); // laid out as the pixels
     pixels.width = image.width();
     pixels.top = top;
     pixels.bottom = bottom;
     for (int y = top; y < bottom; ++y) {
-        std::fill(
-            pixels.depthRow(y), pixels.depthRow(y) + pixels.width, std::numeric_limits<float>::infinity());
+        if (!inOrder)
+            std::fill(pixels.depthRow(y), pixels.depthRow(y) + pixels.width,
+                std::numeric_limits<float>::infinity());
         if (options.clear)
             std::fill(pixels.row(y), pixels.row(y) + pixels.width, options.background);
     }
@@ -934,96 +1051,29 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
               outlineTriangle(pixels, x, y, edges, colour, depth);
           };
 
-    // The symbols that reach the band, in the cloud's order. In a filled frame, symbols that
-    // nearer ones already hide wherever they could show are passed over.
-    const bool hideTest = options.fill && frame.tetrahedra();
-    TileDepths tiles;
-    if (hideTest)
-        tiles.reset(pixels, scratch.tileDepths[std::size_t(worker)]);
-    const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
-    // Symbols ahead of the one drawn are asked for early, so that their reads overlap.
-    constexpr std::size_t kAhead = 12;
-    for (int part = 0; part < scratch.parts; ++part) {
-        const std::vector<std::uint32_t>& bin
-            = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
-        if (!frame.tetrahedra()) {
-            for (std::size_t k = 0; k + 3 < bin.size(); k += 4)
-                drawPixel(pixels, int(bin[k]), int(bin[k + 1]), bin[k + 2], std::bit_cast<float>(bin[k + 3]));
-            drawn += int(bin.size() / 4);
-            continue;
-        }
-        for (std::size_t k = 0; k < bin.size(); ++k) {
-            if (k + kAhead < bin.size())
-                frame.prefetch(bin[k + kAhead]);
-            const std::uint32_t i = bin[k];
-            float cx[4], cy[4];
-            for (int k = 0; k < 4; ++k) {
-                const SceneFrame::Point2& c = frame.corner(i, k);
-                mapPoint(map, c.x, c.y, cx[k], cy[k]);
-            }
-            // Two shown faces share an edge; it is drawn once, by the face whose pixels would
-            // show there (the nearer, or the later of two at the same depth), which leaves
-            // every pixel as drawing it twice would.
-            const unsigned shown = frame.shownFaces(i);
-            // The faces in order, by their bits (a test per face would often be guessed wrong).
-            float faceDepth[4];
-            float nearest = std::numeric_limits<float>::infinity();
-            for (unsigned rest = shown; rest; rest &= rest - 1) {
-                const int f = std::countr_zero(rest);
-                faceDepth[f] = frame.depth(frame.symbolItem(i, f));
-                nearest = std::min(nearest, faceDepth[f]);
-            }
-            PixelBox box;
-            const bool boxed = hideTest && symbolBox(cx, cy, pixels, box);
-            if (boxed && tiles.hides(box, nearest)) {
-                // Nearer pixels hide it wherever it could show. It is in the picture all the
-                // same, and counted as its faces would be.
-                for (unsigned rest = shown; rest; rest &= rest - 1) {
-                    const int* c = TetrahedronShape::face(std::countr_zero(rest));
-                    reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
-                        std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
-                }
-                continue;
-            }
-            unsigned drawnFaces = 0;
-            float faceX[4][3], faceY[4][3];
-            for (unsigned rest = shown; rest; rest &= rest - 1) {
-                const int f = std::countr_zero(rest);
-                const int* corner = TetrahedronShape::face(f);
-                for (int k = 0; k < 3; ++k) {
-                    faceX[f][k] = cx[corner[k]];
-                    faceY[f][k] = cy[corner[k]];
-                }
-                if (drawable(faceX[f], faceY[f]))
-                    drawnFaces |= 1u << f;
-            }
-            for (unsigned rest = shown; rest; rest &= rest - 1) {
-                const int f = std::countr_zero(rest);
-                unsigned edges = 7u;
-                for (int e = 0; e < 3; ++e) {
-                    const int g = TetrahedronShape::neighbour(f, e);
-                    if ((drawnFaces & (1u << g))
-                        && (faceDepth[g] < faceDepth[f] || (faceDepth[g] == faceDepth[f] && g > f)))
-                        edges &= ~(1u << e);
-                }
-                drawTriangle(
-                    faceX[f], faceY[f], edges, itemColour(frame, frame.symbolItem(i, f), map), faceDepth[f]);
-            }
-            if (boxed)
-                tiles.touched(box);
-        }
-    }
-
-    // The library's elements; labels wait.
+    // Labels wait: in a band with depths until the end, otherwise until a nearer item comes.
     std::vector<PendingText> texts;
-    for (int j = 0; j < frame.elementCount(); ++j) {
+    QImage layer;
+    const auto drawTexts = [&] {
+        for (const PendingText& text : texts)
+            drawText(pixels, frame, text, layer);
+        texts.clear();
+    };
+    const auto drawTextsBefore = [&](float depth) {
+        if (!texts.empty()
+            && ZOLT3D_II_Engine::paintKey(depth) > ZOLT3D_II_Engine::paintKey(texts.back().depth))
+            drawTexts();
+    };
+    const auto drawElement = [&](int j) {
         const std::uint32_t ref = SceneFrame::elementTag | std::uint32_t(j);
         MappedItem m;
         mapItem(frame, ref, map, m);
         if (m.corners == 0)
-            continue;
+            return;
         const float depth = frame.element(ref)->depth;
         const std::uint32_t colour = itemColour(frame, ref, map);
+        if (inOrder && m.type != ZOLT3D_II_Element::Text)
+            drawTextsBefore(depth);
         switch (m.type) {
         case ZOLT3D_II_Element::Polygon:
             drawTriangle(m.x, m.y, 7u, colour, depth);
@@ -1051,16 +1101,88 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
         default:
             break;
         }
+    };
+
+    const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
+    // Symbols ahead of the one drawn are asked for early, so that their reads overlap.
+    constexpr std::size_t kAhead = 12;
+    ScreenSymbol symbol;
+    if (inOrder) {
+        for (int part = 0; part < scratch.parts; ++part) {
+            const std::vector<std::uint32_t>& bin
+                = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+            for (std::size_t k = 0; k < bin.size(); ++k) {
+                const std::uint32_t ref = bin[k];
+                if (SceneFrame::isElement(ref)) {
+                    drawElement(int(ref & ~SceneFrame::elementTag));
+                    continue;
+                }
+                if (k + kAhead < bin.size() && !SceneFrame::isElement(bin[k + kAhead]))
+                    frame.prefetch(frame.symbolOf(bin[k + kAhead]));
+                const int f = frame.faceOf(ref);
+                symbol.place(frame, frame.symbolOf(ref), map);
+                symbol.placeFaces();
+                drawTextsBefore(symbol.faceDepth[f]);
+                drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
+                    itemColour(frame, ref, map), symbol.faceDepth[f]);
+            }
+        }
+        drawTexts();
+        return drawn;
     }
-    if (!texts.empty()) {
-        // Farthest first, and of equal depths in their order in the list.
-        std::stable_sort(texts.begin(), texts.end(), [](const PendingText& a, const PendingText& b) {
-            return ZOLT3D_II_Engine::paintKey(a.depth) < ZOLT3D_II_Engine::paintKey(b.depth);
-        });
-        QImage layer;
-        for (const PendingText& text : texts)
-            drawText(pixels, frame, text, layer);
+
+    // The symbols that reach the band, in the cloud's order. In a filled frame, symbols that
+    // nearer ones already hide wherever they could show are passed over.
+    const bool hideTest = options.fill && frame.tetrahedra();
+    TileDepths tiles;
+    if (hideTest)
+        tiles.reset(pixels, scratch.tileDepths[std::size_t(worker)]);
+    for (int part = 0; part < scratch.parts; ++part) {
+        const std::vector<std::uint32_t>& bin
+            = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+        if (!frame.tetrahedra()) {
+            for (std::size_t k = 0; k + 3 < bin.size(); k += 4)
+                drawPixel(pixels, int(bin[k]), int(bin[k + 1]), bin[k + 2], std::bit_cast<float>(bin[k + 3]));
+            drawn += int(bin.size() / 4);
+            continue;
+        }
+        for (std::size_t k = 0; k < bin.size(); ++k) {
+            if (k + kAhead < bin.size())
+                frame.prefetch(bin[k + kAhead]);
+            const std::uint32_t i = bin[k];
+            symbol.place(frame, i, map);
+            PixelBox box;
+            const bool boxed = hideTest && symbolBox(symbol.cx, symbol.cy, pixels, box);
+            if (boxed && tiles.hides(box, symbol.nearest)) {
+                // Nearer pixels hide it wherever it could show. It is in the picture all the
+                // same, and counted as its faces would be.
+                for (unsigned rest = symbol.shown; rest; rest &= rest - 1) {
+                    const int* c = TetrahedronShape::face(std::countr_zero(rest));
+                    const float* cy = symbol.cy;
+                    reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
+                        std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
+                }
+                continue;
+            }
+            symbol.placeFaces();
+            for (unsigned rest = symbol.shown; rest; rest &= rest - 1) {
+                const int f = std::countr_zero(rest);
+                drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
+                    itemColour(frame, frame.symbolItem(i, f), map), symbol.faceDepth[f]);
+            }
+            if (boxed)
+                tiles.touched(box);
+        }
     }
+
+    // The library's elements, then the labels, farthest first, and of equal depths in their
+    // order in the list.
+    for (int j = 0; j < frame.elementCount(); ++j)
+        drawElement(j);
+    std::stable_sort(texts.begin(), texts.end(), [](const PendingText& a, const PendingText& b) {
+        return ZOLT3D_II_Engine::paintKey(a.depth) < ZOLT3D_II_Engine::paintKey(b.depth);
+    });
+    drawTexts();
     return drawn;
 }
 
@@ -1075,9 +1197,16 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
         options.darkenGrey };
     const int height = image.height();
     const int bands = (height + kScreenBandRows - 1) / kScreenBandRows;
-    scratch.depths.resize(
-        std::size_t(image.bytesPerLine() / qsizetype(sizeof(std::uint32_t))) * std::size_t(height));
-    binSymbols(frame, map, height, bands, scratch, team);
+    // Outlines cover few pixels each: painting the items in the frame's order over each other
+    // costs less than testing a depth at every pixel, and the order's sort is less again.
+    scratch.inOrder = !options.fill && frame.tetrahedra();
+    if (scratch.inOrder) {
+        binInOrder(frame, map, height, bands, scratch, team);
+    } else {
+        scratch.depths.resize(
+            std::size_t(image.bytesPerLine() / qsizetype(sizeof(std::uint32_t))) * std::size_t(height));
+        binSymbols(frame, map, height, bands, scratch, team);
+    }
     // Labels are drawn with the picture's default font.
     const QFontMetrics metrics { QFont() };
     placeLabels(frame, options, metrics, scratch.labels);

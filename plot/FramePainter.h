@@ -60,9 +60,11 @@ struct ScreenScratch
 {
     std::vector<float> depths;
     // Per run of the cloud and band: the symbols that reach the band; for points their pixel
-    // itself, four words each (column, row, colour, depth's bits).
+    // itself, four words each (column, row, colour, depth's bits). With `inOrder` (outlines of
+    // tetrahedra), per run of the frame's far-to-near order: the items that may reach the band.
     std::vector<std::vector<std::uint32_t>> bins;
     int parts = 0;
+    bool inOrder = false;
     LabelPlacement labels;
     // Per worker: the farthest depth of each tile of the band it draws.
     std::vector<std::vector<float>> tileDepths;
@@ -73,8 +75,9 @@ struct ScreenScratch
 // our rasteriser without antialiasing, each pixel showing the nearest item that covers it, which
 // is the picture of painting the items farthest first; labels by QPainter over what lies
 // farther. The picture is drawn in bands of a few rows on the team's members, each band's
-// symbols found first. Returns the number of items drawn (each once, whatever the number of
-// bands).
+// symbols found first; outlines of tetrahedra are painted in the frame's order, which this sorts
+// (SceneFrame::itemCount) if it is not yet. Returns the number of items drawn (each once,
+// whatever the number of bands).
 int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const FramePaintOptions& options, WorkerTeam& team);
 

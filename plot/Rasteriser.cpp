@@ -24,7 +24,9 @@
 //
 // Depth: a pixel takes an item's colour when the item's depth is not greater than the depth the
 // pixel holds (which starts at infinity), and then holds the item's depth. Of two items at the
-// same depth the later one shows, as when painting in order.
+// same depth the later one shows, as when painting in order. A band without depths is painted
+// in order: each item paints over what is there, and only an item whose depth is not a number
+// is left out.
 
 namespace {
 
@@ -66,15 +68,20 @@ inline void keepNearer(std::uint32_t& pixel, float& held, std::uint32_t colour, 
     pixel = (colour & wins) | (pixel & ~wins);
 }
 
-// The pixel at offset `at` (row * stride + column).
+// The pixel at offset `at` (row * stride + column). `Tested`: whether the band has depths to
+// test against; without them the item paints over what is there.
+template<bool Tested>
 inline void put(const PixelBand& band, std::ptrdiff_t at, std::uint32_t colour, float depth)
 {
-    keepNearer(band.bits[at], band.depths[at], colour, depth);
+    if constexpr (Tested)
+        keepNearer(band.bits[at], band.depths[at], colour, depth);
+    else
+        band.bits[at] = colour;
 }
 
-inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
+template<bool Tested> inline void put(const PixelBand& band, int i, int j, std::uint32_t colour, float depth)
 {
-    put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
+    put<Tested>(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
 }
 
 inline void drawSpan(const PixelBand& band, int row, int first, int last, std::uint32_t colour, float depth)
@@ -82,9 +89,21 @@ inline void drawSpan(const PixelBand& band, int row, int first, int last, std::u
     first = std::max(first, 0);
     last = std::min(last, band.width - 1);
     std::uint32_t* p = band.row(row);
+    if (!band.depths) {
+        if (first <= last)
+            std::fill(p + first, p + last + 1, colour);
+        return;
+    }
     float* z = band.depthRow(row);
     for (int i = first; i <= last; ++i)
         keepNearer(p[i], z[i], colour, depth);
+}
+
+// Whether an item at this depth can show: without depths, one whose depth is not a number is
+// left out, as a depth test would leave it out.
+inline bool shows(const PixelBand& band, float depth)
+{
+    return band.depths || depth == depth;
 }
 
 // The rows (columns) of an edge's inner columns (rows) in 32.32 fixed point: the position at
@@ -113,6 +132,7 @@ inline FixedLine fixedLine(double u0, double v0, double slope)
     return { floorTo64((v0 + (0.5 - u0) * slope) * kFixedOne), floorTo64(slope * kFixedOne) };
 }
 
+template<bool Tested>
 void drawEdge(
     const PixelBand& band, float x0, float y0, float x1, float y1, std::uint32_t colour, float depth)
 {
@@ -120,7 +140,7 @@ void drawEdge(
     const double dy = double(y1) - y0;
     const auto plot = [&](int i, int j) {
         if (unsigned(i) < unsigned(band.width) && j >= band.top && j < band.bottom)
-            put(band, i, j, colour, depth);
+            put<Tested>(band, i, j, colour, depth);
     };
     if (std::fabs(dx) >= std::fabs(dy)) {
         // One pixel per column: the edge's row at the column's centre line, or at the edge's end
@@ -151,7 +171,7 @@ void drawEdge(
             // exact rows): every inner column's pixel is in it too.
             std::int64_t v = line.at(from);
             for (int i = from; i <= to; ++i, v += line.step)
-                put(band, std::ptrdiff_t(FixedLine::whole(v)) * band.stride + i, colour, depth);
+                put<Tested>(band, std::ptrdiff_t(FixedLine::whole(v)) * band.stride + i, colour, depth);
             return;
         }
         if (slope != 0.0) {
@@ -167,7 +187,7 @@ void drawEdge(
         for (int i = from; i <= to; ++i, v += line.step) {
             const int j = FixedLine::whole(v);
             if (unsigned(j - band.top) < rows)
-                put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
+                put<Tested>(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
         }
     } else {
         // One pixel per row: the edge's column at the row's centre line (or at its end).
@@ -192,14 +212,14 @@ void drawEdge(
         if (std::min(x0, x1) >= 1.0f && std::max(x0, x1) < float(band.width) - 1.0f) {
             // Every inner row's pixel lies well within the picture's width.
             for (int j = from; j <= to; ++j, u += line.step)
-                put(band, std::ptrdiff_t(j) * band.stride + FixedLine::whole(u), colour, depth);
+                put<Tested>(band, std::ptrdiff_t(j) * band.stride + FixedLine::whole(u), colour, depth);
             return;
         }
         const unsigned width = unsigned(band.width);
         for (int j = from; j <= to; ++j, u += line.step) {
             const int i = FixedLine::whole(u);
             if (unsigned(i) < width)
-                put(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
+                put<Tested>(band, std::ptrdiff_t(j) * band.stride + i, colour, depth);
         }
     }
 }
@@ -208,7 +228,7 @@ void drawEdge(
 
 void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth)
 {
-    if (!usable(x, y))
+    if (!usable(x, y) || !shows(band, depth))
         return;
     // Corners from top to bottom: a, b, c.
     int a = 0, b = 1, c = 2;
@@ -266,16 +286,17 @@ void outlineTriangle(const PixelBand& band, const float* x, const float* y, std:
 void outlineTriangle(
     const PixelBand& band, const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth)
 {
-    if (!usable(x, y))
+    if (!usable(x, y) || !shows(band, depth))
         return;
     // An edge covers the same pixels whichever way it runs, so a neighbour that draws it
     // instead draws exactly these.
+    const auto edge = band.depths ? drawEdge<true> : drawEdge<false>;
     if (edges & 1u)
-        drawEdge(band, x[0], y[0], x[1], y[1], colour, depth);
+        edge(band, x[0], y[0], x[1], y[1], colour, depth);
     if (edges & 2u)
-        drawEdge(band, x[1], y[1], x[2], y[2], colour, depth);
+        edge(band, x[1], y[1], x[2], y[2], colour, depth);
     if (edges & 4u)
-        drawEdge(band, x[2], y[2], x[0], y[0], colour, depth);
+        edge(band, x[2], y[2], x[0], y[0], colour, depth);
 }
 
 bool drawable(const float* x, const float* y)
@@ -288,12 +309,20 @@ void drawLine(
 {
     const float x[3] = { x0, x1, x1 };
     const float y[3] = { y0, y1, y1 };
-    if (usable(x, y))
-        drawEdge(band, x0, y0, x1, y1, colour, depth);
+    if (!usable(x, y) || !shows(band, depth))
+        return;
+    if (band.depths)
+        drawEdge<true>(band, x0, y0, x1, y1, colour, depth);
+    else
+        drawEdge<false>(band, x0, y0, x1, y1, colour, depth);
 }
 
 void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour, float depth)
 {
-    if (unsigned(x) < unsigned(band.width) && y >= band.top && y < band.bottom)
-        put(band, x, y, colour, depth);
+    if (unsigned(x) < unsigned(band.width) && y >= band.top && y < band.bottom && shows(band, depth)) {
+        if (band.depths)
+            put<true>(band, x, y, colour, depth);
+        else
+            put<false>(band, x, y, colour, depth);
+    }
 }

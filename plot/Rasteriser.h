@@ -4,8 +4,9 @@
 // straight into the pixels of a 32-bit picture together with a depth per pixel. Each item has
 // one depth (its distance from the eye); a pixel takes an item's colour when the item is at
 // least as near as what the pixel shows, so the picture is the one of painting every item
-// farthest first, whatever order they come in. See Rasteriser.cpp for the rules that decide
-// which pixels an item covers.
+// farthest first, whatever order they come in. Items that already come farthest first can be
+// drawn without depths: each then paints over what is there. See Rasteriser.cpp for the rules
+// that decide which pixels an item covers.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,10 @@
 struct PixelBand
 {
     std::uint32_t* bits = nullptr; // row 0 of the whole picture
-    float* depths = nullptr; // row 0 of the pixels' depths, laid out as the pixels
+    // Row 0 of the pixels' depths, laid out as the pixels; null when the items come farthest
+    // first and each simply paints over what is there (an item whose depth is not a number is
+    // still left out).
+    float* depths = nullptr;
     std::ptrdiff_t stride = 0; // pixels (and depths) from one row to the next
     int width = 0;
     int top = 0;

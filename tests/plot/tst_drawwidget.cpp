@@ -66,6 +66,20 @@ QImage blankPicture(QSize size, bool white)
     return picture;
 }
 
+// The rasteriser's band over all of a picture, with `depths` laid out as its pixels.
+PixelBand wholePicture(QImage& picture, std::vector<float>& depths)
+{
+    PixelBand whole;
+    whole.bits = reinterpret_cast<std::uint32_t*>(picture.bits());
+    whole.stride = picture.bytesPerLine() / 4;
+    depths.resize(std::size_t(whole.stride) * std::size_t(picture.height()));
+    whole.depths = depths.data();
+    whole.width = picture.width();
+    whole.top = 0;
+    whole.bottom = picture.height();
+    return whole;
+}
+
 QRgb opaque(int argb)
 {
     return QRgb(argb) | 0xFF000000u;
@@ -98,6 +112,9 @@ private slots:
     void symbolsAndAxesInDepthOrder();
     void screenFrameIsFacesPaintedFarthestFirst_data();
     void screenFrameIsFacesPaintedFarthestFirst();
+    void outlinesInOrderAreTheDepthTestedPicture_data();
+    void outlinesInOrderAreTheDepthTestedPicture();
+    void labelsAndTiesAlikeFilledOrOutlined();
 
     void exportSizeCentreAndBackground_data();
     void exportSizeCentreAndBackground();
@@ -545,9 +562,9 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
     QTest::newRow("points crowded on few pixels, bands") << true << 3 << 0.0f << 40000;
 }
 
-// The screen's picture, with its depth test, the edges that neighbouring faces share drawn once
-// and the points placed in their bands ahead, is the very picture of filling and outlining every
-// face in full (or setting every point), farthest first.
+// The screen's picture, with its depth test (or its outlines painted in order), the edges that
+// neighbouring faces share drawn once and the points placed in their bands ahead, is the very
+// picture of filling and outlining every face in full (or setting every point), farthest first.
 void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
 {
     QFETCH(bool, fill);
@@ -581,15 +598,9 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
 
     // Every face in the frame's order, each over what is there (depth 0 always wins).
     QImage reference = blankPicture(size, false);
-    std::vector<float> noDepth(std::size_t(size.width()) * std::size_t(size.height()), 0.0f);
-    PixelBand whole;
-    whole.bits = reinterpret_cast<std::uint32_t*>(reference.bits());
-    whole.depths = noDepth.data();
-    whole.stride = reference.bytesPerLine() / 4;
-    QCOMPARE(whole.stride, qsizetype(size.width()));
-    whole.width = size.width();
-    whole.top = 0;
-    whole.bottom = size.height();
+    std::vector<float> noDepth;
+    const PixelBand whole = wholePicture(reference, noDepth);
+    std::fill(noDepth.begin(), noDepth.end(), 0.0f);
     frame.sortItems();
     std::size_t faces = 0;
     for (std::size_t k = 0; k < frame.itemCount(); ++k) {
@@ -615,6 +626,145 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
     }
     QVERIFY(faces > 2000); // most symbols show two or three faces
     QCOMPARE(ours, reference);
+}
+
+void TestDrawWidget::outlinesInOrderAreTheDepthTestedPicture_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one band painter") << 1;
+    QTest::newRow("bands") << 2;
+}
+
+// Outlines are painted in the frame's far-to-near order, each item over what is there. The
+// picture must be the one of a depth test with the items in their lists' order (symbols, their
+// faces, then the elements): each pixel shows the nearest item, and of items at the same depth
+// the later one, also where symbol faces, lines, points and the library's triangles meet.
+void TestDrawWidget::outlinesInOrderAreTheDepthTestedPicture()
+{
+    QFETCH(int, threads);
+    const QSize size(320, 280);
+    auto w = shownPlot(false, size);
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(53u);
+    std::uniform_real_distribution<float> place(-450.0f, 450.0f);
+    addRandomTetrahedra(scene, 12000, 450.0f, 60.0f, random);
+    // Twins in place and size but not in colour: their faces lie at the very same depths.
+    for (int i = 0; i < 80; ++i) {
+        const float x = place(random), y = place(random), z = place(random);
+        scene.tetrahedron(x, y, z, 70.0f, int(0xFFFF0000u), 5000 + 2 * i);
+        scene.tetrahedron(x, y, z, 70.0f, int(0xFF00FFFFu), 5001 + 2 * i);
+    }
+    for (int i = 0; i < 100; ++i) {
+        scene.line(Vec3Df(place(random), place(random), place(random)),
+            Vec3Df(place(random), place(random), place(random)), int(0xFFFFFFFFu));
+        scene.point(place(random), place(random), place(random), int(0xFF00FF00u), -1);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const Vec3Df a(place(random), place(random), place(random));
+        scene.triangle(a, a + Vec3Df(120, 0, 0), a + Vec3Df(0, 120, 40), int(0xFFFFFF00u));
+    }
+    w->viewer->yaw(0.6f);
+    w->viewer->pitch(0.2f);
+    w->calc();
+    const SceneFrame& frame = w->frame();
+
+    const FramePaintOptions options = pictureOptions(size, false, false);
+    QImage ours = blankPicture(size, false);
+    ScreenScratch scratch;
+    WorkerTeam team(threads);
+    paintFrame(ours, scratch, frame, options, team);
+
+    QImage reference = blankPicture(size, false);
+    std::vector<float> depths;
+    const PixelBand whole = wholePicture(reference, depths);
+    std::fill(depths.begin(), depths.end(), std::numeric_limits<float>::infinity());
+    const auto pixelX = [&](float px) { return float(options.halfWidth) + options.scale * px; };
+    const auto pixelY = [&](float py) { return float(options.halfHeight) - options.scale * py; };
+    for (std::size_t i = 0; i < frame.symbolCount(); ++i) {
+        if (frame.repeatsPrevious(i))
+            continue;
+        for (int f = 0; f < 4; ++f) {
+            if (!(frame.shownFaces(i) & (1u << f)))
+                continue;
+            const std::uint32_t ref = frame.symbolItem(i, f);
+            SceneFrame::Point2 p[3];
+            QCOMPARE(frame.corners(ref, p), 3);
+            const float x[3] = { pixelX(p[0].x), pixelX(p[1].x), pixelX(p[2].x) };
+            const float y[3] = { pixelY(p[0].y), pixelY(p[1].y), pixelY(p[2].y) };
+            outlineTriangle(whole, x, y, std::uint32_t(frame.shadedColor(ref)), frame.depth(ref));
+        }
+    }
+    int lines = 0;
+    for (int j = 0; j < frame.elementCount(); ++j) {
+        const ZOLT3D_II_Element* e = frame.element(SceneFrame::elementTag | std::uint32_t(j));
+        const std::uint32_t colour = std::uint32_t(e->shadedColor);
+        const Simple2Df& a = e->vertexA->projected;
+        if (e->type == ZOLT3D_II_Element::Point) {
+            drawPixel(whole, int(pixelX(a.x)), int(pixelY(a.y)), colour, e->depth);
+        } else if (e->type == ZOLT3D_II_Element::Line) {
+            // Between whole pixels, as the screen draws lines.
+            const Simple2Df& b = e->vertexB->projected;
+            drawLine(whole, float(int(pixelX(a.x))), float(int(pixelY(a.y))), float(int(pixelX(b.x))),
+                float(int(pixelY(b.y))), colour, e->depth);
+            ++lines;
+        } else {
+            QCOMPARE(e->type, int(ZOLT3D_II_Element::Polygon));
+            const Simple2Df& b = e->vertexB->projected;
+            const Simple2Df& c = e->vertexC->projected;
+            const float x[3] = { pixelX(a.x), pixelX(b.x), pixelX(c.x) };
+            const float y[3] = { pixelY(a.y), pixelY(b.y), pixelY(c.y) };
+            outlineTriangle(whole, x, y, colour, e->depth);
+        }
+    }
+    QVERIFY(frame.itemCount() >= SceneFrame::parallelMinimum); // the order is binned in runs
+    QCOMPARE(lines, 100);
+    QCOMPARE(ours, reference);
+}
+
+// Lines, points and labels are the same in a filled frame and in a frame of outlines, whose
+// items are painted in order without a depth test: a label shows over farther items and over
+// items at its own depth, and nearer ones cover it.
+void TestDrawWidget::labelsAndTiesAlikeFilledOrOutlined()
+{
+    const QSize size(400, 300);
+    auto w = shownPlot(false, size);
+    QVERIFY(w);
+    Scene scene(*w);
+    scene.tetrahedron(0, 0, 0, 0, int(0xFFFFFFFFu), 0); // no faces, yet a frame of tetrahedra
+    std::mt19937 random(7u);
+    std::uniform_real_distribution<float> place(-300.0f, 300.0f);
+    for (int i = 0; i < 30; ++i) {
+        const Vec3Df at(place(random), place(random), place(random));
+        scene.text(at, "WWWW", int(0xFFFF8000u));
+        // Lines through the label's anchor at its depth, one before it and one after it in
+        // the list, and a nearer and a farther one across it.
+        scene.line(at - Vec3Df(40, 3, 0), at + Vec3Df(40, 3, 0), int(0xFF0000FFu));
+        scene.line(at - Vec3Df(40, -6, 0), at + Vec3Df(40, -6, 0), int(0xFF00FF00u));
+        scene.line(at + Vec3Df(-10, 8, 150), at + Vec3Df(60, 8, 150), int(0xFFFF00FFu));
+        scene.line(at + Vec3Df(-10, 4, -150), at + Vec3Df(60, 4, -150), int(0xFF00FFFFu));
+        scene.point(at.x + 5, at.y + 5, at.z, int(0xFFFFFF00u), -1);
+    }
+    w->viewer->yaw(0.3f);
+    w->calc();
+    QCOMPARE(w->frame().symbolItems(), std::size_t(0));
+
+    QImage filled = blankPicture(size, false);
+    QImage outlined = filled.copy();
+    ScreenScratch scratch;
+    WorkerTeam team(2);
+    const int drawnFilled = paintFrame(filled, scratch, w->frame(), pictureOptions(size, true, false), team);
+    const int drawnOutlined
+        = paintFrame(outlined, scratch, w->frame(), pictureOptions(size, false, false), team);
+    int labelPixels = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb c = outlined.pixel(x, y); // orange, over black or darkened
+            labelPixels += qRed(c) > qGreen(c) && qGreen(c) > 0 && qBlue(c) == 0;
+        }
+    QVERIFY(labelPixels > 200);
+    QCOMPARE(outlined, filled);
+    QCOMPARE(drawnOutlined, drawnFilled);
 }
 
 void TestDrawWidget::exportSizeCentreAndBackground_data()

@@ -87,6 +87,7 @@ private slots:
     void pointIsItsPixel();
     void nearerItemWinsEqualDepthLaterWins();
     void bandsDrawWhatOneBandDraws();
+    void withoutDepthsItemsInOrderPaintOver();
     void cornersThatCannotBeDrawn_data();
     void cornersThatCannotBeDrawn();
     void insideEveryTriangleAsQPainter();
@@ -224,6 +225,66 @@ void TestRasteriser::bandsDrawWhatOneBandDraws()
             draw(banded.band(borders[b], borders[b + 1]));
     }
     QCOMPARE(banded.image, whole.image);
+}
+
+// A band without depths: items that come farthest first, each painting over what is there,
+// give the picture that the depth test gives whatever their order. An item whose depth is not
+// a number is left out in both ways.
+void TestRasteriser::withoutDepthsItemsInOrderPaintOver()
+{
+    struct Item
+    {
+        float x[3], y[3];
+        std::uint32_t colour;
+        float depth;
+        int kind;
+    };
+    std::mt19937 random(11u);
+    std::uniform_real_distribution<float> place(-20.0f, 120.0f);
+    std::uniform_real_distribution<float> depth(0.0f, 100.0f);
+    std::vector<Item> items;
+    for (int k = 0; k < 400; ++k) {
+        Item item;
+        for (int c = 0; c < 3; ++c) {
+            item.x[c] = place(random);
+            item.y[c] = place(random);
+        }
+        item.colour = 0xFF000000u | std::uint32_t(random() & 0xFFFFFFu);
+        item.depth = k % 50 == 0 ? std::numeric_limits<float>::quiet_NaN() : depth(random);
+        item.kind = k % 4;
+        items.push_back(item);
+    }
+    const auto draw = [](const PixelBand& band, const Item& item) {
+        switch (item.kind) {
+        case 0:
+            fillTriangle(band, item.x, item.y, item.colour, item.depth);
+            break;
+        case 1:
+            outlineTriangle(band, item.x, item.y, 5u, item.colour, item.depth);
+            break;
+        case 2:
+            drawLine(band, item.x[0], item.y[0], item.x[1], item.y[1], item.colour, item.depth);
+            break;
+        default:
+            drawPixel(band, int(item.x[0]), int(item.y[0]), item.colour, item.depth);
+        }
+    };
+    Canvas tested(100, 90), ordered(100, 90);
+    for (const Item& item : items)
+        draw(tested.band(), item);
+    // Farthest first; the items without a depth last, where they would show if drawn.
+    const auto key = [](const Item& item) { return item.depth == item.depth ? item.depth : -1.0f; };
+    std::stable_sort(
+        items.begin(), items.end(), [&](const Item& a, const Item& b) { return key(a) > key(b); });
+    const int borders[] = { 0, 31, 64, 90 };
+    for (int b = 0; b + 1 < int(std::size(borders)); ++b) {
+        PixelBand band = ordered.band(borders[b], borders[b + 1]);
+        band.depths = nullptr;
+        for (const Item& item : items)
+            draw(band, item);
+    }
+    QCOMPARE(ordered.image, tested.image);
+    QCOMPARE(tested.inked(kPaper).size() < std::size_t(100 * 90 / 2), true); // mostly painted
 }
 
 void TestRasteriser::cornersThatCannotBeDrawn_data()
