@@ -1198,8 +1198,9 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const int height = image.height();
     const int bands = (height + kScreenBandRows - 1) / kScreenBandRows;
     // Outlines cover few pixels each: painting the items in the frame's order over each other
-    // costs less than testing a depth at every pixel, and the order's sort is less again.
-    scratch.inOrder = !options.fill && frame.tetrahedra();
+    // costs less than testing a depth at every pixel, and the order's sort is less again, as
+    // long as the symbols' records that the order reads, scattered, stay within the cache.
+    scratch.inOrder = !options.fill && frame.tetrahedra() && frame.symbolCount() <= scratch.maxSymbolsInOrder;
     if (scratch.inOrder) {
         binInOrder(frame, map, height, bands, scratch, team);
     } else {

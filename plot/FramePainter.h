@@ -6,6 +6,7 @@
 // reference the screen is compared with) draw everything through QPainter: paintFrameWithPainter
 // on any paint device, or paintFrameInBands into an image.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -65,6 +66,11 @@ struct ScreenScratch
     std::vector<std::vector<std::uint32_t>> bins;
     int parts = 0;
     bool inOrder = false;
+    // Frames of outlines of up to this many tetrahedra are painted in order. Beyond it, the
+    // reads of the symbols' records in depth order (64 bytes each, scattered) outrun the cache
+    // and cost more than the depth test saves: on a 2-core machine, painting in order was 25 %
+    // faster at 450,000 symbols and 15 % slower at 600,000.
+    std::size_t maxSymbolsInOrder = 500000;
     LabelPlacement labels;
     // Per worker: the farthest depth of each tile of the band it draws.
     std::vector<std::vector<float>> tileDepths;
@@ -75,9 +81,9 @@ struct ScreenScratch
 // our rasteriser without antialiasing, each pixel showing the nearest item that covers it, which
 // is the picture of painting the items farthest first; labels by QPainter over what lies
 // farther. The picture is drawn in bands of a few rows on the team's members, each band's
-// symbols found first; outlines of tetrahedra are painted in the frame's order, which this sorts
-// (SceneFrame::itemCount) if it is not yet. Returns the number of items drawn (each once,
-// whatever the number of bands).
+// symbols found first; outlines of tetrahedra (up to the scratch's maxSymbolsInOrder) are
+// painted in the frame's order, which this sorts (SceneFrame::itemCount) if it is not yet. Returns the number
+// of items drawn (each once, whatever the number of bands).
 int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const FramePaintOptions& options, WorkerTeam& team);
 

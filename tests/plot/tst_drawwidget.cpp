@@ -550,7 +550,7 @@ void TestDrawWidget::symbolsAndAxesInDepthOrder()
 void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
 {
     QTest::addColumn<bool>("fill");
-    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("threads"); // below 0: -threads, and no frame painted in order
     QTest::addColumn<float>("maxSize"); // 0: points
     QTest::addColumn<int>("count");
     QTest::newRow("filled, one band painter") << true << 1 << 60.0f << 1500;
@@ -559,6 +559,8 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst_data()
     QTest::newRow("filled, symbols many deep") << true << 2 << 40.0f << 30000;
     QTest::newRow("outlines, bands") << false << 2 << 60.0f << 1500;
     QTest::newRow("outlines of large symbols, bands") << false << 3 << 300.0f << 1500;
+    // As a frame of more symbols than are painted in order.
+    QTest::newRow("outlines with the depth test, bands") << false << -2 << 60.0f << 1500;
     QTest::newRow("points crowded on few pixels, bands") << true << 3 << 0.0f << 40000;
 }
 
@@ -593,8 +595,11 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
     const FramePaintOptions options = pictureOptions(size, fill, false);
     QImage ours = blankPicture(size, false);
     ScreenScratch depths;
-    WorkerTeam team(threads);
+    if (threads < 0)
+        depths.maxSymbolsInOrder = 0;
+    WorkerTeam team(std::abs(threads));
     paintFrame(ours, depths, frame, options, team);
+    QCOMPARE(depths.inOrder, !fill && maxSize > 0.0f && threads > 0);
 
     // Every face in the frame's order, each over what is there (depth 0 always wins).
     QImage reference = blankPicture(size, false);
