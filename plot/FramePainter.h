@@ -82,8 +82,8 @@ struct ScreenScratch
 // is the picture of painting the items farthest first; labels by QPainter over what lies
 // farther. The picture is drawn in bands of a few rows on the team's members, each band's
 // symbols found first; outlines of tetrahedra (up to the scratch's maxSymbolsInOrder) are
-// painted in the frame's order, which this sorts (SceneFrame::itemCount) if it is not yet. Returns the number
-// of items drawn (each once, whatever the number of bands).
+// painted in the frame's order, which this sorts (SceneFrame::itemCount) if it is not yet.
+// Returns the number of items drawn (each once, whatever the number of bands).
 int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     const FramePaintOptions& options, WorkerTeam& team);
 

@@ -224,6 +224,12 @@ void drawEdge(
     }
 }
 
+// The edges' drawing for the band: against its depths, or over what is there when it has none.
+inline auto edgeDrawer(const PixelBand& band)
+{
+    return band.depths ? drawEdge<true> : drawEdge<false>;
+}
+
 } // namespace
 
 void fillTriangle(const PixelBand& band, const float* x, const float* y, std::uint32_t colour, float depth)
@@ -290,7 +296,7 @@ void outlineTriangle(
         return;
     // An edge covers the same pixels whichever way it runs, so a neighbour that draws it
     // instead draws exactly these.
-    const auto edge = band.depths ? drawEdge<true> : drawEdge<false>;
+    const auto edge = edgeDrawer(band);
     if (edges & 1u)
         edge(band, x[0], y[0], x[1], y[1], colour, depth);
     if (edges & 2u)
@@ -309,12 +315,8 @@ void drawLine(
 {
     const float x[3] = { x0, x1, x1 };
     const float y[3] = { y0, y1, y1 };
-    if (!usable(x, y) || !shows(band, depth))
-        return;
-    if (band.depths)
-        drawEdge<true>(band, x0, y0, x1, y1, colour, depth);
-    else
-        drawEdge<false>(band, x0, y0, x1, y1, colour, depth);
+    if (usable(x, y) && shows(band, depth))
+        edgeDrawer(band)(band, x0, y0, x1, y1, colour, depth);
 }
 
 void drawPixel(const PixelBand& band, int x, int y, std::uint32_t colour, float depth)
