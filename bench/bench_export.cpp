@@ -32,7 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "bench/ProcessRace.h"
 #include "dialogs/ExportWidget.h"

@@ -16,10 +16,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "app/ColumnStats.h"
-#include "app/FileBytes.h"
-#include "app/MmcifReader.h"
-#include "app/TableReader.h"
+#include "table/ColumnStats.h"
+#include "io/FileBytes.h"
+#include "io/MmcifReader.h"
+#include "io/TableReader.h"
 #include "bench/BenchUtil.h"
 #include <libdeflate.h>
 

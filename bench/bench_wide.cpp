@@ -17,7 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
 
 namespace {

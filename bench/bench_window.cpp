@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "plot/DrawWidget.h"
 

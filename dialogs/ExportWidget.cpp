@@ -3,8 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/Constants.h"
-#include "app/Trace.h"
+#include "dialogs/Warning.h"
+#include "io/Trace.h"
 #include "plot/DrawWidget.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QMessageBox>
 #include <QTableWidgetItem>
 
-#include "app/Constants.h"
-#include "app/Trace.h"
-#include "app/VisibleDataWriter.h"
+#include "dialogs/Warning.h"
+#include "io/Trace.h"
+#include "io/VisibleDataWriter.h"
 
 Viewer::Viewer()
 {

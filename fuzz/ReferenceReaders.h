@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TableReader.h"
+#include "io/TableReader.h"
 
 namespace reference {
 

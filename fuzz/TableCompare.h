@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/TableReader.h"
+#include "io/TableReader.h"
 #include "fuzz/FuzzCheck.h"
 
 inline bool sameBits(float a, float b)

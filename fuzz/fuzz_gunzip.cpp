@@ -10,8 +10,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "app/ByteBuffer.h"
-#include "app/Gunzip.h"
+#include "io/ByteBuffer.h"
+#include "io/Gunzip.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "fuzz/FuzzCheck.h"
 #include "plot/DrawWidget.h"
 

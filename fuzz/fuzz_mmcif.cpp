@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MmcifReader.h"
+#include "io/MmcifReader.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/TableCompare.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/NumberField.h"
+#include "io/NumberField.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/TableReader.h"
+#include "io/TableReader.h"
 #include "fuzz/ReferenceReaders.h"
 #include "fuzz/TableCompare.h"
 

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/Constants.h"
+#include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
-#include "plot/DisplayTupel.h"
+#include "table/DisplayTupel.h"
 #include "plot/FramePainter.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "engine3d/ZOLT3D_II_Light.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "engine3d/ZOLT3D_II_Viewer.h"
-#include "plot/DisplayTupel.h"
+#include "table/DisplayTupel.h"
 #include "plot/FramePainter.h"
 #include "plot/LegendPainter.h"
-#include "plot/PlotLegend.h"
+#include "scene/PlotLegend.h"
 #include "ui_DrawWidget.h"
 
 class QGridLayout;

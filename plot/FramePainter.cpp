@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "engine3d/ProjectedUnits.h"
 #include "engine3d/ExtVec3Df.h"
 #include "engine3d/SceneFrame.h"
 #include "engine3d/TetrahedronShape.h"

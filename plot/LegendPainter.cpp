@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/Constants.h"
-#include "app/PlotMath.h"
+#include "table/NormalisedUnits.h"
+#include "table/PlotMath.h"
 
 namespace {
 

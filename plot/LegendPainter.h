@@ -12,7 +12,7 @@
 #include <QSize>
 #include <QString>
 
-#include "plot/PlotLegend.h"
+#include "scene/PlotLegend.h"
 
 class QPainter;
 

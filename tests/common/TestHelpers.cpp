@@ -15,8 +15,8 @@
 #include <libdeflate.h>
 #include <memory>
 
-#include "app/QtKelm.h"
-#include "app/Trace.h"
+#include "window/QtKelm.h"
+#include "io/Trace.h"
 #include "plot/DrawWidget.h"
 
 namespace testhelpers {

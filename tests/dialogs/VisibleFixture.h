@@ -11,7 +11,7 @@
 #include <QString>
 #include <QtTest>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 
 namespace visiblefixture {
 

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "dialogs/ExportWidget.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/DrawWidget.h"

@@ -17,7 +17,7 @@
 #include <QtTest>
 #include <random>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "dialogs/ExportWidget.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "plot/DrawWidget.h"

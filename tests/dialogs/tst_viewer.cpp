@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/QtKelm.h"
+#include "window/QtKelm.h"
 #include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"

@@ -17,7 +17,7 @@
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Point.h"
 #include "engine3d/ZOLT3D_II_Polygon.h"
-#include "plot/DisplayTupel.h"
+#include "table/DisplayTupel.h"
 #include "plot/DrawWidget.h"
 
 namespace plottest {

@@ -1,0 +1,304 @@
+#include "cli/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "plot/PictureFormat.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral("kestrov");
+
+// The export dialog's limits for width and height, and the "Marks" spin boxes' range.
+constexpr int kMinPixels = 16;
+constexpr int kMaxPixels = 10000;
+constexpr int kMaxMarks = 100;
+
+// Options that QGuiApplication and QApplication take from the command line themselves. They
+// are known to the parser only so that they and their values are not taken for mistakes or
+// for the file.
+const char* const kQtValueOptions[]
+    = { "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+          "qwindowtitle", "session", "display", "geometry", "style", "stylesheet" };
+const char* const kQtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dograb" };
+
+struct ExportFlags
+{
+    QCommandLineOption output { QStringLiteral("export"),
+        QStringLiteral(
+            "Load FILE, write its picture to OUT (.png, .bmp, .svg or .pdf) without a window, and exit."),
+        QStringLiteral("OUT") };
+    QCommandLineOption x { QStringLiteral("x"),
+        QStringLiteral(
+            "Column on the X axis: its name or its number from 1. The one-letter options may be written "
+            "with one dash or two."),
+        QStringLiteral("COLUMN") };
+    QCommandLineOption y { QStringLiteral("y"), QStringLiteral("Column on the Y axis."),
+        QStringLiteral("COLUMN") };
+    QCommandLineOption z { QStringLiteral("z"), QStringLiteral("Column on the Z axis."),
+        QStringLiteral("COLUMN") };
+    QCommandLineOption color { QStringLiteral("color"), QStringLiteral("Column for the symbols' colour."),
+        QStringLiteral("COLUMN") };
+    QCommandLineOption size { QStringLiteral("size"), QStringLiteral("Column for the symbols' size."),
+        QStringLiteral("COLUMN") };
+    QCommandLineOption sizePx { QStringLiteral("size-px"),
+        QStringLiteral("Picture size in pixels, each side 16 to 10000 (default 1024x768)."),
+        QStringLiteral("WxH") };
+    QCommandLineOption white { QStringLiteral("white"),
+        QStringLiteral("White background instead of black.") };
+    QCommandLineOption tiny { QStringLiteral("tiny"), QStringLiteral("Tiny data symbols (one pixel each).") };
+    QCommandLineOption hide { QStringLiteral("hide-coordinates"),
+        QStringLiteral("Hide the axes, their ticks and labels, and the cube.") };
+    QCommandLineOption cube { QStringLiteral("scale-to-cube"),
+        QStringLiteral("Scale to cube: one scale for X, Y and Z, so that they keep their proportions.") };
+    QCommandLineOption marks { QStringLiteral("marks"),
+        QStringLiteral("Tick marks per axis, 0 to 100 (default 5)."), QStringLiteral("N") };
+    QCommandLineOption filter { QStringLiteral("filter"),
+        QStringLiteral("Show only the rows whose COLUMN lies from FROM to TO, in the column's own units. "
+                       "May be given for several columns."),
+        QStringLiteral("COLUMN=FROM:TO") };
+    QCommandLineOption turn { QStringLiteral("turn"),
+        QStringLiteral("Turn the view from the start view by YAW degrees about the vertical, then by PITCH "
+                       "degrees about the horizontal (positive: as a drag to the left and upwards)."),
+        QStringLiteral("YAW,PITCH") };
+
+    // Every option above but --export.
+    QList<const QCommandLineOption*> choices() const
+    {
+        return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &turn };
+    }
+};
+
+// An option as the help and the complaints write it.
+QString dashed(const QString& name)
+{
+    return QStringLiteral("--") + name;
+}
+
+// An unknown option as it was written: "-q", "--bogus", "-bogus=1" all name "q" or "bogus".
+QString asWritten(const QStringList& arguments, const QString& name)
+{
+    for (const QString& a : arguments.mid(1)) {
+        if (!a.startsWith(QLatin1Char('-')))
+            continue;
+        const QString dashes
+            = a.startsWith(QStringLiteral("--")) ? QStringLiteral("--") : QStringLiteral("-");
+        if (a.mid(dashes.size()).section(QLatin1Char('='), 0, 0) == name)
+            return dashes + name;
+    }
+    return dashed(name);
+}
+
+CommandLine failure(int status, const QString& text)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Fail;
+    line.status = status;
+    line.message = text;
+    return line;
+}
+
+CommandLine usageError(const QString& text)
+{
+    return failure(
+        CommandLine::kUsageStatus, text + QStringLiteral(" (see '") + kProgram + QStringLiteral(" --help')"));
+}
+
+// A whole number written in decimal digits only, within [low, high].
+bool readBounded(const QString& text, int low, int high, int& value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    value = text.toInt();
+    return value >= low && value <= high;
+}
+
+// A finite number as the filter's edits read it.
+bool readFilterBound(const QString& text, float& value)
+{
+    bool ok = false;
+    value = text.toFloat(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool readDegrees(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+// Reads the values of the export options into options. An empty result means they are all
+// well formed; otherwise it is the complaint about the first that is not.
+QString readExportOptions(
+    const QCommandLineParser& parser, const ExportFlags& flags, ExportOptions& options, bool exporting)
+{
+    if (exporting) {
+        options.output = parser.value(flags.output);
+        if (options.output.isEmpty())
+            return QStringLiteral("--export: the picture's file name is empty");
+        if (!PictureFormat::forFileName(options.output)) {
+            return QStringLiteral(
+                "--export: cannot tell the picture format of '%1'; its name must end in .%2")
+                .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")));
+        }
+    }
+
+    const QCommandLineOption* dimensions[ExportOptions::DimensionCount]
+        = { &flags.x, &flags.y, &flags.z, &flags.color, &flags.size };
+    for (int d = 0; d < ExportOptions::DimensionCount; ++d) {
+        if (!parser.isSet(*dimensions[d]))
+            continue;
+        options.columns[size_t(d)] = parser.value(*dimensions[d]);
+        if (options.columns[size_t(d)].isEmpty())
+            return dashed(dimensions[d]->names().first()) + QStringLiteral(": the column is empty");
+    }
+
+    if (parser.isSet(flags.sizePx)) {
+        const QString text = parser.value(flags.sizePx);
+        const QStringList sides = text.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+        if (sides.size() != 2 || !readBounded(sides[0], kMinPixels, kMaxPixels, options.width)
+            || !readBounded(sides[1], kMinPixels, kMaxPixels, options.height)) {
+            return QStringLiteral("--size-px '%1': expected WIDTHxHEIGHT, each a whole number from %2 to %3")
+                .arg(text)
+                .arg(kMinPixels)
+                .arg(kMaxPixels);
+        }
+    }
+
+    options.white = parser.isSet(flags.white);
+    options.tiny = parser.isSet(flags.tiny);
+    options.hideCoordinates = parser.isSet(flags.hide);
+    options.scaleToCube = parser.isSet(flags.cube);
+
+    if (parser.isSet(flags.marks)) {
+        const QString text = parser.value(flags.marks);
+        if (!readBounded(text, 0, kMaxMarks, options.marks))
+            return QStringLiteral("--marks '%1': expected a whole number from 0 to %2")
+                .arg(text)
+                .arg(kMaxMarks);
+    }
+
+    for (const QString& text : parser.values(flags.filter)) {
+        // The bounds hold no '=', the column's name might.
+        const qsizetype equals = text.lastIndexOf(QLatin1Char('='));
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), equals + 1);
+        ExportOptions::Filter f;
+        float from = 0.0f, to = 0.0f;
+        if (equals > 0 && colon > equals) {
+            f.column = text.left(equals);
+            f.from = text.mid(equals + 1, colon - equals - 1).trimmed();
+            f.to = text.mid(colon + 1).trimmed();
+        }
+        if (f.column.isEmpty() || !readFilterBound(f.from, from) || !readFilterBound(f.to, to))
+            return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO with two numbers").arg(text);
+        if (from > to)
+            return QStringLiteral("--filter '%1': FROM is greater than TO").arg(text);
+        options.filters.push_back(f);
+    }
+
+    if (parser.isSet(flags.turn)) {
+        const QString text = parser.value(flags.turn);
+        const QStringList angles = text.split(QLatin1Char(','));
+        if (angles.size() != 2 || !readDegrees(angles[0], options.yawDegrees)
+            || !readDegrees(angles[1], options.pitchDegrees))
+            return QStringLiteral("--turn '%1': expected YAW,PITCH in degrees, such as 30,-15").arg(text);
+        options.turned = true;
+    }
+    return QString();
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Kestrov shows a table of numbers, or the atoms of a PDB file, as a 3D scatter plot.\n"
+                       "Without --export it opens its window, with FILE loaded when one is given and the\n"
+                       "column and view options applied (--size-px and --white only apply with --export)."));
+    // "-platform xcb" is one of Qt's options with its value, not seven one-letter options.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const ExportFlags flags;
+    parser.addOption(flags.output);
+    for (const QCommandLineOption* option : flags.choices())
+        parser.addOption(*option);
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption option { QString::fromLatin1(name) };
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("A table (delimited text) or a PDB file to load, as \"Load Data\" would."),
+        QStringLiteral("[FILE]"));
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return usageError(
+                QStringLiteral("unknown option '%1'").arg(asWritten(arguments, unknown.first())));
+        QString text = parser.errorText();
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return usageError(text);
+    }
+
+    CommandLine line;
+    // --help-all would add Qt's own options, which are passed over here: the same help.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        line.action = Action::Help;
+        // The usage line names the program as it is installed, however it was started.
+        line.message = parser.helpText();
+        static const QRegularExpression usage(QStringLiteral("^Usage: \\S+"));
+        line.message.replace(usage, QStringLiteral("Usage: ") + kProgram);
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = Action::Version;
+        line.message = kProgram + QLatin1Char(' ') + QStringLiteral(KESTROV_VERSION) + QLatin1Char('\n');
+        return line;
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return usageError(
+            QStringLiteral("one FILE at most, got %1: '%2'").arg(files.size()).arg(files.join("' '")));
+    line.file = files.value(0);
+
+    if (!parser.isSet(flags.output)) {
+        // The window takes the choices for its FILE; the picture's own options need --export.
+        for (const QCommandLineOption* option : { &flags.sizePx, &flags.white }) {
+            if (parser.isSet(*option))
+                return usageError(
+                    dashed(option->names().first()) + QStringLiteral(" only applies with --export"));
+        }
+        for (const QCommandLineOption* option : flags.choices()) {
+            if (parser.isSet(*option) && line.file.isEmpty())
+                return usageError(dashed(option->names().first()) + QStringLiteral(" needs a FILE to load"));
+        }
+        const QString complaint = readExportOptions(parser, flags, line.exportOptions, false);
+        if (!complaint.isEmpty())
+            return failure(kFailureStatus, complaint);
+        line.action = Action::Window;
+        return line;
+    }
+    if (line.file.isEmpty())
+        return usageError(QStringLiteral("--export needs a FILE to load"));
+    const QString complaint = readExportOptions(parser, flags, line.exportOptions, true);
+    if (!complaint.isEmpty())
+        return failure(kFailureStatus, complaint);
+    line.action = Action::Export;
+    return line;
+}

@@ -1,0 +1,107 @@
+#include "cli/Program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "cli/HeadlessExport.h"
+#include "window/QtKelm.h"
+#include "io/Trace.h"
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void complain(const QString& text)
+{
+    print(stderr, QStringLiteral("kestrov: ") + text + QLatin1Char('\n'));
+}
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// A picture made from a script reports its failure in one line of its own. Qt's remarks on
+// its surroundings (no runtime directory, no session bus, a font substituted) are left out;
+// its errors still pass.
+void keepQtErrorsOnly(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        g_qtHandler(type, context, text);
+}
+
+} // namespace
+
+QString loadFromCommandLine(QtKelm& window, const QString& file, const ExportOptions& choices)
+{
+    // The open dialog hands over absolute names; the title and the next dialog's start
+    // directory come from the name's directory.
+    window.loadFile(QFileInfo(file).absoluteFilePath());
+    KTRACE << "loaded from the command line: " << window.windowTitle();
+    if (!window.dataLoaded)
+        return QString(); // the load has said why
+    return HeadlessExport::applyChoices(window, file, choices);
+}
+
+QString loadFromCommandLine(QtKelm& window, const QString& file)
+{
+    return loadFromCommandLine(window, file, ExportOptions());
+}
+
+int runProgram(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = CommandLine::parse(arguments);
+
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        print(stdout, line.message);
+        return line.status;
+    case CommandLine::Action::Fail:
+        complain(line.message);
+        return line.status;
+    case CommandLine::Action::Export: {
+        // The picture needs no screen: Qt's offscreen platform draws it the same anywhere,
+        // also where there is no display at all.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_qtHandler = qInstallMessageHandler(keepQtErrorsOnly);
+        QApplication app(argc, argv);
+        // Like the window of a normal start, this one lives until the process ends; taking a
+        // large scene apart only to exit would cost time and free nothing.
+        auto* window = new QtKelm;
+        const QString complaint = HeadlessExport::run(*window, line.file, line.exportOptions);
+        if (!complaint.isEmpty()) {
+            complain(complaint);
+            return CommandLine::kFailureStatus;
+        }
+        return 0;
+    }
+    case CommandLine::Action::Window:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    // The window lives until the process ends; closing it ends the event loop.
+    auto* window = new QtKelm;
+    HeadlessExport::setViewOptions(*window, line.exportOptions);
+    window->show();
+    if (!line.file.isEmpty()) {
+        // Once the window is up, so that a warning about the file has the window behind it.
+        const QString file = line.file;
+        const ExportOptions choices = line.exportOptions;
+        QTimer::singleShot(0, window, [window, file, choices] {
+            const QString complaint = loadFromCommandLine(*window, file, choices);
+            if (!complaint.isEmpty())
+                complain(complaint); // the window stays, with the file loaded
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The warning box of the whole program: German text, title "QtKelm", one OK button, modal,
+// preceded by its diagnostic trace line.
+
+#include <QString>
+
+class QWidget;
+
+namespace kestrov {
+
+// Title of every warning box.
+inline QString messageTitle()
+{
+    return QStringLiteral("QtKelm");
+}
+
+// Writes traceLine as a diagnostic line, then shows the warning box with text over parent.
+void showWarning(QWidget* parent, const QString& traceLine, const QString& text);
+
+} // namespace kestrov

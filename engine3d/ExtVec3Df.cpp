@@ -1,1 +1,0 @@
-#include "ExtVec3Df.h"

@@ -1,1 +1,0 @@
-#include "Simple2Df.h"

@@ -1,0 +1,38 @@
+#pragma once
+
+// The bytes of an open file for the readers, read into memory with plain reads. The file
+// is not mapped: a mapped file that another program shortens while it is read kills the
+// reader (SIGBUS), where a read only returns fewer bytes.
+
+#include "io/ByteBuffer.h"
+#include "io/TableReader.h"
+
+class QFile;
+class ReadProgress;
+
+class FileBytes
+{
+public:
+    // Takes the bytes from the file's current position to its end, as they are on disk (a
+    // text-mode file is read without its line-end translation; the readers do that), and
+    // as many as the file has while it is read, should it shrink or grow meanwhile.
+    // Returns None; TooLarge when they do not fit into memory (or exceed memoryLimit());
+    // ReadFailed when the file reports a read error. The file stays open.
+    // With progress, the bytes read are reported to it as the File stage (of the size the file
+    // had at the start), and a cancelled read ends with Cancelled.
+    TableReadError load(QFile& file, ReadProgress* progress = nullptr) noexcept;
+
+    // Replaces the bytes by their gzip decompression (gunzip(), within memoryLimit()).
+    TableReadError decompress(ReadProgress* progress = nullptr) noexcept;
+
+    const char* begin() const { return m_bytes.begin(); }
+    const char* end() const { return m_bytes.end(); }
+
+    // The most bytes a file may take in memory: the machine's physical memory. A file (or
+    // a decompressed stream) beyond it cannot be loaded, and growing a buffer towards it
+    // would only have the system end the program.
+    static size_t memoryLimit() noexcept;
+
+private:
+    ByteBuffer m_bytes;
+};

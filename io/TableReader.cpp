@@ -1,0 +1,437 @@
+#include "io/TableReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "io/NumberField.h"
+#include "io/ProgressReports.h"
+#include "io/Trace.h"
+
+namespace {
+
+constexpr int kPdbColumns = 5;
+
+// Where the five values stand in an atom record, as byte offsets [first, last) from the
+// line start: serial number (columns 7-11), residue sequence number (23-26) and the x, y,
+// z coordinates (31-38, 39-46, 47-54).
+struct RecordColumns
+{
+    ptrdiff_t first;
+    ptrdiff_t last;
+};
+constexpr RecordColumns kPdbRecordColumns[kPdbColumns]
+    = { { 6, 11 }, { 22, 26 }, { 30, 38 }, { 38, 46 }, { 46, 54 } };
+// A record at least this long holds all five; a shorter one is split at spaces.
+constexpr ptrdiff_t kPdbRecordLength = 54;
+// Fields of a space-separated record that fill the five columns: serial number, residue
+// sequence number and the x, y, z coordinates of a record with chain identifier.
+constexpr int kPdbFields[kPdbColumns] = { 1, 5, 6, 7, 8 };
+
+// One line without its line end. length counts the line end too, as the rule that skips
+// lines of at most one character counts it.
+struct Line
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    size_t length = 0;
+};
+
+class LineCursor
+{
+public:
+    LineCursor(const char* begin, const char* end)
+        : m_pos(begin)
+        , m_end(end)
+    { }
+
+    bool atEnd() const { return m_pos >= m_end; }
+    const char* pos() const { return m_pos; }
+
+    // Text mode: a line ends at "\n", and a "\r" right before it is dropped.
+    Line next()
+    {
+        Line line;
+        line.begin = m_pos;
+        const auto* newline = static_cast<const char*>(std::memchr(m_pos, '\n', size_t(m_end - m_pos)));
+        if (newline) {
+            line.end = newline;
+            if (line.end > line.begin && line.end[-1] == '\r')
+                --line.end;
+            line.length = size_t(line.end - line.begin) + 1;
+            m_pos = newline + 1;
+        } else {
+            line.end = m_end;
+            line.length = size_t(line.end - line.begin);
+            m_pos = m_end;
+        }
+        return line;
+    }
+
+private:
+    const char* m_pos;
+    const char* m_end;
+};
+
+inline const char* findSeparator(const char* begin, const char* end, char separator)
+{
+    const auto* stop = static_cast<const char*>(std::memchr(begin, separator, size_t(end - begin)));
+    return stop ? stop : end;
+}
+
+// Text mode: a line ends at "\n", and a "\r" right before it belongs to the line end.
+inline bool atLineEnd(const char* p, const char* end)
+{
+    return p == end || *p == '\n' || (*p == '\r' && end - p >= 2 && p[1] == '\n');
+}
+
+// The position after the line end at p (atLineEnd(p, end) holds).
+inline const char* pastLineEnd(const char* p, const char* end)
+{
+    if (p == end)
+        return end;
+    return p + (*p == '\n' ? 1 : 2);
+}
+
+// A line of at most one character, its line end included: "\n", "\r\n", or a last line
+// of one byte without line end.
+inline bool isShortLine(const char* p, const char* end)
+{
+    return end - p == 1 || *p == '\n' || (*p == '\r' && p[1] == '\n');
+}
+
+// Fields up to this many bytes are scanned byte by byte; longer ones are left to memchr.
+constexpr ptrdiff_t kShortField = 64;
+
+// The end of the field that starts at p: the next separator or the line end. lineEnd is
+// the "\n" of the line (or end), looked up once per line for long fields and null before.
+inline const char* fieldEnd(const char* p, const char* end, char separator, const char*& lineEnd)
+{
+    const char* stop = p;
+    const char* quick = end - p > kShortField ? p + kShortField : end;
+    while (stop < quick && *stop != separator && *stop != '\n')
+        ++stop;
+    if (stop == quick && stop < end) {
+        if (!lineEnd) {
+            const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', size_t(end - stop)));
+            lineEnd = newline ? newline : end;
+        }
+        stop = findSeparator(stop, lineEnd, separator);
+    }
+    // A field never starts at a line end, so a "\r" before "\n" here follows field bytes.
+    if (stop < end && *stop == '\n' && stop[-1] == '\r')
+        --stop;
+    return stop;
+}
+
+// Walks the fields of a line: the non-empty pieces between separators.
+class FieldCursor
+{
+public:
+    FieldCursor(const Line& line, char separator)
+        : m_pos(line.begin)
+        , m_end(line.end)
+        , m_separator(separator)
+    { }
+
+    bool next(const char*& begin, const char*& end)
+    {
+        while (m_pos < m_end && *m_pos == m_separator)
+            ++m_pos;
+        if (m_pos == m_end)
+            return false;
+        begin = m_pos;
+        m_pos = findSeparator(m_pos, m_end, m_separator);
+        end = m_pos;
+        return true;
+    }
+
+private:
+    const char* m_pos;
+    const char* m_end;
+    char m_separator;
+};
+
+size_t countFields(const Line& line, char separator)
+{
+    FieldCursor fields(line, separator);
+    const char* b;
+    const char* e;
+    size_t count = 0;
+    while (fields.next(b, e))
+        ++count;
+    return count;
+}
+
+// The separator of the whole file: the first of tab, space, ";" and "," that line 1 holds.
+char chooseSeparator(const Line& line)
+{
+    const size_t size = size_t(line.end - line.begin);
+    for (char candidate : { '\t', ' ', ';', ',' }) {
+        if (std::memchr(line.begin, candidate, size))
+            return candidate;
+    }
+    return 0;
+}
+
+std::string numberText(size_t number)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, result.ptr);
+}
+
+TableReadResult failure(TableReadError error, int64_t line = 0)
+{
+    TableReadResult result;
+    result.error = error;
+    result.line = int(std::min<int64_t>(line, INT_MAX));
+    return result;
+}
+
+// Rows still to come, for reserving the columns: the bytes left over the length of line 2,
+// but never more than the bytes left can hold (each field needs a character and a separator).
+size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
+{
+    const size_t typical = bytesLeft / std::max<size_t>(line2Length, 1);
+    const size_t most = bytesLeft / (2 * std::max<size_t>(fieldsPerRow, 1));
+    return 2 + std::min(typical + typical / 8, most);
+}
+
+TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* progress)
+{
+    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
+    begin = skipByteOrderMark(begin, end);
+    if (begin == end)
+        return failure(TableReadError::EmptyFile);
+
+    const bool trace = lcKestrovTrace().isDebugEnabled();
+    LineCursor lines(begin, end);
+
+    const Line line1 = lines.next();
+    const char separator = chooseSeparator(line1);
+    KTRACE << "Seperator : " << QLatin1String(&separator, separator ? 1 : 0);
+    // Without a separator every line is one field: cutting at "\n" never cuts a line.
+    const char splitter = separator ? separator : '\n';
+
+    const size_t fields1 = countFields(line1, splitter);
+    if (fields1 < 1)
+        return failure(TableReadError::NoFields, 1);
+    if (fields1 > size_t(INT_MAX) - 1)
+        return failure(TableReadError::TooLarge, 1);
+
+    const bool hasLine2 = !lines.atEnd();
+    const Line line2 = hasLine2 ? lines.next() : Line {};
+    const size_t fields2 = hasLine2 ? countFields(line2, splitter) : 0;
+    KTRACE << qulonglong(fields1) << " " << qulonglong(fields2);
+
+    TableReadResult result;
+    result.separator = separator;
+    result.colCount = int(fields1);
+    result.labelled = fields2 > fields1;
+    const size_t colCount = fields1;
+    const size_t fieldsPerRow = colCount + (result.labelled ? 1 : 0);
+
+    // Room for all rows before the first value: a wide table would otherwise grow each of
+    // its many columns twice. Line 2 is a typical line; line 1 may be the labels.
+    const size_t reserveRows
+        = estimateRows(size_t(end - (hasLine2 ? line2.begin : end)), line2.length, fieldsPerRow);
+    result.data.resize(colCount);
+    for (auto& column : result.data)
+        column.reserve(reserveRows);
+    if (result.labelled)
+        result.rowNames.reserve(reserveRows);
+
+    const char* b;
+    const char* e;
+    float value = 0;
+    if (result.labelled) {
+        KTRACE << "Lables vorhanden";
+        result.colNames.reserve(colCount);
+        FieldCursor labels(line1, splitter);
+        while (labels.next(b, e))
+            result.colNames.emplace_back(b, e);
+
+        FieldCursor row(line2, splitter);
+        row.next(b, e);
+        result.rowNames.emplace_back(b, e);
+        for (size_t c = 0; c < colCount; ++c) {
+            row.next(b, e);
+            if (!parseFloatField(b, e, value))
+                return failure(TableReadError::NotANumber, 2);
+            result.data[c].push_back(value);
+        }
+    } else {
+        FieldCursor row1(line1, splitter);
+        for (size_t c = 0; c < colCount; ++c) {
+            row1.next(b, e);
+            if (!parseFloatField(b, e, value))
+                return failure(TableReadError::NotANumber, 1);
+            result.data[c].push_back(value);
+        }
+        fillNumberNames(result.colNames, colCount);
+
+        // A file of one line has one row; a second line with fewer fields than the first
+        // has a wrong number of columns. Either way no field past the line's own is read.
+        if (!hasLine2)
+            return failure(TableReadError::TooFewRows);
+        if (fields2 < colCount)
+            return failure(TableReadError::VaryingColumns, 2);
+        FieldCursor row2(line2, splitter);
+        for (size_t c = 0; c < colCount; ++c) {
+            row2.next(b, e);
+            if (!parseFloatField(b, e, value))
+                return failure(TableReadError::NotANumber, 2);
+            result.data[c].push_back(value);
+        }
+    }
+
+    // Lines 3 on, in one pass over their bytes: a plain number ends at a separator or at the
+    // line end, so only row names and fields that need trimming or fail are looked at twice.
+    const size_t nameOffset = result.labelled ? 1 : 0;
+    const bool splitting = separator != 0;
+    int64_t lineNumber = 2;
+    const char* p = lines.pos();
+    while (reports.readOn(p)) {
+        ++lineNumber;
+        if (isShortLine(p, end)) {
+            p = end - p == 1 ? end : pastLineEnd(p, end);
+            continue;
+        }
+        size_t field = 0;
+        bool converted = true;
+        const char* lineEnd = nullptr;
+        while (true) {
+            while (splitting && p < end && *p == separator)
+                ++p;
+            if (atLineEnd(p, end)) {
+                p = pastLineEnd(p, end);
+                break;
+            }
+            if (field == fieldsPerRow)
+                return failure(TableReadError::VaryingColumns, lineNumber);
+            if (field >= nameOffset && converted) {
+                const char* stop = parsePlainFloat(p, end, value);
+                if (stop && (atLineEnd(stop, end) || *stop == splitter)) {
+                    result.data[field - nameOffset].push_back(value);
+                    p = stop;
+                    ++field;
+                    continue;
+                }
+            }
+            const char* stop = fieldEnd(p, end, splitter, lineEnd);
+            if (field < nameOffset) {
+                result.rowNames.emplace_back(p, stop);
+                if (trace)
+                    TraceLine() << "stored dat_name : " << result.rowNames.back();
+            } else if (converted) {
+                // A wrong field count outranks a bad value, so after a bad value the line is
+                // still counted through.
+                converted = parseFloatField(p, stop, value);
+                if (converted)
+                    result.data[field - nameOffset].push_back(value);
+            }
+            p = stop;
+            ++field;
+        }
+        if (field != fieldsPerRow)
+            return failure(TableReadError::VaryingColumns, lineNumber);
+        if (!converted)
+            return failure(TableReadError::NotANumber, lineNumber);
+    }
+    if (reports.stopped())
+        return failure(TableReadError::Cancelled);
+
+    const size_t rows = result.data[0].size();
+    if (rows > size_t(INT_MAX))
+        return failure(TableReadError::TooLarge);
+    result.rowCount = int(rows);
+    if (!result.labelled)
+        fillNumberNames(result.rowNames, rows);
+    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
+    if (rows < 2)
+        return failure(TableReadError::TooFewRows);
+    return result;
+}
+
+TableReadResult readPdb(const char* begin, const char* end, ReadProgress* progress)
+{
+    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
+    TableReadResult result;
+    result.separator = ' ';
+    result.colCount = kPdbColumns;
+    result.data.resize(kPdbColumns);
+
+    LineCursor lines(skipByteOrderMark(begin, end), end);
+    while (reports.readOn(lines.pos())) {
+        const Line line = lines.next();
+        if (line.end - line.begin < 4 || std::memcmp(line.begin, "ATOM", 4) != 0)
+            continue;
+
+        // Fields the record lacks stay 0, like fields that are no number.
+        float values[kPdbColumns] = {};
+        if (line.end - line.begin >= kPdbRecordLength) {
+            for (int c = 0; c < kPdbColumns; ++c) {
+                const RecordColumns& at = kPdbRecordColumns[c];
+                parseFloatField(line.begin + at.first, line.begin + at.last, values[c]);
+            }
+        } else {
+            FieldCursor fields(line, ' ');
+            const char* b;
+            const char* e;
+            int field = 0;
+            int next = 0;
+            while (next < kPdbColumns && fields.next(b, e)) {
+                if (field == kPdbFields[next]) {
+                    parseFloatField(b, e, values[next]);
+                    ++next;
+                }
+                ++field;
+            }
+        }
+        for (int c = 0; c < kPdbColumns; ++c)
+            result.data[size_t(c)].push_back(values[c]);
+    }
+    if (reports.stopped())
+        return failure(TableReadError::Cancelled);
+
+    const size_t rows = result.data[0].size();
+    if (rows == 0)
+        return failure(TableReadError::NoAtoms);
+    if (rows > size_t(INT_MAX))
+        return failure(TableReadError::TooLarge);
+    result.rowCount = int(rows);
+    fillNumberNames(result.colNames, kPdbColumns);
+    fillNumberNames(result.rowNames, rows);
+    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
+    return result;
+}
+
+} // namespace
+
+void fillNumberNames(std::vector<std::string>& names, size_t count)
+{
+    names.reserve(names.size() + count);
+    for (size_t i = 1; i <= count; ++i)
+        names.push_back(numberText(i));
+}
+
+TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
+{
+    try {
+        return readDelimited(begin, end, progress);
+    } catch (...) {
+        return failure(TableReadError::TooLarge);
+    }
+}
+
+TableReadResult readPdbAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept
+{
+    try {
+        return readPdb(begin, end, progress);
+    } catch (...) {
+        return failure(TableReadError::TooLarge);
+    }
+}

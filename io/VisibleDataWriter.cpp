@@ -1,0 +1,137 @@
+#include "io/VisibleDataWriter.h"
+
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Bytes collected before they are handed to the file; keeps the write calls few.
+constexpr qsizetype kChunkBytes = 64 * 1024;
+// Longest %g text of a double with six significant digits: "-1.23457e-308" has 13 characters.
+constexpr int kNumberChars = 32;
+
+// Collects the lines and passes them to the file in chunks.
+class ChunkedOutput
+{
+public:
+    explicit ChunkedOutput(QSaveFile& file)
+        : m_file(file)
+    {
+        m_buffer.reserve(kChunkBytes + kNumberChars);
+    }
+
+    QByteArray& buffer() { return m_buffer; }
+
+    // The final tab of a line becomes its line feed; a line without values is a lone line feed.
+    void endLine(bool lineHasValues)
+    {
+        if (lineHasValues)
+            m_buffer.back() = '\n';
+        else
+            m_buffer.append('\n');
+        if (m_buffer.size() >= kChunkBytes)
+            flush();
+    }
+
+    bool flush()
+    {
+        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            m_ok = false;
+        m_buffer.clear();
+        return m_ok;
+    }
+
+    bool ok() const { return m_ok; }
+
+private:
+    QSaveFile& m_file;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+template<class WriteLines> VisibleDataWriter::Result writeFile(const QString& fileName, WriteLines writeLines)
+{
+    QSaveFile file(fileName);
+    // Text mode: each line feed becomes the platform's line end.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return VisibleDataWriter::Result::CannotCreate;
+    ChunkedOutput out(file);
+    writeLines(out);
+    if (!out.flush() || !file.commit())
+        return VisibleDataWriter::Result::WriteFailed;
+    return VisibleDataWriter::Result::Written;
+}
+
+} // namespace
+
+// True when v lies exactly halfway between two six-digit decimals (its exact value has
+// seven significant digits, the last a 5). A double made from a float is that exact value
+// only if its shortest spelling says so: any shorter decimal would be far from it.
+static bool isSixDigitTie(double v)
+{
+    char text[kNumberChars];
+    const auto [end, ec] = std::to_chars(text, text + kNumberChars, v, std::chars_format::scientific);
+    if (ec != std::errc())
+        return false;
+    int digits = 0;
+    char last = 0;
+    for (const char* p = text; p != end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            ++digits;
+            last = *p;
+        }
+    }
+    return digits == 7 && last == '5';
+}
+
+void VisibleDataWriter::appendNumber(QByteArray& line, float value)
+{
+    double v = value;
+    // QString::number writes "nan" without a sign and zero without one.
+    if (std::isnan(v)) {
+        line.append("nan");
+        return;
+    }
+    if (v == 0.0) {
+        line.append('0');
+        return;
+    }
+    // printf's %.6g rounds a tie to even, QString::number away from zero; follow QString,
+    // so that a file agrees with the grid. One ulp of a double moves the tie off its middle
+    // and changes nothing else at six digits.
+    if (isSixDigitTie(v))
+        v = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+    char text[kNumberChars];
+    const auto [end, ec] = std::to_chars(text, text + kNumberChars, v, std::chars_format::general, 6);
+    if (ec == std::errc())
+        line.append(text, qsizetype(end - text));
+}
+
+VisibleDataWriter::Result VisibleDataWriter::writeRows(
+    const QString& fileName, const std::vector<std::vector<float>>& rows)
+{
+    return writeFile(fileName, [&rows](ChunkedOutput& out) {
+        for (const std::vector<float>& row : rows) {
+            for (const float value : row) {
+                appendNumber(out.buffer(), value);
+                out.buffer().append('\t');
+            }
+            out.endLine(!row.empty());
+        }
+    });
+}
+
+VisibleDataWriter::Result VisibleDataWriter::writeCells(
+    const QString& fileName, int rowCount, int columnCount, const CellText& cellText)
+{
+    return writeFile(fileName, [&](ChunkedOutput& out) {
+        for (int i = 0; i < rowCount; ++i) {
+            for (int j = 0; j < columnCount; ++j) {
+                out.buffer().append(cellText(i, j).toUtf8());
+                out.buffer().append('\t');
+            }
+            out.endLine(columnCount > 0);
+        }
+    });
+}

@@ -1,0 +1,173 @@
+#include "table/PlotMath.h"
+
+#include <cmath>
+
+#include "table/NormalisedUnits.h"
+
+namespace kestrov {
+
+namespace {
+
+// The lowest tick of an axis lies one base step below the column's rounded minimum. Counting
+// down to it one step at a time takes |minimum| / base steps, which for a maximum close to 0
+// and a minimum far from it is more than a loop should run; after this many the rest of the
+// way is taken in one jump.
+constexpr int kMaxBaseSteps = 100000;
+
+// The power of ten and the rounding unit for a magnitude: above 1 the smallest power of ten
+// not below it (at least 10) with a tenth of it as the unit; otherwise the largest power of
+// ten not above it (or 1) as both. A magnitude of 0 has no power of ten: power and unit 0,
+// which is where dividing by 10 would end up after underflowing.
+void powerAndUnit(double magnitude, double& power, double& unit)
+{
+    power = 1.0;
+    if (magnitude > 1.0) {
+        do
+            power *= 10.0;
+        while (power < magnitude);
+        unit = power / 10.0;
+        return;
+    }
+    if (magnitude == 0.0) {
+        power = unit = 0.0;
+        return;
+    }
+    while (magnitude < power)
+        power /= 10.0;
+    unit = power;
+}
+
+// The smallest multiple of unit (counting up from unit itself) not below magnitude. The unit
+// is at least a tenth of the magnitude, so this takes at most ten steps.
+double roundUp(double magnitude, double unit)
+{
+    double v = unit;
+    if (unit <= 0.0)
+        return v;
+    while (v < magnitude)
+        v += unit;
+    return v;
+}
+
+} // namespace
+
+TickScale computeTickScale(double top, double bottom, int marks)
+{
+    TickScale s;
+    if (!std::isfinite(top) || !std::isfinite(bottom))
+        return s; // no ticks, and no loop on a value that never changes
+
+    // Upper value: |top| rounded up to its unit, sign restored.
+    const double a = std::fabs(top);
+    double p = 0.0;
+    double unit = 0.0;
+    powerAndUnit(a, p, unit);
+    double base = p;
+    if (a > 1.0 && top < 0.0)
+        base = p / 10.0;
+    double v = roundUp(a, unit);
+    if (top < 0.0 && a > 1.0)
+        v -= unit;
+    if (top < 0.0) {
+        base = -base;
+        v = -v;
+    }
+    s.max = v;
+
+    // Lower value: |bottom| rounded up to its unit; one unit less for a positive bottom.
+    const double b = std::fabs(bottom);
+    powerAndUnit(b, p, unit);
+    v = roundUp(b, unit);
+    v = bottom > 0.0 ? v - unit : -v;
+    s.min = v;
+
+    if (base == 0.0)
+        return s; // maximum exactly 0: nothing to count with
+
+    // Count down from base in steps of |base| to the first value below the lower value.
+    const double stepDown = std::fabs(base);
+    double f = base;
+    int steps = 0;
+    while (s.min <= f && steps < kMaxBaseSteps) {
+        f -= stepDown;
+        ++steps;
+    }
+    if (s.min <= f) {
+        f -= std::floor((f - s.min) / stepDown) * stepDown;
+        if (s.min <= f)
+            f -= stepDown;
+        if (s.min <= f) // stepDown vanishes next to f
+            f = std::nextafter(s.min, -HUGE_VAL);
+    }
+
+    double d = s.max - f * 0.5;
+    if (s.max < 0.0)
+        d = std::fabs(d);
+    s.step = d / double(marks);
+    return s;
+}
+
+namespace {
+
+// Symbol size per normalised unit above the minimum.
+constexpr float kSizePerUnit = 0.03f;
+
+// A normalised Color or Size value as the symbols use it: within -1000..+1000, and the middle
+// for a value that is not a number.
+inline float symbolNorm(float v)
+{
+    if (!(v >= -kNormRange))
+        return std::isnan(v) ? 0.0f : -kNormRange;
+    return v > kNormRange ? kNormRange : v;
+}
+
+} // namespace
+
+int symbolColor(float colorValue)
+{
+    const float a = (symbolNorm(colorValue) + kNormRange) / (2.0f * kNormRange);
+    const float r = 255.0f * (1.0f - a);
+    const float g = 255.0f * a;
+    const float m = g > r ? 255.0f / g : 255.0f / r;
+    const std::uint32_t red = std::uint32_t(int(r * m)) & 0xFFu;
+    const std::uint32_t green = std::uint32_t(int(g * m)) & 0xFFu;
+    return int(0xFF000000u + red * 65536u + green * 256u);
+}
+
+float symbolSize(float sizeValue)
+{
+    return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;
+}
+
+int sliderPosition(float normalised, int fallback)
+{
+    if (std::isnan(normalised))
+        return fallback;
+    if (normalised >= float(kSliderEnd))
+        return kSliderEnd;
+    if (normalised <= -float(kSliderEnd))
+        return -kSliderEnd;
+    return normalised >= 0.0f ? int(normalised + 0.5f) : int(normalised - 0.5f);
+}
+
+int boundPosition(float bound, float min, float max, float center, float scale, int fallback)
+{
+    // The ends are tested first: a bound at the column's extreme must sit exactly at the end
+    // of its slider, whatever rounding (bound - center) * scale does.
+    if (bound == min)
+        return -kSliderEnd;
+    if (bound == max)
+        return kSliderEnd;
+    return sliderPosition((bound - center) * scale, fallback);
+}
+
+float sliderValue(int position, float min, float max, float center, float scale)
+{
+    if (position >= kSliderEnd)
+        return max;
+    if (position <= -kSliderEnd)
+        return min;
+    return float(position) / scale + center;
+}
+
+} // namespace kestrov

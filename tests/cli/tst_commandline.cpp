@@ -1,0 +1,917 @@
+// The program's command line, run as a process: help, version and mistakes, a file named to
+// open in the window, and pictures written without a window, which must be the pictures the
+// export dialog writes for the same choices.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+#include <numbers>
+
+#include "cli/CommandLine.h"
+#include "cli/Program.h"
+#include "window/QtKelm.h"
+#include "dialogs/ExportWidget.h"
+#include "plot/DrawWidget.h"
+#include "tests/common/TestHelpers.h"
+
+using testhelpers::MessageBoxRecord;
+
+namespace {
+
+const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
+const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
+const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
+// A debug build under the sanitizers starts slowly.
+constexpr int kProcessTimeoutMs = 120000;
+// The plot turns this far per pixel of a drag.
+constexpr double kRadiansPerPixel = 0.01;
+
+// Without any display: the export must choose its platform itself.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES" })
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+struct Result
+{
+    bool finished = false;
+    int status = -1;
+    QString out;
+    QString err;
+    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+Result runProgram(const QStringList& arguments, const QProcessEnvironment& env = withoutDisplay())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(kProgram, arguments);
+    Result r;
+    r.finished = process.waitForFinished(kProcessTimeoutMs);
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
+// The choices of one picture, made once through the command line and once through the
+// window and its export dialog.
+struct Choices
+{
+    struct Filter
+    {
+        QString column; // label
+        QString from;
+        QString to;
+    };
+    QStringList columns { QString(), QString(), QString(), QString(), QString() }; // labels
+    bool byNumber = false;
+    int width = 1024;
+    int height = 768;
+    bool white = false;
+    bool tiny = false;
+    bool hide = false;
+    bool cube = false;
+    int marks = -1;
+    QList<Filter> filters;
+    // A drag to the left, then one upwards, in pixels.
+    int dragLeft = 0;
+    int dragUp = 0;
+};
+
+const QStringList kLabels
+    = { QStringLiteral("air temp"), "depth", "height", "level", "weight" }; // of cli_table.txt
+
+Choices allColumns()
+{
+    Choices c;
+    c.columns = { "air temp", "depth", "height", "level", "weight" };
+    return c;
+}
+
+QString degreesOf(int pixels)
+{
+    return QString::number(pixels * kRadiansPerPixel * 180.0 / std::numbers::pi, 'g', 17);
+}
+
+QStringList argumentsFor(const Choices& c, const QString& output)
+{
+    static const char* const options[] = { "--x", "--y", "--z", "--color", "--size" };
+    QStringList args { QStringLiteral("--export"), output };
+    for (int d = 0; d < 5; ++d) {
+        if (c.columns[d].isEmpty())
+            continue;
+        args << QLatin1String(options[d])
+             << (c.byNumber ? QString::number(kLabels.indexOf(c.columns[d]) + 1) : c.columns[d]);
+    }
+    if (c.width != 1024 || c.height != 768)
+        args << "--size-px" << QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+    if (c.white)
+        args << "--white";
+    if (c.tiny)
+        args << "--tiny";
+    if (c.hide)
+        args << "--hide-coordinates";
+    if (c.cube)
+        args << "--scale-to-cube";
+    if (c.marks >= 0)
+        args << "--marks" << QString::number(c.marks);
+    for (const Choices::Filter& f : c.filters)
+        args << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
+    if (c.dragLeft || c.dragUp)
+        args << "--turn" << degreesOf(c.dragLeft) + QLatin1Char(',') + degreesOf(c.dragUp);
+    args << kTable;
+    return args;
+}
+
+// Picks the item of a column; in the filter's chooser a narrowed column carries a "*".
+void choose(QComboBox* chooser, const QString& text)
+{
+    int index = chooser->findText(text);
+    if (index < 0)
+        index = chooser->findText(text + QLatin1Char('*'));
+    QVERIFY2(index >= 0, qPrintable(text));
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void moveTo(QWidget* w, QPoint pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* plot, QPoint by)
+{
+    const QPoint from(plot->width() / 2, plot->height() / 2);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    moveTo(plot, from + by);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, from + by);
+}
+
+// The same choices made by hand in a shown window, and the picture written by the export
+// dialog's "Ok".
+void exportThroughDialog(const Choices& c, const QString& output)
+{
+    QtKelm w;
+    w.resize(958, 616);
+    w.show();
+    w.loadFile(kTable);
+    QVERIFY(w.dataLoaded);
+
+    QComboBox* choosers[] = { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox };
+    for (int d = 0; d < 5; ++d) {
+        if (!c.columns[d].isEmpty())
+            choose(choosers[d], c.columns[d]);
+    }
+    if (c.tiny)
+        w.forceCheckBox->click();
+    if (c.hide)
+        w.hideCheckBox->click();
+    if (c.cube)
+        w.ratioCheckBox->click();
+    if (c.marks >= 0) {
+        for (QSpinBox* marks : { w.xScaleSpinBox, w.yScaleSpinBox, w.zScaleSpinBox })
+            marks->setValue(c.marks);
+    }
+    for (const Choices::Filter& f : c.filters) {
+        choose(w.rComboBox, f.column);
+        typeInto(w.minEdit, f.from);
+        typeInto(w.maxEdit, f.to);
+    }
+    if (c.dragLeft)
+        drag(w.drawWidget, QPoint(-c.dragLeft, 0));
+    if (c.dragUp)
+        drag(w.drawWidget, QPoint(0, -c.dragUp));
+
+    w.exportButton->click();
+    ExportWidget& dialog = *w.exportWidget;
+    dialog.wSpinBox->setValue(c.width);
+    dialog.hSpinBox->setValue(c.height);
+    if (c.white)
+        dialog.wbCheckBox->click();
+    typeInto(dialog.fileLabel, output);
+    // A warning would mean the export failed: close it rather than wait for a person.
+    MessageBoxRecord warning;
+    testhelpers::recordNextMessageBox(&warning);
+    dialog.okPushButton->click();
+    QVERIFY2(!warning.seen, qPrintable(warning.text));
+    QVERIFY(QFileInfo::exists(output));
+    dialog.hide();
+}
+
+// Describes the first pixel in which two pictures differ.
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
+        }
+    }
+    return QString();
+}
+
+// Pixels in pure shades of red (no green, no blue), and of green: the colours of the rows at
+// the two ends of the Color column.
+int countPure(const QImage& image, bool red)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int main = red ? qRed(p) : qGreen(p);
+            const int other = red ? qGreen(p) : qRed(p);
+            n += main > 40 && other == 0 && qBlue(p) == 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Choices)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    // Answers without a window
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageErrors_data();
+    void usageErrors();
+    void parse_data();
+    void parse();
+
+    // A file named to open
+    void fileArgumentLoadsAsLoadData_data();
+    void fileArgumentLoadsAsLoadData();
+    void fileArgumentTakesTheChoices();
+    void fileArgumentInTheProgram();
+    void unreadableFileArgumentWarnsInTheProgram();
+
+    // Pictures without a window
+    void exportNeedsNoDisplay_data();
+    void exportNeedsNoDisplay();
+    void exportWritesVectorFiles_data();
+    void exportWritesVectorFiles();
+    void exportReadsEveryFormat_data();
+    void exportReadsEveryFormat();
+    void exportReplacesEarlierPicture();
+    void exportMatchesDialog_data();
+    void exportMatchesDialog();
+    void pictureShowsTheChoices();
+    void filterRemovesItsRows();
+    void exportFailures_data();
+    void exportFailures();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(QFileInfo(kProgram).isExecutable());
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCommandLine::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList help { "Usage: kestrov [options] [FILE]", "--export <OUT>", "--size-px <WxH>",
+        "--filter <COLUMN=FROM:TO>", "--turn <YAW,PITCH>", "--hide-coordinates", "--scale-to-cube" };
+    QTest::newRow("--help") << QStringList { "--help" } << help;
+    QTest::newRow("-h") << QStringList { "-h" } << help;
+    QTest::newRow("--help-all") << QStringList { "--help-all" } << help;
+    QTest::newRow("help wins over a file") << QStringList { "--help", kTable } << help;
+    QTest::newRow("--version") << QStringList { "--version" } << QStringList { "kestrov " };
+    QTest::newRow("-v") << QStringList { "-v" } << QStringList { "kestrov " };
+}
+
+void TestCommandLine::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    const Result r = runProgram(arguments);
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QString());
+    for (const QString& text : expected)
+        QVERIFY2(r.out.contains(text), qPrintable(text + " in:\n" + r.out));
+    if (arguments.first().contains("v"))
+        QVERIFY2(
+            QRegularExpression("^kestrov \\d+\\.\\d+\\S*\\n$").match(r.out).hasMatch(), qPrintable(r.out));
+}
+
+void TestCommandLine::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    const QString out = QDir::temp().filePath("kestrov_never_written.png");
+    QTest::newRow("unknown long option") << QStringList { "--bogus" } << "unknown option '--bogus'";
+    QTest::newRow("unknown short option") << QStringList { "-q", kTable } << "unknown option '-q'";
+    QTest::newRow("unknown option with a value")
+        << QStringList { "--frobnicate=3", kTable } << "unknown option '--frobnicate'";
+    QTest::newRow("unknown option with export")
+        << QStringList { "--export", out, "--colour", "level", kTable } << "unknown option '--colour'";
+    QTest::newRow("option without its value") << QStringList { kTable, "--export" } << "'--export'";
+    QTest::newRow("two files") << QStringList { "--export", out, kTable, kTable } << "one FILE at most";
+    QTest::newRow("export choice without export")
+        << QStringList { "--white", kTable } << "--white only applies with --export";
+    QTest::newRow("picture size without export")
+        << QStringList { "--size-px", "20x20", kTable } << "--size-px only applies with --export";
+    QTest::newRow("column without a file") << QStringList { "--x", "level" } << "--x needs a FILE";
+    QTest::newRow("export without file") << QStringList { "--export", out } << "--export needs a FILE";
+}
+
+void TestCommandLine::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const Result r = runProgram(arguments);
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.errLines().size(), 1);
+    QVERIFY2(r.err.startsWith("kestrov: "), qPrintable(r.err));
+    QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(QDir::temp().filePath("kestrov_never_written.png")));
+}
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("check"); // what else to compare: "filter", "size", "turn", "column", ""
+
+    using A = CommandLine::Action;
+    QTest::newRow("nothing") << QStringList {} << int(A::Window) << QString() << QString();
+    QTest::newRow("a file") << QStringList { "data.tsv" } << int(A::Window) << "data.tsv" << QString();
+    QTest::newRow("Qt's own options pass")
+        << QStringList { "-platform", "offscreen", "-style", "fusion", "-reverse", "data.tsv" }
+        << int(A::Window) << "data.tsv" << QString();
+    QTest::newRow("a column name holding = and :")
+        << QStringList { "--export", "o.png", "--filter", "a=b:c=-1.5:2e3", "f" } << int(A::Export) << "f"
+        << "filter";
+    QTest::newRow("size with a capital X")
+        << QStringList { "--export", "o.PNG", "--size-px", "16X10000", "f" } << int(A::Export) << "f"
+        << "size";
+    QTest::newRow("negative and fractional turn")
+        << QStringList { "--export", "o.bmp", "--turn", "-30,15.5", "f" } << int(A::Export) << "f"
+        << "turn";
+    QTest::newRow("value after =") << QStringList { "--export=o.png", "--x=air temp", "f" } << int(A::Export)
+                                   << "f"
+                                   << "column";
+    QTest::newRow("window with choices")
+        << QStringList { "--x", "air temp", "--turn", "-30,15.5", "f" } << int(A::Window) << "f"
+        << "window";
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, file);
+    QFETCH(QString, check);
+    const CommandLine line = CommandLine::parse(QStringList { "kestrov" } + arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.file, file);
+    const ExportOptions& o = line.exportOptions;
+    if (check == "filter") {
+        QCOMPARE(o.filters.size(), size_t(1));
+        QCOMPARE(o.filters[0].column, QString("a=b:c"));
+        QCOMPARE(o.filters[0].from, QString("-1.5"));
+        QCOMPARE(o.filters[0].to, QString("2e3"));
+    } else if (check == "size") {
+        QCOMPARE(o.width, 16);
+        QCOMPARE(o.height, 10000);
+    } else if (check == "turn") {
+        QVERIFY(o.turned);
+        QCOMPARE(o.yawDegrees, -30.0);
+        QCOMPARE(o.pitchDegrees, 15.5);
+    } else if (check == "window") {
+        QVERIFY(o.output.isEmpty());
+        QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
+        QVERIFY(o.turned);
+    } else if (check == "column") {
+        QCOMPARE(o.output, QString("o.png"));
+        QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
+        QVERIFY(o.columns[ExportOptions::Y].isEmpty());
+    }
+}
+
+void TestCommandLine::fileArgumentLoadsAsLoadData_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning"); // empty: loads
+    QTest::newRow("relative name") << "cli_table.txt" << QString();
+    QTest::newRow("pdb") << "atoms_mixed.pdb" << QString();
+    QTest::newRow("missing") << "no_such_file.txt"
+                             << "Fehler beim Öffnen der Datei!";
+    QTest::newRow("not a table") << "header_as_data.txt"
+                                 << "String statt Zahl!";
+}
+
+// The function the program runs for its FILE argument: the same load, warnings and title as
+// from the open dialog.
+void TestCommandLine::fileArgumentLoadsAsLoadData()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(kDataDir));
+    QtKelm w;
+    w.show();
+    MessageBoxRecord box;
+    testhelpers::recordNextMessageBox(&box);
+    loadFromCommandLine(w, file);
+    QVERIFY(QDir::setCurrent(before));
+
+    QCOMPARE(box.seen, !warning.isEmpty());
+    if (warning.isEmpty()) {
+        QVERIFY(w.dataLoaded);
+        QCOMPARE(w.windowTitle(), "Kestrov Plotter - " + QFileInfo(kDataDir).absoluteFilePath());
+    } else {
+        QCOMPARE(box.title, QString("QtKelm"));
+        QCOMPARE(box.text, warning);
+        QVERIFY(!w.dataLoaded);
+        QCOMPARE(w.windowTitle(), QString("Kestrov Plotter"));
+        QCOMPARE(w.xComboBox->count(), 1);
+    }
+    // The next open dialog starts where the file is, once the file could be opened.
+    if (!file.startsWith("no_such"))
+        QCOMPARE(w.dataDir, QFileInfo(kDataDir).absoluteFilePath());
+}
+
+// The window started with a file and choices shows them as if a user had made them; a column
+// the table does not have is named, and the file stays loaded.
+void TestCommandLine::fileArgumentTakesTheChoices()
+{
+    QtKelm w;
+    w.show();
+    ExportOptions choices;
+    choices.columns[ExportOptions::X] = "depth";
+    choices.columns[ExportOptions::Y] = "4";
+    choices.columns[ExportOptions::Color] = "air temp";
+    ExportOptions::Filter filter;
+    filter.column = "height";
+    filter.from = "0.5";
+    filter.to = "1.5";
+    choices.filters.push_back(filter);
+    QCOMPARE(loadFromCommandLine(w, kTable, choices), QString());
+    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.xComboBox->currentText(), QString("depth"));
+    QCOMPARE(w.yComboBox->currentText(), QString("level"));
+    QCOMPARE(w.zComboBox->currentText(), QString("none"));
+    QCOMPARE(w.cComboBox->currentText(), QString("air temp"));
+    QCOMPARE(w.rComboBox->currentText(), QString("height*"));
+    QVERIFY(w.visibleCount > 0);
+    QVERIFY(w.visibleCount < w.rowCount);
+
+    QtKelm other;
+    other.show();
+    choices.columns[ExportOptions::Z] = "nosuch";
+    const QString complaint = loadFromCommandLine(other, kTable, choices);
+    QVERIFY2(complaint.contains("--z") && complaint.contains("nosuch"), qPrintable(complaint));
+    QVERIFY(other.dataLoaded);
+}
+
+// Reads the program's trace lines until one starts with prefix; returns it, or an empty text.
+static QString waitForTrace(QProcess& process, const QString& prefix)
+{
+    QByteArray seen;
+    if (!process.waitForStarted(kProcessTimeoutMs))
+        return QString();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kProcessTimeoutMs && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        seen += process.readAllStandardOutput();
+        for (const QByteArray& line : seen.split('\n')) {
+            if (QString::fromLocal8Bit(line).startsWith(prefix))
+                return QString::fromLocal8Bit(line);
+        }
+    }
+    return QString();
+}
+
+static QProcessEnvironment tracedWindow()
+{
+    QProcessEnvironment env = withoutDisplay();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "kestrov.trace.debug=true");
+    return env;
+}
+
+void TestCommandLine::fileArgumentInTheProgram()
+{
+    QProcess process;
+    process.setProcessEnvironment(tracedWindow());
+    process.setWorkingDirectory(kDataDir);
+    process.start(kProgram, { "cli_table.txt" });
+    const QString line = waitForTrace(process, "loaded from the command line: ");
+    process.kill();
+    process.waitForFinished();
+    QCOMPARE(
+        line, "loaded from the command line: Kestrov Plotter - " + QFileInfo(kDataDir).absoluteFilePath());
+}
+
+void TestCommandLine::unreadableFileArgumentWarnsInTheProgram()
+{
+    QProcess process;
+    process.setProcessEnvironment(tracedWindow());
+    process.start(kProgram, { kDataDir + "/no_such_file.txt" });
+    // The window's own diagnostic line before its warning box; the box then waits for OK.
+    const QString line = waitForTrace(process, "Fehler beim Öffnen der Datei");
+    const bool stillRunning = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
+    QCOMPARE(line, QString("Fehler beim Öffnen der Datei"));
+    QVERIFY(stillRunning);
+}
+
+void TestCommandLine::exportNeedsNoDisplay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << "plain.png" << QByteArray("png");
+    QTest::newRow("PNG in capitals") << "plain.PNG" << QByteArray("png");
+    QTest::newRow("bmp") << "plain.bmp" << QByteArray("bmp");
+}
+
+void TestCommandLine::exportNeedsNoDisplay()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    const QString out = m_dir.filePath(name);
+    const Result r = runProgram({ "--export", out, kTable });
+    QVERIFY(r.finished);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QImageReader reader(out);
+    QCOMPARE(reader.format(), format);
+    const QImage picture = reader.read();
+    QCOMPARE(picture.size(), QSize(1024, 768));
+    QCOMPARE(picture.pixel(0, 0), qRgb(0, 0, 0));
+    // No temporary file stays behind.
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".plain").size(), 0);
+    QVERIFY(QFile::permissions(out) & QFile::ReadOwner);
+}
+
+void TestCommandLine::exportWritesVectorFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("shape");
+    QTest::newRow("svg") << "vector.svg" << QByteArray("<?xml") << QByteArray("<path");
+    QTest::newRow("SVG in capitals") << "vector.SVG" << QByteArray("<?xml") << QByteArray("<path");
+    QTest::newRow("pdf") << "vector.pdf" << QByteArray("%PDF") << QByteArray("%%EOF");
+}
+
+void TestCommandLine::exportWritesVectorFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, shape);
+    const QString out = m_dir.filePath(name);
+    const Result r = runProgram({ "--export", out, "--x", "1", "--y", "2", "--z", "3", kTable });
+    QVERIFY(r.finished);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    const QByteArray bytes = testhelpers::readFile(out);
+    QVERIFY(bytes.startsWith(start));
+    QVERIFY(bytes.contains(shape));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".vector").size(), 0);
+}
+
+void TestCommandLine::exportReadsEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pdb") << "atoms_mixed.pdb";
+    QTest::newRow("mmCIF") << "atoms_small.cif";
+    QTest::newRow("gzipped mmCIF") << "atoms_small.cif.gz";
+    QTest::newRow("gzipped table") << "labelled_tab.txt.gz";
+}
+
+// The file goes to the window's own load, which tells the formats apart by name.
+void TestCommandLine::exportReadsEveryFormat()
+{
+    QFETCH(QString, file);
+    const QString out = m_dir.filePath("format.png");
+    QFile::remove(out);
+    const Result r
+        = runProgram({ "--export", out, "--x", "3", "--y", "1", "--z", "2", kDataDir + "/" + file });
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QImage(out).size(), QSize(1024, 768));
+}
+
+// Owner, group and others; the flags for the current user repeat the owner's.
+static QFile::Permissions modeOf(const QString& fileName)
+{
+    return QFile::permissions(fileName) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+void TestCommandLine::exportReplacesEarlierPicture()
+{
+    // A new picture gets the permissions of any new file.
+    const QString fresh = m_dir.filePath("fresh.png");
+    QVERIFY(testhelpers::writeFile(m_dir.filePath("reference"), "x"));
+    QCOMPARE(runProgram({ "--export", fresh, kTable }).status, 0);
+    QCOMPARE(modeOf(fresh), modeOf(m_dir.filePath("reference")));
+
+    // A picture written over an earlier file keeps that file's permissions.
+    const QString earlier = m_dir.filePath("earlier.png");
+    QVERIFY(testhelpers::writeFile(earlier, "earlier"));
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(earlier, kept));
+    QCOMPARE(runProgram({ "--export", earlier, "--size-px", "64x48", kTable }).status, 0);
+    QCOMPARE(QImage(earlier).size(), QSize(64, 48));
+    QCOMPARE(modeOf(earlier), kept);
+}
+
+void TestCommandLine::exportMatchesDialog_data()
+{
+    QTest::addColumn<Choices>("choices");
+
+    QTest::newRow("nothing chosen") << Choices();
+    QTest::newRow("columns by name") << allColumns();
+    Choices c = allColumns();
+    c.byNumber = true;
+    QTest::newRow("columns by number") << c;
+
+    c = allColumns();
+    c.width = 400;
+    c.height = 300;
+    c.white = true;
+    QTest::newRow("size and white background") << c;
+
+    c = allColumns();
+    c.tiny = true;
+    c.marks = 2;
+    QTest::newRow("tiny symbols, marks") << c;
+
+    c = allColumns();
+    c.hide = true;
+    QTest::newRow("hidden coordinates") << c;
+
+    c = Choices();
+    c.columns = { "air temp", "level", "depth", "height", QString() };
+    c.cube = true;
+    c.marks = 11;
+    QTest::newRow("scale to cube, marks") << c;
+
+    c = allColumns();
+    c.filters = { { "level", "5", "100" } };
+    QTest::newRow("filter") << c;
+
+    c = allColumns();
+    c.filters = { { "level", "5", "100" }, { "air temp", "-1", "21.5" }, { "level", "15", "85" } };
+    QTest::newRow("filters on two columns, one again") << c;
+
+    c = allColumns();
+    c.filters = { { "weight", "-100", "1e6" } };
+    QTest::newRow("filter beyond the column's range") << c;
+
+    c = allColumns();
+    c.dragLeft = 50;
+    c.dragUp = 30;
+    QTest::newRow("turned") << c;
+
+    c = allColumns();
+    c.byNumber = true;
+    c.width = 640;
+    c.height = 640;
+    c.white = true;
+    c.hide = true;
+    c.cube = true;
+    c.marks = 3;
+    c.filters = { { "depth", "5", "25" } };
+    c.dragLeft = -80;
+    c.dragUp = 20;
+    QTest::newRow("everything") << c;
+}
+
+void TestCommandLine::exportMatchesDialog()
+{
+    QFETCH(Choices, choices);
+    const QString headless = m_dir.filePath("headless.png");
+    const QString byDialog = m_dir.filePath("dialog.png");
+    QFile::remove(headless);
+    QFile::remove(byDialog);
+
+    const Result r = runProgram(argumentsFor(choices, headless));
+    QVERIFY(r.finished);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    exportThroughDialog(choices, byDialog);
+    if (QTest::currentTestFailed())
+        return;
+
+    const QImage a(headless);
+    const QImage b(byDialog);
+    QCOMPARE(a.size(), QSize(choices.width, choices.height));
+    const QString difference = firstDifference(a, b);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestCommandLine::pictureShowsTheChoices()
+{
+    const QString out = m_dir.filePath("shows.png");
+    Result r = runProgram({ "--export", out, "--size-px", "300x200", "--x", "air temp", "--y", "depth", "--z",
+        "height", "--color", "level", "--size", "weight", "--hide-coordinates", kTable });
+    QCOMPARE(r.status, 0);
+    QImage picture(out);
+    QCOMPARE(picture.size(), QSize(300, 200));
+    QCOMPARE(picture.pixel(0, 0), qRgb(0, 0, 0));
+    QVERIFY(countPure(picture, true) > 0); // the row at the Color column's minimum
+    QVERIFY(countPure(picture, false) > 0); // the one at its maximum
+
+    r = runProgram({ "--export", out, "--white", kTable });
+    QCOMPARE(r.status, 0);
+    picture.load(out);
+    QCOMPARE(picture.size(), QSize(1024, 768));
+    QCOMPARE(picture.pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(1023, 767), qRgb(255, 255, 255));
+}
+
+void TestCommandLine::filterRemovesItsRows()
+{
+    const QString out = m_dir.filePath("filtered.png");
+    const QStringList common { "--export", out, "--x", "air temp", "--y", "depth", "--z", "height", "--color",
+        "level", "--hide-coordinates" };
+    // Only the first row has the Color column's minimum, the only pure red.
+    Result r = runProgram(common + QStringList { "--filter", "level=5:100", kTable });
+    QCOMPARE(r.status, 0);
+    QImage picture(out);
+    QCOMPARE(countPure(picture, true), 0);
+    QVERIFY(countPure(picture, false) > 0);
+
+    // Only the seventh has its maximum, the only pure green.
+    r = runProgram(common + QStringList { "--filter", "level=0:95", kTable });
+    QCOMPARE(r.status, 0);
+    picture.load(out);
+    QVERIFY(countPure(picture, true) > 0);
+    QCOMPARE(countPure(picture, false), 0);
+
+    // Ranges of two columns that no row meets at once leave only the empty plot.
+    r = runProgram(common + QStringList { "--filter", "level=0:10", "--filter", "air temp=20:30", kTable });
+    QCOMPARE(r.status, 0);
+    picture.load(out);
+    QCOMPARE(countPure(picture, true), 0);
+    QCOMPARE(countPure(picture, false), 0);
+}
+
+void TestCommandLine::exportFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // OUT and FILE stand for the picture and the table
+    QTest::addColumn<QString>("output"); // the picture's name in the test's directory
+    QTest::addColumn<QStringList>("expected");
+
+    const QString png = "out.png";
+    const QString missing = kDataDir + "/no_such_file.txt";
+    QTest::newRow("missing file") << QStringList { "--export", "OUT", missing } << png
+                                  << QStringList { "cannot load '" + missing + "'", "cannot be opened" };
+    QTest::newRow("text instead of a number")
+        << QStringList { "--export", "OUT", kDataDir + "/header_as_data.txt" } << png
+        << QStringList { "header_as_data.txt'", "should hold a number" };
+    QTest::newRow("varying columns") << QStringList { "--export", "OUT",
+        kDataDir + "/empty_line_bad_line5.txt" }
+                                     << png << QStringList { "empty_line_bad_line5.txt'", "line 5" };
+    QTest::newRow("broken mmCIF") << QStringList { "--export", "OUT", kDataDir + "/atoms_broken.cif" } << png
+                                  << QStringList { "atoms_broken.cif'", "mmCIF file is malformed" };
+    QTest::newRow("truncated gzip") << QStringList { "--export", "OUT", kDataDir + "/truncated.txt.gz" }
+                                    << png << QStringList { "truncated.txt.gz'", "damaged or incomplete" };
+    QTest::newRow("folder") << QStringList { "--export", "OUT", kDataDir } << png
+                            << QStringList { "cannot load '" + kDataDir + "'", "not a regular file" };
+    QTest::newRow("pdb without atoms") << QStringList { "--export", "OUT", kDataDir + "/no_atoms.pdb" } << png
+                                       << QStringList { "no_atoms.pdb'", "no atom records" };
+    QTest::newRow("unknown column") << QStringList { "--export", "OUT", "--x", "nosuch", "FILE" } << png
+                                    << QStringList { "--x 'nosuch'", "cli_table.txt' has no such column",
+                                           "air temp, depth, height, level, weight" };
+    QTest::newRow("column number 0") << QStringList { "--export", "OUT", "--y", "0", "FILE" } << png
+                                     << QStringList { "--y '0'", "from 1 to 5" };
+    QTest::newRow("column number too high")
+        << QStringList { "--export", "OUT", "--size", "6", "FILE" } << png << QStringList { "--size '6'" };
+    QTest::newRow("colour column") << QStringList { "--export", "OUT", "--color", "Level", "FILE" } << png
+                                   << QStringList { "--color 'Level'" };
+    QTest::newRow("size too small") << QStringList { "--export", "OUT", "--size-px", "15x100", "FILE" } << png
+                                    << QStringList { "--size-px '15x100'", "16 to 10000" };
+    QTest::newRow("size too large") << QStringList { "--export", "OUT", "--size-px", "100x10001", "FILE" }
+                                    << png << QStringList { "--size-px '100x10001'" };
+    QTest::newRow("size without height") << QStringList { "--export", "OUT", "--size-px", "800", "FILE" }
+                                         << png << QStringList { "--size-px '800'" };
+    QTest::newRow("size not a number") << QStringList { "--export", "OUT", "--size-px", "axb", "FILE" } << png
+                                       << QStringList { "--size-px 'axb'" };
+    QTest::newRow("marks too many") << QStringList { "--export", "OUT", "--marks", "101", "FILE" } << png
+                                    << QStringList { "--marks '101'", "0 to 100" };
+    QTest::newRow("marks negative") << QStringList { "--export", "OUT", "--marks", "-1", "FILE" } << png
+                                    << QStringList { "--marks '-1'" };
+    QTest::newRow("filter without range") << QStringList { "--export", "OUT", "--filter", "level", "FILE" }
+                                          << png << QStringList { "--filter 'level'", "COLUMN=FROM:TO" };
+    QTest::newRow("filter without TO") << QStringList { "--export", "OUT", "--filter", "level=1", "FILE" }
+                                       << png << QStringList { "'level=1'" };
+    QTest::newRow("filter bound not a number") << QStringList { "--export", "OUT", "--filter", "level=a:5",
+        "FILE" } << png << QStringList { "'level=a:5'" };
+    QTest::newRow("filter upside down") << QStringList { "--export", "OUT", "--filter", "level=5:1", "FILE" }
+                                        << png << QStringList { "'level=5:1'", "FROM is greater than TO" };
+    QTest::newRow("filter on unknown column") << QStringList { "--export", "OUT", "--filter", "nosuch=1:2",
+        "FILE" } << png << QStringList { "--filter 'nosuch'", "has no such column" };
+    QTest::newRow("turn with one angle")
+        << QStringList { "--export", "OUT", "--turn", "10", "FILE" } << png << QStringList { "--turn '10'" };
+    QTest::newRow("turn not numbers") << QStringList { "--export", "OUT", "--turn", "a,b", "FILE" } << png
+                                      << QStringList { "--turn 'a,b'" };
+    QTest::newRow("turn with three angles") << QStringList { "--export", "OUT", "--turn", "1,2,3", "FILE" }
+                                            << png << QStringList { "--turn '1,2,3'" };
+    QTest::newRow("unknown picture format") << QStringList { "--export", "OUT", "FILE" } << "out.jpg"
+                                            << QStringList { "--export", "out.jpg'", ".png or .bmp" };
+    QTest::newRow("picture without extension")
+        << QStringList { "--export", "OUT", "FILE" } << "out" << QStringList { "--export", "out'" };
+    QTest::newRow("picture in a missing folder") << QStringList { "--export", "OUT",
+        "FILE" } << "nodir/out.png" << QStringList { "cannot write the picture", "nodir/out.png'" };
+    QTest::newRow("picture is a folder") << QStringList { "--export", "OUT", "FILE" } << "folder.png"
+                                         << QStringList { "folder.png'", "directory" };
+}
+
+void TestCommandLine::exportFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(output);
+    const QByteArray earlier = "an earlier file of the same name";
+    if (output == "folder.png")
+        QVERIFY(QDir(dir.path()).mkdir(output));
+    else if (!output.startsWith("nodir"))
+        QVERIFY(testhelpers::writeFile(out, earlier));
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    for (QString& a : arguments) {
+        if (a == "OUT")
+            a = out;
+        else if (a == "FILE")
+            a = kTable;
+    }
+    const Result r = runProgram(arguments);
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.errLines().size() == 1, qPrintable(r.err));
+    QVERIFY2(r.err.startsWith("kestrov: "), qPrintable(r.err));
+    for (const QString& text : expected)
+        QVERIFY2(r.err.contains(text), qPrintable(text + " in: " + r.err));
+
+    // No picture, no leftover, and the earlier file untouched.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (before.contains(output) && output != "folder.png")
+        QCOMPARE(testhelpers::readFile(out), earlier);
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,696 @@
+// The reader cores on byte ranges: every rule of the delimited text format, of the atom
+// records of PDB files and of the atom sites of mmCIF files, without a window.
+
+#include <QtTest>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "io/MmcifReader.h"
+#include "io/TableReader.h"
+#include "tests/common/TestHelpers.h"
+
+Q_DECLARE_METATYPE(TableReadError)
+
+namespace {
+
+TableReadResult readTable(const QByteArray& bytes)
+{
+    return readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+TableReadResult readAtoms(const QByteArray& bytes)
+{
+    return readPdbAtoms(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+TableReadResult readSites(const QByteArray& bytes)
+{
+    return readMmcifAtoms(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+QByteArray fixture(const char* name)
+{
+    const QByteArray bytes
+        = testhelpers::readFile(QStringLiteral(KESTROV_TEST_DATA_DIR "/") + QLatin1String(name));
+    if (bytes.isEmpty())
+        qFatal("missing fixture %s", name);
+    return bytes;
+}
+
+QStringList texts(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    return list;
+}
+
+using Columns = QList<QList<float>>;
+using Row = QList<float>;
+
+Columns columns(const TableReadResult& result)
+{
+    Columns list;
+    for (const std::vector<float>& column : result.data)
+        list.append(QList<float>(column.begin(), column.end()));
+    return list;
+}
+
+// The rows of a result, so that a test can name them one by one.
+QList<Row> rows(const TableReadResult& result)
+{
+    QList<Row> list;
+    for (int r = 0; r < result.rowCount; ++r) {
+        Row row;
+        for (const std::vector<float>& column : result.data)
+            row.append(column[size_t(r)]);
+        list.append(row);
+    }
+    return list;
+}
+
+// Rows compared with nan equal to nan, which QCOMPARE on floats does not allow.
+bool sameRows(const QList<Row>& actual, const QList<Row>& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype r = 0; r < actual.size(); ++r) {
+        if (actual[r].size() != expected[r].size())
+            return false;
+        for (qsizetype c = 0; c < actual[r].size(); ++c) {
+            const float a = actual[r][c];
+            const float e = expected[r][c];
+            if (!(a == e || (std::isnan(a) && std::isnan(e))))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString rowsText(const QList<Row>& list)
+{
+    QStringList lines;
+    for (const Row& row : list) {
+        QStringList values;
+        for (float v : row)
+            values.append(QString::number(v));
+        lines.append(values.join(' '));
+    }
+    return lines.join(" | ");
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// One atom record laid out by the PDB format's columns.
+QByteArray atomRecord(const char* serial, const char* name, char altLoc, const char* residue, char chain,
+    const char* sequence, char insertion, const char* x, const char* y, const char* z)
+{
+    return QByteArray("ATOM  ") + QByteArray(serial).rightJustified(5) + ' '
+        + QByteArray(name).leftJustified(4) + altLoc + QByteArray(residue).rightJustified(3) + ' ' + chain
+        + QByteArray(sequence).rightJustified(4) + insertion + "   " + QByteArray(x).rightJustified(8)
+        + QByteArray(y).rightJustified(8) + QByteArray(z).rightJustified(8) + "  1.00 20.00           C";
+}
+
+} // namespace
+
+class TestTableReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Delimited text
+    void separatorIsChosenFromLine1_data();
+    void separatorIsChosenFromLine1();
+    void emptyPiecesMakeNoField_data();
+    void emptyPiecesMakeNoField();
+    void labelledTable();
+    void unlabelledTable();
+    void lineEndsAndSkippedLines_data();
+    void lineEndsAndSkippedLines();
+    void specialValuesAreKept();
+    void failures_data();
+    void failures();
+    void traceLines();
+    void traceLinesUnlabelled();
+    void hundredMegabyteLine();
+    void millionColumns();
+    void byteOrderMarkIsSkipped_data();
+    void byteOrderMarkIsSkipped();
+    // PDB
+    void atomRecords();
+    void atomRecordsUpperCaseFile();
+    void atomRecordColumns_data();
+    void atomRecordColumns();
+    void awkwardRecordsFile();
+    void fileWithoutAtoms();
+    // mmCIF
+    void atomSites();
+    void atomSiteTables_data();
+    void atomSiteTables();
+    void brokenOrAtomlessMmcif_data();
+    void brokenOrAtomlessMmcif();
+};
+
+void TestTableReader::separatorIsChosenFromLine1_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QStringList>("labels");
+
+    // A labelled file shows the split of line 1 in its labels.
+    //                                                  bytes                    separator  labels
+    QTest::newRow("tab before space")
+        << QByteArray("a b\tc\nn\t1\t2\nm\t3\t4\n") << '\t' << QStringList { "a b", "c" };
+    QTest::newRow("space before ;") << QByteArray("a;b c\nn 1 2\nm 3 4\n") << ' '
+                                    << QStringList { "a;b", "c" };
+    QTest::newRow("; before ,") << QByteArray("a,b;c\nn;1;2\nm;3;4\n") << ';' << QStringList { "a,b", "c" };
+    QTest::newRow(",") << QByteArray("a,b\nn,1,2\nm,3,4\n") << ',' << QStringList { "a", "b" };
+    QTest::newRow("tab late in line 1")
+        << QByteArray("a b c\td\nn\t1\t2\nm\t3\t4\n") << '\t' << QStringList { "a b c", "d" };
+    QTest::newRow("line 2 does not choose")
+        << QByteArray("a;b\nn;1;2\t\nm;3;4\n") << ';' << QStringList { "a", "b" };
+    QTest::newRow("none: one column") << QByteArray("5\n6\n7\n") << char(0) << QStringList { "1" };
+}
+
+void TestTableReader::separatorIsChosenFromLine1()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(char, separator);
+    QFETCH(QStringList, labels);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(int(result.separator), int(separator));
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(result.colCount, labels.size());
+}
+
+void TestTableReader::emptyPiecesMakeNoField_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Columns>("values");
+
+    //                                                     bytes                          values
+    QTest::newRow("runs of spaces") << QByteArray("1  2   3\n4 5 6\n")
+                                    << Columns { { 1, 4 }, { 2, 5 }, { 3, 6 } };
+    QTest::newRow("spaces at both ends") << QByteArray("  1 2  \n 3 4 \n") << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("tabs at both ends")
+        << QByteArray("\t1\t\t2\t\n3\t4\t\n") << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("separator before CRLF")
+        << QByteArray("1;2;\r\n3;4;\r\n") << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("space around tab fields")
+        << QByteArray("1 \t 2\n3\t4 \n") << Columns { { 1, 3 }, { 2, 4 } };
+}
+
+void TestTableReader::emptyPiecesMakeNoField()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Columns, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(columns(result), values);
+}
+
+void TestTableReader::labelledTable()
+{
+    const TableReadResult result = readTable(fixture("labelled_tab.txt"));
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY(result.labelled);
+    QCOMPARE(result.colCount, 3);
+    QCOMPARE(result.rowCount, 3);
+    // Latin-1 bytes stay as they are; the last label has no line end.
+    QCOMPARE(result.colNames, (std::vector<std::string> { "Height", "Weight", "L\xe4nge" }));
+    QCOMPARE(result.rowNames,
+        (std::vector<std::string> { "anna", "bert",
+            "c\xe4"
+            "cilie" }));
+    QCOMPARE(columns(result), (Columns { { 1.62f, 1.80f, 1.75f }, { 55.5f, 80, 60.25f }, { 3, -150, 7 } }));
+}
+
+void TestTableReader::unlabelledTable()
+{
+    const TableReadResult result = readTable(fixture("spaces_unlabelled.txt"));
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY(!result.labelled);
+    QCOMPARE(result.colCount, 3);
+    QCOMPARE(result.rowCount, 4);
+    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3" }));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4" }));
+    QCOMPARE(columns(result), (Columns { { 1, 4, 7, 10 }, { 2, 5, 8, 11 }, { 3, 6, 9, 12 } }));
+}
+
+void TestTableReader::lineEndsAndSkippedLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("rowNames");
+    QTest::addColumn<Columns>("values");
+
+    QTest::newRow("final single character")
+        << fixture("final_single_char.txt") << QStringList { "1", "2" } << QStringList { "1", "2", "3" }
+        << Columns { { 1, 3, 5 }, { 2, 4, 6 } };
+    QTest::newRow("CRLF, empty CRLF line") << fixture("crlf_labelled.txt") << QStringList { "A", "B" }
+                                           << QStringList { "r1", "r2" } << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("no final line end")
+        << QByteArray("1 2\n3 4\n5 6") << QStringList { "1", "2" } << QStringList { "1", "2", "3" }
+        << Columns { { 1, 3, 5 }, { 2, 4, 6 } };
+    QTest::newRow("empty lines from line 3")
+        << QByteArray("1 2\n3 4\n\n\n5 6\n\n") << QStringList { "1", "2" } << QStringList { "1", "2", "3" }
+        << Columns { { 1, 3, 5 }, { 2, 4, 6 } };
+    QTest::newRow("lone CR line") << QByteArray("1 2\n3 4\n\r") << QStringList { "1", "2" }
+                                  << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("line 2 extra fields ignored")
+        << QByteArray("a b\nn 1 2 3 4\nm 5 6\n") << QStringList { "a", "b" } << QStringList { "n", "m" }
+        << Columns { { 1, 5 }, { 2, 6 } };
+    QTest::newRow("long row name, CRLF")
+        << QByteArray("a b\nn 1 2\r\n" + QByteArray(100, 'N') + " 3 4\r\n") << QStringList { "a", "b" }
+        << QStringList { "n", QString(100, 'N') } << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("long number, no final line end")
+        << QByteArray("1\n2\n" + QByteArray(300, '0') + "7") << QStringList { "1" }
+        << QStringList { "1", "2", "3" } << Columns { { 1, 2, 7 } };
+    QTest::newRow("one column") << QByteArray("5\n-6\n7e1\n") << QStringList { "1" }
+                                << QStringList { "1", "2", "3" } << Columns { { 5, -6, 70 } };
+}
+
+void TestTableReader::lineEndsAndSkippedLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, rowNames);
+    QFETCH(Columns, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(result.rowCount, rowNames.size());
+    QCOMPARE(columns(result), values);
+}
+
+// QString::toFloat() takes "inf" and "nan", so they are table values like any other.
+void TestTableReader::specialValuesAreKept()
+{
+    const TableReadResult result = readTable("1 inf\nnan -INF\n");
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.data[0][0], 1.0f);
+    QVERIFY(std::isnan(result.data[0][1]));
+    QCOMPARE(result.data[1][0], std::numeric_limits<float>::infinity());
+    QCOMPARE(result.data[1][1], -std::numeric_limits<float>::infinity());
+}
+
+void TestTableReader::failures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TableReadError>("error");
+    QTest::addColumn<int>("line");
+
+    using E = TableReadError;
+    //                                                                 bytes               error         line
+    QTest::newRow("empty file") << QByteArray() << E::EmptyFile << 0;
+    QTest::newRow("empty line 1") << QByteArray("\n1 2\n3 4\n") << E::NoFields << 1;
+    QTest::newRow("line 1 only separators") << QByteArray("   \n1 2\n") << E::NoFields << 1;
+    QTest::newRow("comma left in a field") << fixture("mixed_separators.txt") << E::NotANumber << 1;
+    QTest::newRow("header taken as data") << fixture("header_as_data.txt") << E::NotANumber << 1;
+    QTest::newRow("bad line 2, labelled") << QByteArray("a b\nn 1 x\nm 2 3\n") << E::NotANumber << 2;
+    QTest::newRow("bad line 2, unlabelled") << QByteArray("1 2\n3 x\n") << E::NotANumber << 2;
+    QTest::newRow("bad value line 3") << QByteArray("1 2\n3 4\n5 x\n") << E::NotANumber << 3;
+    QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << E::NotANumber << 3;
+    QTest::newRow("long field, right count")
+        << QByteArray("1 2\n3 4\n" + QByteArray(200, 'x') + " 5\n") << E::NotANumber << 3;
+    QTest::newRow("long field, one too many")
+        << QByteArray("1 2\n3 4\n5 " + QByteArray(200, 'x') + " 6\r\n") << E::VaryingColumns << 3;
+    QTest::newRow("long last field") << QByteArray("1 2\n3 4\n5 " + QByteArray(100, 'x') + "\n6 7\n")
+                                     << E::NotANumber << 3;
+    QTest::newRow("too large value") << QByteArray("1 2\n3 4\n5 1e39\n") << E::NotANumber << 3;
+    QTest::newRow("NUL byte") << fixture("binary_nul.dat") << E::NotANumber << 2;
+    QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::NotANumber << 1;
+    QTest::newRow("count outranks value") << QByteArray("1 2\n3 4\n5 x 6\n") << E::VaryingColumns << 3;
+    QTest::newRow("one field too few") << QByteArray("1 2\n3 4\n5\n") << E::VaryingColumns << 3;
+    QTest::newRow("only separators line 3") << QByteArray("1 2\n3 4\n   \n") << E::VaryingColumns << 3;
+    QTest::newRow("empty line counts") << fixture("empty_line_bad_line5.txt") << E::VaryingColumns << 5;
+    QTest::newRow("labelled row without name") << QByteArray("a b\nn 1 2\n3 4\n") << E::VaryingColumns << 3;
+    QTest::newRow("short line 2") << QByteArray("1 2 3\n4 5\n6 7 8\n") << E::VaryingColumns << 2;
+    QTest::newRow("empty line 2") << QByteArray("1 2 3\n\n4 5 6\n") << E::VaryingColumns << 2;
+    QTest::newRow("no line 2") << QByteArray("1 2 3\n") << E::TooFewRows << 0;
+    QTest::newRow("single line without end") << QByteArray("1 2 3") << E::TooFewRows << 0;
+    QTest::newRow("bad single line") << QByteArray("1 b 3") << E::NotANumber << 1;
+    QTest::newRow("labelled, one data row") << fixture("single_row_labelled.txt") << E::TooFewRows << 0;
+    QTest::newRow("labelled, one row, short lines") << QByteArray("a b\nn 1 2\n\nx") << E::TooFewRows << 0;
+}
+
+void TestTableReader::failures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TableReadError, error);
+    QFETCH(int, line);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.line, line);
+}
+
+void TestTableReader::traceLines()
+{
+    testhelpers::TraceCapture trace;
+    QCOMPARE(readTable(fixture("labelled_tab.txt")).error, TableReadError::None);
+    const QStringList expected {
+        QStringLiteral("Seperator : \t"),
+        QStringLiteral("3 4"),
+        QStringLiteral("Lables vorhanden"),
+        QStringLiteral("stored dat_name : bert"),
+        QStringLiteral("stored dat_name : c\u00e4cilie"),
+        QStringLiteral("Cols : 3 Rows : 3"),
+    };
+    QCOMPARE(trace.lines, expected);
+}
+
+void TestTableReader::traceLinesUnlabelled()
+{
+    testhelpers::TraceCapture trace;
+    QCOMPARE(readTable("1;2\n3;4\n5;6\n").error, TableReadError::None);
+    QCOMPARE(trace.lines, (QStringList { "Seperator : ;", "2 2", "Cols : 2 Rows : 3" }));
+}
+
+// A line of 100 MB is just a long line: its fields are counted once and the load fails
+// at its own line number.
+void TestTableReader::hundredMegabyteLine()
+{
+    constexpr qsizetype kLength = 100 * 1024 * 1024;
+    QByteArray bytes("1 2\n3 4\n");
+    bytes.reserve(bytes.size() + kLength + 16);
+    bytes.append(QByteArray(kLength, 'x'));
+    bytes.append("\n5 6\n");
+    TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::VaryingColumns);
+    QCOMPARE(result.line, 3);
+
+    // The same line made of digits, in a file of one column, is one number too large for a float.
+    std::memset(bytes.data() + 8, '7', size_t(kLength));
+    bytes.replace(0, 8, "1\n2\n    ");
+    result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::NotANumber);
+    QCOMPARE(result.line, 3);
+}
+
+void TestTableReader::millionColumns()
+{
+    constexpr int kColumns = 1000000;
+    QByteArray row;
+    row.reserve(2 * kColumns + 1);
+    for (int c = 0; c < kColumns; ++c)
+        row.append(c % 2 ? "1\t" : "2\t");
+    row.append('\n');
+    const QByteArray bytes = row + row + row;
+
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, kColumns);
+    QCOMPARE(result.rowCount, 3);
+    QCOMPARE(int(result.data.size()), kColumns);
+    QCOMPARE(result.colNames.back(), std::to_string(kColumns));
+    QCOMPARE(result.data[kColumns - 1], (std::vector<float> { 1, 1, 1 }));
+    // Columns hold about their rows: the reservation follows the rows the file can still hold.
+    QVERIFY(result.data[0].capacity() < 16);
+
+    QByteArray bad = row + row + row;
+    bad.insert(bad.size() - 1, "\t3");
+    const TableReadResult failed = readTable(bad);
+    QCOMPARE(failed.error, TableReadError::VaryingColumns);
+    QCOMPARE(failed.line, 3);
+}
+
+void TestTableReader::byteOrderMarkIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<Columns>("values");
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    //                                              bytes                             labels        values
+    QTest::newRow("labelled") << fixture("bom_labelled.txt") << QStringList { "Temp", "Rain" }
+                              << Columns { { 9.6f, 8.7f, 9.2f }, { 591, 944, 773 } };
+    QTest::newRow("unlabelled") << QByteArray(bom + "1;2\n3;4\n") << QStringList { "1", "2" }
+                                << Columns { { 1, 3 }, { 2, 4 } };
+    QTest::newRow("separator right after it")
+        << QByteArray(bom + " 1 2\n3 4\n") << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2, 4 } };
+}
+
+// A byte-order mark (spreadsheet programs write one) is no part of the first label or number.
+void TestTableReader::byteOrderMarkIsSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(Columns, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(columns(result), values);
+
+    // Only the whole mark at the very start is skipped.
+    QCOMPARE(readTable("\xEF\xBB\xBF").error, TableReadError::EmptyFile);
+    QCOMPARE(readTable("\xEF\xBB"
+                       "1 2\n3 4\n")
+                 .error,
+        TableReadError::NotANumber);
+    QCOMPARE(readTable("1 2\n\xEF\xBB\xBF"
+                       "3 4\n")
+                 .error,
+        TableReadError::NotANumber);
+    const QByteArray record = atomRecord("1", "CA", ' ', "GLY", 'A', "2", ' ', "1.0", "2.0", "3.0");
+    QVERIFY(sameRows(rows(readAtoms("\xEF\xBB\xBF" + record + "\n")), { { 1, 2, 1, 2, 3 } }));
+    const TableReadResult sites = readSites("\xEF\xBB\xBF"
+                                            "data_x\n_atom_site.id 4\n_atom_site.Cartn_x 1\n"
+                                            "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n");
+    QVERIFY2(sameRows(rows(sites), { { 4, 0, 1, 2, 3 } }), qPrintable(rowsText(rows(sites))));
+}
+
+void TestTableReader::atomRecords()
+{
+    const TableReadResult result = readAtoms(fixture("atoms_mixed.pdb"));
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, 5);
+    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
+    // Rows: a record with chain identifier; one without, read by its columns all the same;
+    // one with a coordinate that is no number; a record of four fields, too short for the
+    // columns and split at spaces; a short record cut at tabs, which do not separate, so
+    // it has no field past the first. HETATM and "atom" are not read.
+    const QList<Row> expected {
+        { 1, 1, 27.340f, 24.430f, 2.614f },
+        { 4, 1, 26.266f, 25.413f, 2.842f },
+        { 5, 1, 0, 26.913f, 1.000f },
+        { 6, 0, 0, 0, 0 },
+        { 0, 0, 0, 0, 0 },
+    };
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QCOMPARE(result.rowCount, 5);
+}
+
+void TestTableReader::atomRecordsUpperCaseFile()
+{
+    const TableReadResult result = readAtoms(fixture("atoms_upper.PDB"));
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(columns(result),
+        (Columns { { 1, 2 }, { 1, 1 }, { 11.104f, 11.639f }, { 6.134f, 6.071f }, { -6.504f, -5.147f } }));
+}
+
+void TestTableReader::atomRecordColumns_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<Row>("row");
+
+    // Serial number, residue sequence number, x, y, z.
+    //                                       record                                            row
+    QTest::newRow("standard") << atomRecord("1", "N", ' ', "GLY", 'A', "1", ' ', "11.104", "6.134", "-6.504")
+                              << Row { 1, 1, 11.104f, 6.134f, -6.504f };
+    QTest::newRow("alternate location") << atomRecord("17", "ND1", 'A', "HIS", 'A', "228", ' ', "12.345",
+        "-3.210", "7.000") << Row { 17, 228, 12.345f, -3.21f, 7 };
+    QTest::newRow("insertion code") << atomRecord("20", "CA", ' ', "PHE", 'A', "9", 'A', "1.500", "2.250",
+        "-0.500") << Row { 20, 9, 1.5f, 2.25f, -0.5f };
+    QTest::newRow("blank chain") << atomRecord("3", "CA", ' ', "MET", ' ', "1", ' ', "26.266", "25.413",
+        "2.842") << Row { 3, 1, 26.266f, 25.413f, 2.842f };
+    QTest::newRow("four-digit residue beside chain") << atomRecord("4", "N", ' ', "GLY", 'A', "1000", ' ',
+        "3.000", "4.000", "5.000") << Row { 4, 1000, 3, 4, 5 };
+    QTest::newRow("touching negative coordinates") << atomRecord("5", "O", ' ', "SER", 'B', "-7", ' ',
+        "-12.345", "-100.234", "-200.567") << Row { 5, -7, -12.345f, -100.234f, -200.567f };
+    QTest::newRow("five-digit serial touching the name")
+        << QByteArray("ATOM  12345 CA   GLY A   1       1.000   2.000   3.000") << Row { 12345, 1, 1, 2, 3 };
+    QTest::newRow("coordinates end the record")
+        << QByteArray("ATOM      9  CA  GLY A   1       1.000   2.000   3.000") << Row { 9, 1, 1, 2, 3 };
+    QTest::newRow("CRLF line end") << atomRecord("2", "C", ' ', "GLY", 'A', "5", ' ', "1", "2", "3") + "\r"
+                                   << Row { 2, 5, 1, 2, 3 };
+    QTest::newRow("field that is no number") << atomRecord("6", "C", ' ', "ALA", 'A', "12", ' ', "xx.xxx",
+        "8.000", "9.000") << Row { 6, 12, 0, 8, 9 };
+    QTest::newRow("blank fields") << atomRecord("", "C", ' ', "ALA", 'A', "", ' ', "", "8.000", "9.000")
+                                  << Row { 0, 0, 0, 8, 9 };
+    // Too short for the coordinate columns: split at spaces, as a hand-written file is.
+    QTest::newRow("short, space-separated")
+        << QByteArray("ATOM 7 CA GLY A 5 1.5 2.5 3.5") << Row { 7, 5, 1.5f, 2.5f, 3.5f };
+    QTest::newRow("one short of the columns")
+        << QByteArray("ATOM      9  CA  GLY A   1       1.000   2.000   3.00") << Row { 9, 1, 1, 2, 3 };
+    QTest::newRow("short, fields missing") << QByteArray("ATOM 8 CA GLY A 6 1.5") << Row { 8, 6, 1.5f, 0, 0 };
+}
+
+// Neighbouring fields of real records touch; read by columns they still come apart.
+void TestTableReader::atomRecordColumns()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(Row, row);
+    const TableReadResult result = readAtoms("REMARK   1\n" + record + "\nEND\n");
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), { row }), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::awkwardRecordsFile()
+{
+    const TableReadResult result = readAtoms(fixture("atoms_awkward.pdb"));
+    QCOMPARE(result.error, TableReadError::None);
+    const QList<Row> expected {
+        { 1, 228, 12.345f, -3.21f, 7 },
+        { 2, 9, 1.5f, 2.25f, -0.5f },
+        { 3, 1, 26.266f, 25.413f, 2.842f },
+        { 4, 1000, 3, 4, 5 },
+        { 5, -7, -12.345f, -100.234f, -200.567f },
+        { 6, 12, 0, 8, 9 },
+        { 7, 5, 1.5f, 2.5f, 3.5f },
+    };
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
+}
+
+void TestTableReader::fileWithoutAtoms()
+{
+    QCOMPARE(readAtoms(fixture("no_atoms.pdb")).error, TableReadError::NoAtoms);
+    QCOMPARE(readAtoms(QByteArray()).error, TableReadError::NoAtoms);
+    QCOMPARE(readAtoms("ATO\nATOMS 1\n").rowCount, 1); // only the four letters count
+}
+
+void TestTableReader::atomSites()
+{
+    testhelpers::TraceCapture trace;
+    const TableReadResult result = readSites(fixture("atoms_small.cif"));
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, 5);
+    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
+    // The ATOM rows, not the HETATM row: id, auth_seq_id (not label_seq_id), x, y, z. A
+    // quoted value with a quote inside is one value; "?" is an unknown value.
+    const QList<Row> expected {
+        { 1, 101, 27.340f, 24.430f, 2.614f },
+        { 2, 101, 26.266f, 25.413f, 2.842f },
+        { 3, 101, -12.345f, -100.234f, -200.567f },
+        { 5, 1000, 1.5f, 2.5f, 3.5f },
+        { 6, kNaN, kNaN, 8, 9 },
+    };
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
+}
+
+void TestTableReader::atomSiteTables_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Row>>("expected");
+
+    QTest::newRow("one atom as single items")
+        << QByteArray("data_one\n_atom_site.group_PDB ATOM\n_atom_site.id 7\n_atom_site.auth_seq_id 3\n"
+                      "_atom_site.Cartn_x 1.5\n_atom_site.Cartn_y -2\n_atom_site.Cartn_z 0.25\n")
+        << QList<Row> { { 7, 3, 1.5f, -2, 0.25f } };
+    QTest::newRow("single HETATM item") << QByteArray(
+        "data_one\n_atom_site.group_PDB HETATM\n_atom_site.id 7\n"
+        "_atom_site.Cartn_x 1\n_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n"
+        "loop_\n_other.a\n1\n") << QList<Row> {};
+    QTest::newRow("no group: every row")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 1 2 3\n2 4 5 6\n")
+        << QList<Row> { { 1, 0, 1, 2, 3 }, { 2, 0, 4, 5, 6 } };
+    QTest::newRow("names in any letter case")
+        << QByteArray("DATA_x\nLOOP_\n_ATOM_SITE.GROUP_pdb\n_Atom_Site.ID\n_atom_site.cartn_X\n"
+                      "_atom_site.CARTN_Y\n_atom_site.Cartn_z\nATOM 1 1 2 3\n")
+        << QList<Row> { { 1, 0, 1, 2, 3 } };
+    QTest::newRow("label_seq_id without auth_seq_id")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 12 1 2 3\n2 . 1 2 3\n")
+        << QList<Row> { { 1, 12, 1, 2, 3 }, { 2, kNaN, 1, 2, 3 } };
+    QTest::newRow("quoted, text field, no number")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n'4' \"5.5\"\n;6\n;\nabc\n")
+        << QList<Row> { { 4, 0, 5.5f, 6, 0 } };
+    QTest::newRow("quoted marks are text")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n'?' '.' ? .\n")
+        << QList<Row> { { 0, 0, 0, kNaN, kNaN } };
+    QTest::newRow("only the first block's table")
+        << QByteArray("data_a\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n1 1 1 1\ndata_b\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n2 2 2 2\n")
+        << QList<Row> { { 1, 0, 1, 1, 1 } };
+    QTest::newRow("a block without the table first")
+        << QByteArray("data_a\n_cell.length_a 10\ndata_b\n_atom_site.id 2\n_atom_site.Cartn_x 1\n"
+                      "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n")
+        << QList<Row> { { 2, 0, 1, 2, 3 } };
+    QTest::newRow("not in a save frame")
+        << QByteArray("data_a\nsave_f\n_atom_site.id 9\n_atom_site.Cartn_x 9\n_atom_site.Cartn_y 9\n"
+                      "_atom_site.Cartn_z 9\nsave_\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
+                      "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 2 3 4\n")
+        << QList<Row> { { 1, 0, 2, 3, 4 } };
+    QTest::newRow("CRLF, comments") << QByteArray("# c\r\ndata_x\r\nloop_ # tags\r\n_atom_site.id\r\n"
+                                                  "_atom_site.Cartn_x\r\n_atom_site.Cartn_y\r\n"
+                                                  "_atom_site.Cartn_z\r\n1 2 3 4 # row\r\n")
+                                    << QList<Row> { { 1, 0, 2, 3, 4 } };
+}
+
+void TestTableReader::atomSiteTables()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Row>, expected);
+    const TableReadResult result = readSites(bytes);
+    if (expected.isEmpty()) {
+        QCOMPARE(result.error, TableReadError::NoAtoms);
+        return;
+    }
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::brokenOrAtomlessMmcif_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TableReadError>("error");
+
+    using E = TableReadError;
+    QTest::newRow("unterminated quote") << fixture("atoms_broken.cif") << E::BadSyntax;
+    QTest::newRow("loop row cut short")
+        << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                      "_atom_site.Cartn_z\n1 2 3 4\n5 6 7\n")
+        << E::BadSyntax;
+    QTest::newRow("another loop cut short")
+        << QByteArray("data_x\nloop_\n_a.b\n_a.c\n1 2 3\n") << E::BadSyntax;
+    QTest::newRow("tag without value")
+        << QByteArray("data_x\n_cell.length_a\n_cell.length_b 2\n") << E::BadSyntax;
+    QTest::newRow("unterminated text field") << QByteArray("data_x\n_a.b\n;text\n") << E::BadSyntax;
+    QTest::newRow("no data block") << QByteArray("_atom_site.id 1\n") << E::BadSyntax;
+    QTest::newRow("a PDB file") << fixture("atoms_mixed.pdb") << E::BadSyntax;
+    QTest::newRow("binary") << QByteArray("data_x\n_a.b \x01\x02\n") << E::BadSyntax;
+    QTest::newRow("empty") << QByteArray() << E::NoAtoms;
+    QTest::newRow("comments only") << QByteArray("# nothing\n\n") << E::NoAtoms;
+    QTest::newRow("no atom site") << QByteArray("data_x\n_cell.length_a 10\n") << E::NoAtoms;
+    QTest::newRow("only HETATM") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
+                                               "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+                                               "HETATM 1 1 2 3\n")
+                                 << E::NoAtoms;
+    QTest::newRow("no coordinates") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
+                                                  "_atom_site.Cartn_x\nATOM 1 1\n")
+                                    << E::NoAtoms;
+    QTest::newRow("empty loop") << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n")
+                                << E::NoAtoms;
+}
+
+void TestTableReader::brokenOrAtomlessMmcif()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TableReadError, error);
+    const TableReadResult result = readSites(bytes);
+    QCOMPARE(result.error, error);
+    QVERIFY(result.data.empty() && result.colNames.empty() && result.rowNames.empty());
+}
+
+QTEST_GUILESS_MAIN(TestTableReader)
+#include "tst_tablereader.moc"

@@ -1,0 +1,44 @@
+#include "window/ColumnNameModel.h"
+
+#include <algorithm>
+#include <climits>
+
+ColumnNameModel::ColumnNameModel(QObject* parent)
+    : QAbstractListModel(parent)
+{ }
+
+void ColumnNameModel::setNames(const std::vector<std::string>* names)
+{
+    beginResetModel();
+    m_names = names;
+    // A combo box counts its items in an int; the table's column count is an int too.
+    m_count = names ? int(std::min<size_t>(names->size(), size_t(INT_MAX))) : 0;
+    endResetModel();
+}
+
+void ColumnNameModel::clear()
+{
+    setNames(nullptr);
+}
+
+QString ColumnNameModel::name(int row) const
+{
+    // The count is checked against the vector too: it must never be read past its end,
+    // even when its owner shrank it and has not told the model yet.
+    if (!m_names || row < 0 || row >= m_count || size_t(row) >= m_names->size())
+        return QString();
+    const std::string& text = (*m_names)[size_t(row)];
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+int ColumnNameModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant ColumnNameModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return name(index.row());
+}
