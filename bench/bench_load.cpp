@@ -16,11 +16,12 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "table/ColumnStats.h"
+#include "bench/BenchUtil.h"
+#include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
 #include "io/MmcifReader.h"
-#include "io/TableReader.h"
-#include "bench/BenchUtil.h"
+#include "io/PdbReader.h"
+#include "table/ColumnStats.h"
 #include <libdeflate.h>
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "io/TableReader.h"
+#include "io/TableReadResult.h"
 
 namespace reference {
 

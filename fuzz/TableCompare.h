@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "io/TableReader.h"
 #include "fuzz/FuzzCheck.h"
+#include "io/TableReadResult.h"
 
 inline bool sameBits(float a, float b)
 {

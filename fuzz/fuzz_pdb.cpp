@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/TableReader.h"
 #include "fuzz/ReferenceReaders.h"
 #include "fuzz/TableCompare.h"
+#include "io/PdbReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

@@ -5,7 +5,7 @@
 // reader (SIGBUS), where a read only returns fewer bytes.
 
 #include "io/ByteBuffer.h"
-#include "io/TableReader.h"
+#include "io/TableReadResult.h"
 
 class QFile;
 class ReadProgress;

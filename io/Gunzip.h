@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "io/ByteBuffer.h"
-#include "io/TableReader.h"
+#include "io/TableReadResult.h"
 
 class ReadProgress;
 
@@ -21,5 +21,5 @@ class ReadProgress;
 // With progress, the compressed bytes taken are reported to it as the Decompression stage
 // after each member (a member is decompressed in one piece), and a cancelled decompression
 // ends with Cancelled.
-TableReadError gunzip(
-    const char* begin, const char* end, ByteBuffer& out, size_t limit, ReadProgress* progress = nullptr) noexcept;
+TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit,
+    ReadProgress* progress = nullptr) noexcept;

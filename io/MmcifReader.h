@@ -3,7 +3,9 @@
 // The reader of mmCIF files, the Protein Data Bank's archive format. It is the only source
 // file that sees the CIF parser, whose templates take long to compile.
 
-#include "io/TableReader.h"
+#include "io/TableReadResult.h"
+
+class ReadProgress;
 
 // Reads the atom sites of an mmCIF file from the bytes [begin, end), a byte-order mark at
 // their start skipped, into the five columns that a PDB file gives (readPdbAtoms): every

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "io/ReadProgress.h"
-#include "io/TableReader.h"
+#include "io/TableReadResult.h"
 
 class QProgressBar;
 class QProgressDialog;

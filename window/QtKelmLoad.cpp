@@ -15,13 +15,14 @@
 #include <new>
 #include <utility>
 
-#include "window/ColumnNameModel.h"
-#include "table/ColumnStats.h"
+#include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
-#include "window/LoadRunner.h"
 #include "io/MmcifReader.h"
-#include "io/TableReader.h"
+#include "io/PdbReader.h"
 #include "io/Trace.h"
+#include "table/ColumnStats.h"
+#include "window/ColumnNameModel.h"
+#include "window/LoadRunner.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "io/DelimitedReader.h"
 #include "io/MmcifReader.h"
-#include "io/TableReader.h"
+#include "io/PdbReader.h"
 #include "tests/common/TestHelpers.h"
 
 Q_DECLARE_METATYPE(TableReadError)

@@ -1,85 +1,16 @@
-#include "io/TableReader.h"
+#include "io/DelimitedReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
+#include "io/LineCursor.h"
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
 #include "io/Trace.h"
 
 namespace {
-
-constexpr int kPdbColumns = 5;
-
-// Where the five values stand in an atom record, as byte offsets [first, last) from the
-// line start: serial number (columns 7-11), residue sequence number (23-26) and the x, y,
-// z coordinates (31-38, 39-46, 47-54).
-struct RecordColumns
-{
-    ptrdiff_t first;
-    ptrdiff_t last;
-};
-constexpr RecordColumns kPdbRecordColumns[kPdbColumns]
-    = { { 6, 11 }, { 22, 26 }, { 30, 38 }, { 38, 46 }, { 46, 54 } };
-// A record at least this long holds all five; a shorter one is split at spaces.
-constexpr ptrdiff_t kPdbRecordLength = 54;
-// Fields of a space-separated record that fill the five columns: serial number, residue
-// sequence number and the x, y, z coordinates of a record with chain identifier.
-constexpr int kPdbFields[kPdbColumns] = { 1, 5, 6, 7, 8 };
-
-// One line without its line end. length counts the line end too, as the rule that skips
-// lines of at most one character counts it.
-struct Line
-{
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    size_t length = 0;
-};
-
-class LineCursor
-{
-public:
-    LineCursor(const char* begin, const char* end)
-        : m_pos(begin)
-        , m_end(end)
-    { }
-
-    bool atEnd() const { return m_pos >= m_end; }
-    const char* pos() const { return m_pos; }
-
-    // Text mode: a line ends at "\n", and a "\r" right before it is dropped.
-    Line next()
-    {
-        Line line;
-        line.begin = m_pos;
-        const auto* newline = static_cast<const char*>(std::memchr(m_pos, '\n', size_t(m_end - m_pos)));
-        if (newline) {
-            line.end = newline;
-            if (line.end > line.begin && line.end[-1] == '\r')
-                --line.end;
-            line.length = size_t(line.end - line.begin) + 1;
-            m_pos = newline + 1;
-        } else {
-            line.end = m_end;
-            line.length = size_t(line.end - line.begin);
-            m_pos = m_end;
-        }
-        return line;
-    }
-
-private:
-    const char* m_pos;
-    const char* m_end;
-};
-
-inline const char* findSeparator(const char* begin, const char* end, char separator)
-{
-    const auto* stop = static_cast<const char*>(std::memchr(begin, separator, size_t(end - begin)));
-    return stop ? stop : end;
-}
 
 // Text mode: a line ends at "\n", and a "\r" right before it belongs to the line end.
 inline bool atLineEnd(const char* p, const char* end)
@@ -126,34 +57,6 @@ inline const char* fieldEnd(const char* p, const char* end, char separator, cons
     return stop;
 }
 
-// Walks the fields of a line: the non-empty pieces between separators.
-class FieldCursor
-{
-public:
-    FieldCursor(const Line& line, char separator)
-        : m_pos(line.begin)
-        , m_end(line.end)
-        , m_separator(separator)
-    { }
-
-    bool next(const char*& begin, const char*& end)
-    {
-        while (m_pos < m_end && *m_pos == m_separator)
-            ++m_pos;
-        if (m_pos == m_end)
-            return false;
-        begin = m_pos;
-        m_pos = findSeparator(m_pos, m_end, m_separator);
-        end = m_pos;
-        return true;
-    }
-
-private:
-    const char* m_pos;
-    const char* m_end;
-    char m_separator;
-};
-
 size_t countFields(const Line& line, char separator)
 {
     FieldCursor fields(line, separator);
@@ -174,13 +77,6 @@ char chooseSeparator(const Line& line)
             return candidate;
     }
     return 0;
-}
-
-std::string numberText(size_t number)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
 }
 
 TableReadResult failure(TableReadError error, int64_t line = 0)
@@ -356,81 +252,12 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
     return result;
 }
 
-TableReadResult readPdb(const char* begin, const char* end, ReadProgress* progress)
-{
-    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
-    TableReadResult result;
-    result.separator = ' ';
-    result.colCount = kPdbColumns;
-    result.data.resize(kPdbColumns);
-
-    LineCursor lines(skipByteOrderMark(begin, end), end);
-    while (reports.readOn(lines.pos())) {
-        const Line line = lines.next();
-        if (line.end - line.begin < 4 || std::memcmp(line.begin, "ATOM", 4) != 0)
-            continue;
-
-        // Fields the record lacks stay 0, like fields that are no number.
-        float values[kPdbColumns] = {};
-        if (line.end - line.begin >= kPdbRecordLength) {
-            for (int c = 0; c < kPdbColumns; ++c) {
-                const RecordColumns& at = kPdbRecordColumns[c];
-                parseFloatField(line.begin + at.first, line.begin + at.last, values[c]);
-            }
-        } else {
-            FieldCursor fields(line, ' ');
-            const char* b;
-            const char* e;
-            int field = 0;
-            int next = 0;
-            while (next < kPdbColumns && fields.next(b, e)) {
-                if (field == kPdbFields[next]) {
-                    parseFloatField(b, e, values[next]);
-                    ++next;
-                }
-                ++field;
-            }
-        }
-        for (int c = 0; c < kPdbColumns; ++c)
-            result.data[size_t(c)].push_back(values[c]);
-    }
-    if (reports.stopped())
-        return failure(TableReadError::Cancelled);
-
-    const size_t rows = result.data[0].size();
-    if (rows == 0)
-        return failure(TableReadError::NoAtoms);
-    if (rows > size_t(INT_MAX))
-        return failure(TableReadError::TooLarge);
-    result.rowCount = int(rows);
-    fillNumberNames(result.colNames, kPdbColumns);
-    fillNumberNames(result.rowNames, rows);
-    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
-    return result;
-}
-
 } // namespace
-
-void fillNumberNames(std::vector<std::string>& names, size_t count)
-{
-    names.reserve(names.size() + count);
-    for (size_t i = 1; i <= count; ++i)
-        names.push_back(numberText(i));
-}
 
 TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
         return readDelimited(begin, end, progress);
-    } catch (...) {
-        return failure(TableReadError::TooLarge);
-    }
-}
-
-TableReadResult readPdbAtoms(const char* begin, const char* end, ReadProgress* progress) noexcept
-{
-    try {
-        return readPdb(begin, end, progress);
     } catch (...) {
         return failure(TableReadError::TooLarge);
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+// The reader of delimited text tables, the format of every data file that is no PDB or mmCIF
+// file. It works on the bytes of a whole file and knows nothing of widgets.
+
+#include "io/TableReadResult.h"
+
+class ReadProgress;
+
+// Reads a delimited text table from the bytes [begin, end), a byte-order mark at their
+// start skipped. Lines end at "\n"; a "\r" right before it is dropped, as a file read in text mode drops
+// it. The separator is the first of tab, space, ";" and "," found in line 1; runs of it
+// count as one and it makes no field at either end of a line. A file is labelled when
+// line 2 has more fields than line 1: line 1 then holds the column labels and every data
+// line begins with the row name. From line 3 on, lines of at most one character (line
+// end included) are skipped. Values convert as parseFloatField() converts them.
+// On success the result holds colCount columns of rowCount >= 2 values, the labels
+// ("1", "2", ... when unlabelled) and the row names ("1", "2", ... when unlabelled).
+// On failure only error and line are meaningful. Trace lines go to KTRACE. Allocates
+// only what the result holds; never throws.
+// With progress, the bytes consumed are reported to it as the Table stage, and the read ends
+// with Cancelled when it is cancelled.
+TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept;
+inline TableReadResult readDelimitedTable(const char* begin, const char* end) noexcept
+{
+    return readDelimitedTable(begin, end, nullptr);
+}

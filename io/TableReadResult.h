@@ -1,0 +1,54 @@
+#pragma once
+
+// What a read of a data file gives: a table of float columns, or the reason why there is
+// none. The readers (DelimitedReader.h, PdbReader.h, MmcifReader.h) fill it from the bytes of
+// a whole file; DataFile.h reads a file by its name; ReadError.h words a failure.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Why a read failed, in the order in which the delimited reader checks.
+enum class TableReadError
+{
+    None,
+    EmptyFile, // no byte at all
+    NoFields, // line 1 has no field
+    NotANumber, // a value field does not convert; line says where
+    VaryingColumns, // a data line has a different number of fields; line says which
+    TooFewRows, // fewer than two data rows
+    NoAtoms, // PDB or mmCIF file without any atom record
+    TooLarge, // more rows or columns than an int counts, or out of memory
+    BadSyntax, // an mmCIF file that its grammar does not accept
+    BadCompression, // a compressed file whose stream is corrupt or cut short
+    ReadFailed, // the file's bytes could not be read
+    Cancelled, // the read was asked to stop (ReadProgress::cancel)
+};
+
+// Where the text of a file begins: after a UTF-8 byte-order mark (EF BB BF), which some
+// programs write at the start of plain text, or at begin when there is none.
+inline const char* skipByteOrderMark(const char* begin, const char* end) noexcept
+{
+    if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
+        return begin + 3;
+    return begin;
+}
+
+struct TableReadResult
+{
+    TableReadError error = TableReadError::None;
+    int line = 0; // line of the error, counting from 1 (NotANumber, VaryingColumns)
+    int colCount = 0;
+    int rowCount = 0;
+    std::vector<std::vector<float>> data; // column-major: data[c][r]
+    std::vector<std::string> colNames; // Latin-1 bytes as read
+    std::vector<std::string> rowNames;
+    char separator = 0; // 0 when line 1 holds none of tab, space, ";" and ","
+    bool labelled = false;
+
+    bool ok() const { return error == TableReadError::None; }
+};
+
+// Appends the names "1", "2", ... up to count (decimal), as unlabelled columns and rows get.
+// Throws std::bad_alloc when memory runs out.
+void fillNumberNames(std::vector<std::string>& names, size_t count);
