@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "io/LineCursor.h"
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
+#include "io/ReadEnd.h"
 #include "io/Trace.h"
 
 namespace {
@@ -79,14 +81,6 @@ char chooseSeparator(const Line& line)
     return 0;
 }
 
-TableReadResult failure(TableReadError error, int64_t line = 0)
-{
-    TableReadResult result;
-    result.error = error;
-    result.line = int(std::min<int64_t>(line, INT_MAX));
-    return result;
-}
-
 // Rows still to come, for reserving the columns: the bytes left over the length of line 2,
 // but never more than the bytes left can hold (each field needs a character and a separator).
 size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
@@ -101,7 +95,7 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
     ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
     begin = skipByteOrderMark(begin, end);
     if (begin == end)
-        return failure(TableReadError::EmptyFile);
+        return failedRead(TableReadError::EmptyFile);
 
     const bool trace = lcKestrovTrace().isDebugEnabled();
     LineCursor lines(begin, end);
@@ -114,9 +108,9 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
 
     const size_t fields1 = countFields(line1, splitter);
     if (fields1 < 1)
-        return failure(TableReadError::NoFields, 1);
+        return failedRead(TableReadError::NoFields, 1);
     if (fields1 > size_t(INT_MAX) - 1)
-        return failure(TableReadError::TooLarge, 1);
+        return failedRead(TableReadError::TooLarge, 1);
 
     const bool hasLine2 = !lines.atEnd();
     const Line line2 = hasLine2 ? lines.next() : Line {};
@@ -156,7 +150,7 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
         for (size_t c = 0; c < colCount; ++c) {
             row.next(b, e);
             if (!parseFloatField(b, e, value))
-                return failure(TableReadError::NotANumber, 2);
+                return failedRead(TableReadError::NotANumber, 2);
             result.data[c].push_back(value);
         }
     } else {
@@ -164,22 +158,21 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
         for (size_t c = 0; c < colCount; ++c) {
             row1.next(b, e);
             if (!parseFloatField(b, e, value))
-                return failure(TableReadError::NotANumber, 1);
+                return failedRead(TableReadError::NotANumber, 1);
             result.data[c].push_back(value);
         }
-        fillNumberNames(result.colNames, colCount);
 
         // A file of one line has one row; a second line with fewer fields than the first
         // has a wrong number of columns. Either way no field past the line's own is read.
         if (!hasLine2)
-            return failure(TableReadError::TooFewRows);
+            return failedRead(TableReadError::TooFewRows);
         if (fields2 < colCount)
-            return failure(TableReadError::VaryingColumns, 2);
+            return failedRead(TableReadError::VaryingColumns, 2);
         FieldCursor row2(line2, splitter);
         for (size_t c = 0; c < colCount; ++c) {
             row2.next(b, e);
             if (!parseFloatField(b, e, value))
-                return failure(TableReadError::NotANumber, 2);
+                return failedRead(TableReadError::NotANumber, 2);
             result.data[c].push_back(value);
         }
     }
@@ -207,7 +200,7 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
                 break;
             }
             if (field == fieldsPerRow)
-                return failure(TableReadError::VaryingColumns, lineNumber);
+                return failedRead(TableReadError::VaryingColumns, lineNumber);
             if (field >= nameOffset && converted) {
                 const char* stop = parsePlainFloat(p, end, value);
                 if (stop && (atLineEnd(stop, end) || *stop == splitter)) {
@@ -233,23 +226,14 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
             ++field;
         }
         if (field != fieldsPerRow)
-            return failure(TableReadError::VaryingColumns, lineNumber);
+            return failedRead(TableReadError::VaryingColumns, lineNumber);
         if (!converted)
-            return failure(TableReadError::NotANumber, lineNumber);
+            return failedRead(TableReadError::NotANumber, lineNumber);
     }
     if (reports.stopped())
-        return failure(TableReadError::Cancelled);
+        return failedRead(TableReadError::Cancelled);
 
-    const size_t rows = result.data[0].size();
-    if (rows > size_t(INT_MAX))
-        return failure(TableReadError::TooLarge);
-    result.rowCount = int(rows);
-    if (!result.labelled)
-        fillNumberNames(result.rowNames, rows);
-    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
-    if (rows < 2)
-        return failure(TableReadError::TooFewRows);
-    return result;
+    return finishRead(std::move(result), kTableRows);
 }
 
 } // namespace
@@ -259,6 +243,6 @@ TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgr
     try {
         return readDelimited(begin, end, progress);
     } catch (...) {
-        return failure(TableReadError::TooLarge);
+        return failedRead(TableReadError::TooLarge);
     }
 }

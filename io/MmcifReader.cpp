@@ -1,15 +1,16 @@
 #include "io/MmcifReader.h"
 
 #include <array>
-#include <climits>
 #include <cstring>
 #include <gemmi/cif.hpp>
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
+#include "io/ReadEnd.h"
 #include "io/Trace.h"
 
 // gemmi's grammar parses the file; the actions below take only the atom sites from it, as
@@ -293,13 +294,6 @@ template<> struct Action<cif::rules::loop>
     }
 };
 
-TableReadResult failure(TableReadError error)
-{
-    TableReadResult result;
-    result.error = error;
-    return result;
-}
-
 // Rows to reserve: an atom site line of the archive holds some 80 to 100 bytes.
 constexpr size_t kTypicalSiteBytes = 80;
 
@@ -307,9 +301,10 @@ TableReadResult readMmcif(const char* begin, const char* end, ReadProgress* prog
 {
     ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
     if (reports.stopped())
-        return failure(TableReadError::Cancelled);
+        return failedRead(TableReadError::Cancelled);
     begin = skipByteOrderMark(begin, end);
     State state(reports);
+    state.result.colCount = kColumns;
     state.result.data.resize(kColumns);
     for (auto& column : state.result.data)
         column.reserve(size_t(end - begin) / kTypicalSiteBytes);
@@ -319,27 +314,16 @@ TableReadResult readMmcif(const char* begin, const char* end, ReadProgress* prog
     try {
         // Without a data block (no byte but white space and comments) there is no atom.
         if (!pegtl::parse<cif::rules::file, Action, cif::Errors>(in, state))
-            return failure(TableReadError::NoAtoms);
+            return failedRead(TableReadError::NoAtoms);
     } catch (const pegtl::parse_error& error) {
         KTRACE << "mmCIF: " << error.what();
-        return failure(TableReadError::BadSyntax);
+        return failedRead(TableReadError::BadSyntax);
     } catch (const ReadStopped&) {
-        return failure(TableReadError::Cancelled);
+        return failedRead(TableReadError::Cancelled);
     }
     state.endPairTable();
 
-    TableReadResult& result = state.result;
-    const size_t rows = result.data[0].size();
-    if (rows == 0)
-        return failure(TableReadError::NoAtoms);
-    if (rows > size_t(INT_MAX))
-        return failure(TableReadError::TooLarge);
-    result.colCount = kColumns;
-    result.rowCount = int(rows);
-    fillNumberNames(result.colNames, kColumns);
-    fillNumberNames(result.rowNames, rows);
-    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
-    return std::move(result);
+    return finishRead(std::move(state.result), kAtomRows);
 }
 
 } // namespace
@@ -350,6 +334,6 @@ TableReadResult readMmcifAtoms(const char* begin, const char* end, ReadProgress*
         return readMmcif(begin, end, progress);
     } catch (...) {
         // std::bad_alloc; the grammar's own errors are caught above.
-        return failure(TableReadError::TooLarge);
+        return failedRead(TableReadError::TooLarge);
     }
 }

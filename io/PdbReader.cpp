@@ -1,15 +1,13 @@
 #include "io/PdbReader.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "io/LineCursor.h"
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
-#include "io/Trace.h"
+#include "io/ReadEnd.h"
 
 namespace {
 
@@ -30,14 +28,6 @@ constexpr ptrdiff_t kPdbRecordLength = 54;
 // Fields of a space-separated record that fill the five columns: serial number, residue
 // sequence number and the x, y, z coordinates of a record with chain identifier.
 constexpr int kPdbFields[kPdbColumns] = { 1, 5, 6, 7, 8 };
-
-TableReadResult failure(TableReadError error, int64_t line = 0)
-{
-    TableReadResult result;
-    result.error = error;
-    result.line = int(std::min<int64_t>(line, INT_MAX));
-    return result;
-}
 
 TableReadResult readPdb(const char* begin, const char* end, ReadProgress* progress)
 {
@@ -78,18 +68,9 @@ TableReadResult readPdb(const char* begin, const char* end, ReadProgress* progre
             result.data[size_t(c)].push_back(values[c]);
     }
     if (reports.stopped())
-        return failure(TableReadError::Cancelled);
+        return failedRead(TableReadError::Cancelled);
 
-    const size_t rows = result.data[0].size();
-    if (rows == 0)
-        return failure(TableReadError::NoAtoms);
-    if (rows > size_t(INT_MAX))
-        return failure(TableReadError::TooLarge);
-    result.rowCount = int(rows);
-    fillNumberNames(result.colNames, kPdbColumns);
-    fillNumberNames(result.rowNames, rows);
-    KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
-    return result;
+    return finishRead(std::move(result), kAtomRows);
 }
 
 } // namespace
@@ -99,6 +80,6 @@ TableReadResult readPdbAtoms(const char* begin, const char* end, ReadProgress* p
     try {
         return readPdb(begin, end, progress);
     } catch (...) {
-        return failure(TableReadError::TooLarge);
+        return failedRead(TableReadError::TooLarge);
     }
 }
