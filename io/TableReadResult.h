@@ -21,6 +21,7 @@ enum class TableReadError
     TooLarge, // more rows or columns than an int counts, or out of memory
     BadSyntax, // an mmCIF file that its grammar does not accept
     BadCompression, // a compressed file whose stream is corrupt or cut short
+    CannotOpen, // the named file cannot be opened, or is no regular file
     ReadFailed, // the file's bytes could not be read
     Cancelled, // the read was asked to stop (ReadProgress::cancel)
 };

@@ -72,6 +72,10 @@ void warnReadError(QWidget* parent, const TableReadResult& result)
         warn(parent, QStringLiteral("Komprimierte Datei beschädigt oder unvollständig"),
             QStringLiteral("Komprimierte Datei beschädigt oder unvollständig!"));
         break;
+    case TableReadError::CannotOpen:
+        warn(parent, QStringLiteral("Fehler beim Öffnen der Datei"),
+            QStringLiteral("Fehler beim Öffnen der Datei!"));
+        break;
     case TableReadError::ReadFailed:
         warn(parent, QStringLiteral("Fehler beim Lesen der Datei"),
             QStringLiteral("Fehler beim Lesen der Datei!"));
