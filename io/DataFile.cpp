@@ -1,0 +1,80 @@
+#include "io/DataFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "io/DelimitedReader.h"
+#include "io/FileBytes.h"
+#include "io/MmcifReader.h"
+#include "io/PdbReader.h"
+#include "io/ReadEnd.h"
+
+namespace {
+
+using Reader = TableReadResult (*)(const char*, const char*, ReadProgress*) noexcept;
+
+Reader readerOf(DataFormat format)
+{
+    switch (format) {
+    case DataFormat::Pdb:
+        return readPdbAtoms;
+    case DataFormat::Mmcif:
+        return readMmcifAtoms;
+    case DataFormat::Table:
+        return readDelimitedTable;
+    }
+    return readDelimitedTable;
+}
+
+} // namespace
+
+DataFormat dataFormatOf(QStringView fileName)
+{
+    if (isCompressedName(fileName))
+        fileName.chop(3);
+    if (fileName.endsWith(u".pdb", Qt::CaseInsensitive))
+        return DataFormat::Pdb;
+    if (fileName.endsWith(u".cif", Qt::CaseInsensitive) || fileName.endsWith(u".mmcif", Qt::CaseInsensitive))
+        return DataFormat::Mmcif;
+    return DataFormat::Table;
+}
+
+bool isCompressedName(QStringView fileName)
+{
+    return fileName.endsWith(u".gz", Qt::CaseInsensitive);
+}
+
+bool openDataFile(QFile& file)
+{
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    if (file.isSequential()) {
+        file.close();
+        return false;
+    }
+    return true;
+}
+
+TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept
+{
+    FileBytes bytes;
+    TableReadError error = bytes.load(file, progress);
+    if (error == TableReadError::None && isCompressedName(file.fileName()))
+        error = bytes.decompress(progress);
+    if (error != TableReadError::None)
+        return failedRead(error);
+    return readerOf(dataFormatOf(file.fileName()))(bytes.begin(), bytes.end(), progress);
+}
+
+TableReadResult readDataFile(const QString& fileName) noexcept
+{
+    // Only the QFile itself can run out of memory here.
+    try {
+        QFile file(fileName);
+        if (!openDataFile(file))
+            return failedRead(TableReadError::CannotOpen);
+        return readDataFile(file, nullptr);
+    } catch (...) {
+        return failedRead(TableReadError::TooLarge);
+    }
+}

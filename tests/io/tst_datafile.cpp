@@ -1,0 +1,305 @@
+// Reading a data file by its name: the reader and the decompression that the name asks for,
+// the refusal of everything but a regular file, and the whole read from the name to the table.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/DataFile.h"
+#include "io/ReadProgress.h"
+#include "tests/common/TestHelpers.h"
+
+Q_DECLARE_METATYPE(TableReadError)
+Q_DECLARE_METATYPE(DataFormat)
+Q_DECLARE_METATYPE(ReadProgress::Stage)
+
+namespace {
+
+using testhelpers::dataFile;
+using Columns = QList<QList<float>>;
+using Stages = QList<ReadProgress::Stage>;
+
+QStringList texts(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    return list;
+}
+
+Columns columns(const TableReadResult& result)
+{
+    Columns list;
+    for (const std::vector<float>& column : result.data)
+        list.append(QList<float>(column.begin(), column.end()));
+    return list;
+}
+
+// openDataFile() on a thread of its own. A check that let a named pipe through would wait in
+// open() for a writer; it gets one after a while, and the answer is then empty, so that the
+// test fails instead of hanging.
+std::optional<bool> openWithinSeconds(QFile& file)
+{
+    auto opened = std::async(std::launch::async, [&file] { return openDataFile(file); });
+    if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return opened.get();
+    const int writer = ::open(QFile::encodeName(file.fileName()).constData(), O_WRONLY);
+    opened.wait();
+    if (writer >= 0)
+        ::close(writer);
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void formatByName_data();
+    void formatByName();
+    void opensOnlyRegularFiles_data();
+    void opensOnlyRegularFiles();
+    void readsTheTable_data();
+    void readsTheTable();
+    void readerFollowsTheName_data();
+    void readerFollowsTheName();
+    void failures_data();
+    void failures();
+    void reportsEveryStage_data();
+    void reportsEveryStage();
+    void cancelledRead();
+
+private:
+    QString place(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+void TestDataFile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestDataFile::place(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    if (!testhelpers::writeFile(path, bytes))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestDataFile::formatByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<DataFormat>("format");
+    QTest::addColumn<bool>("compressed");
+
+    using F = DataFormat;
+    QTest::newRow("table") << "data/weather.txt" << F::Table << false;
+    QTest::newRow("no extension") << "table" << F::Table << false;
+    QTest::newRow("pdb") << "1abc.pdb" << F::Pdb << false;
+    QTest::newRow("PDB") << "1ABC.PDB" << F::Pdb << false;
+    QTest::newRow("cif") << "1abc.cif" << F::Mmcif << false;
+    QTest::newRow("mmCIF") << "1abc.mmCIF" << F::Mmcif << false;
+    QTest::newRow("pdb.gz") << "1abc.pdb.gz" << F::Pdb << true;
+    QTest::newRow("PDB.GZ") << "1abc.PDB.GZ" << F::Pdb << true;
+    QTest::newRow("cif.Gz") << "1abc.cif.Gz" << F::Mmcif << true;
+    QTest::newRow("txt.gz") << "table.txt.gz" << F::Table << true;
+    QTest::newRow("only .gz") << "table.gz" << F::Table << true;
+    QTest::newRow("one .gz taken off") << "1abc.pdb.gz.gz" << F::Table << true;
+    QTest::newRow("pdb inside the name") << "1abc.pdb.txt" << F::Table << false;
+    QTest::newRow("gz inside the name") << "1abc.gz.pdb" << F::Pdb << false;
+    QTest::newRow("cif without dot") << "mmcif" << F::Table << false;
+}
+
+void TestDataFile::formatByName()
+{
+    QFETCH(QString, name);
+    QFETCH(DataFormat, format);
+    QFETCH(bool, compressed);
+    QCOMPARE(dataFormatOf(name), format);
+    QCOMPARE(isCompressedName(name), compressed);
+}
+
+void TestDataFile::opensOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("opens");
+
+    const QString plain = place(QStringLiteral("plain.txt"), "1 2\n3 4\n");
+    const QString link = m_dir.filePath(QStringLiteral("link.txt"));
+    const QString directory = m_dir.filePath(QStringLiteral("folder.txt"));
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.txt"));
+    if (!QFile::link(plain, link) || !QDir().mkdir(directory)
+        || ::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+        qFatal("cannot make the files to open");
+
+    QTest::newRow("regular file") << plain << true;
+    QTest::newRow("link to a regular file") << link << true;
+    QTest::newRow("directory") << directory << false;
+    QTest::newRow("named pipe") << pipe << false;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << false;
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.txt")) << false;
+}
+
+void TestDataFile::opensOnlyRegularFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, opens);
+    QFile file(path);
+    const std::optional<bool> opened = openWithinSeconds(file);
+    QVERIFY2(opened.has_value(), "waited in open()");
+    QCOMPARE(*opened, opens);
+    QCOMPARE(file.isOpen(), opens);
+    if (opens)
+        QCOMPARE(file.openMode(), QIODevice::ReadOnly | QIODevice::Text);
+}
+
+void TestDataFile::readsTheTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("rowNames");
+    QTest::addColumn<Columns>("values");
+
+    const QStringList labels { "Height", "Weight", "L\u00e4nge" };
+    const QStringList names { "anna", "bert", "c\u00e4cilie" };
+    const Columns table { { 1.62f, 1.80f, 1.75f }, { 55.5f, 80, 60.25f }, { 3, -150, 7 } };
+    const QStringList five { "1", "2", "3", "4", "5" };
+
+    QTest::newRow("table") << dataFile("labelled_tab.txt") << labels << names << table;
+    QTest::newRow("gzip table") << dataFile("labelled_tab.txt.gz") << labels << names << table;
+    QTest::newRow("PDB, upper-case name")
+        << dataFile("atoms_upper.PDB") << five << QStringList { "1", "2" }
+        << Columns { { 1, 2 }, { 1, 1 }, { 11.104f, 11.639f }, { 6.134f, 6.071f }, { -6.504f, -5.147f } };
+    QTest::newRow("gzip PDB") << dataFile("atoms_awkward.pdb.gz") << five
+                              << QStringList { "1", "2", "3", "4", "5", "6", "7" }
+                              << Columns { { 1, 2, 3, 4, 5, 6, 7 }, { 228, 9, 1, 1000, -7, 12, 5 },
+                                     { 12.345f, 1.5f, 26.266f, 3, -12.345f, 0, 1.5f },
+                                     { -3.21f, 2.25f, 25.413f, 4, -100.234f, 8, 2.5f },
+                                     { 7, -0.5f, 2.842f, 5, -200.567f, 9, 3.5f } };
+}
+
+void TestDataFile::readsTheTable()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, rowNames);
+    QFETCH(Columns, values);
+    const TableReadResult result = readDataFile(path);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, labels.size());
+    QCOMPARE(result.rowCount, rowNames.size());
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(columns(result), values);
+}
+
+void TestDataFile::readerFollowsTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<TableReadError>("error");
+
+    // The same atom records under each name: the PDB reader takes them, the mmCIF reader
+    // finds no CIF, the table reader a label where a number belongs, and a name that says
+    // gzip bytes that are none.
+    using E = TableReadError;
+    QTest::newRow("pdb") << "atoms.pdb" << false << E::None;
+    QTest::newRow("PDB.GZ") << "atoms.PDB.GZ" << true << E::None;
+    QTest::newRow("cif") << "atoms.cif" << false << E::BadSyntax;
+    QTest::newRow("mmCIF.gz") << "atoms.mmCIF.gz" << true << E::BadSyntax;
+    QTest::newRow("txt") << "atoms.txt" << false << E::NotANumber;
+    QTest::newRow("gz") << "atoms.gz" << true << E::NotANumber;
+    QTest::newRow("pdb.gz, not compressed") << "plain.pdb.gz" << false << E::BadCompression;
+}
+
+void TestDataFile::readerFollowsTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, gzip);
+    QFETCH(TableReadError, error);
+    const QByteArray records = testhelpers::readFile(dataFile("atoms_upper.PDB"));
+    QVERIFY(!records.isEmpty());
+    const TableReadResult result = readDataFile(place(name, gzip ? testhelpers::gzipped(records) : records));
+    QCOMPARE(result.error, error);
+    if (result.ok())
+        QCOMPARE(result.rowCount, 2);
+}
+
+void TestDataFile::failures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<TableReadError>("error");
+
+    using E = TableReadError;
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.txt")) << E::CannotOpen;
+    QTest::newRow("directory") << m_dir.path() << E::CannotOpen;
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << E::CannotOpen;
+    QTest::newRow("empty") << place(QStringLiteral("empty.txt"), QByteArray()) << E::EmptyFile;
+    QTest::newRow("truncated gzip") << dataFile("truncated.txt.gz") << E::BadCompression;
+}
+
+void TestDataFile::failures()
+{
+    QFETCH(QString, path);
+    QFETCH(TableReadError, error);
+    const TableReadResult result = readDataFile(path);
+    QCOMPARE(result.error, error);
+    QVERIFY(result.data.empty());
+}
+
+void TestDataFile::reportsEveryStage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Stages>("stages");
+
+    using S = ReadProgress::Stage;
+    QTest::newRow("table") << dataFile("labelled_tab.txt") << Stages { S::File, S::Table };
+    QTest::newRow("gzip table") << dataFile("labelled_tab.txt.gz")
+                                << Stages { S::File, S::Decompression, S::Table };
+}
+
+// The window's read: an open file and its progress, which sees each stage in turn and last the
+// table's bytes, decompressed.
+void TestDataFile::reportsEveryStage()
+{
+    QFETCH(QString, path);
+    QFETCH(Stages, stages);
+    QFile file(path);
+    QVERIFY(openDataFile(file));
+    ReadProgress progress;
+    Stages seen;
+    ReadProgress::setReportHook([&] {
+        if (seen.isEmpty() || seen.last() != progress.stage())
+            seen.append(progress.stage());
+    });
+    const TableReadResult result = readDataFile(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(seen, stages);
+    QCOMPARE(progress.total(), size_t(testhelpers::readFile(dataFile("labelled_tab.txt")).size()));
+}
+
+void TestDataFile::cancelledRead()
+{
+    QFile file(dataFile("labelled_tab.txt"));
+    QVERIFY(openDataFile(file));
+    ReadProgress progress;
+    progress.cancel();
+    const TableReadResult result = readDataFile(file, &progress);
+    QCOMPARE(result.error, TableReadError::Cancelled);
+    QVERIFY(result.data.empty());
+}
+
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"
