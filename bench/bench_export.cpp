@@ -32,11 +32,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "bench/ProcessRace.h"
 #include "dialogs/ExportWidget.h"
 #include "plot/DrawWidget.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ Figures run(int rows)
         w.forceCheckBox->setChecked(true);
 
     f.load = measure([&] { w.loadFile(table); });
-    if (!w.dataLoaded || w.rowCount != rows) {
+    if (!w.dataLoaded() || w.table().rowCount() != rows) {
         std::fprintf(stderr, "load failed\n");
         return f;
     }
@@ -113,10 +113,10 @@ Figures run(int rows)
     });
     // One more rebuild and frame on their own, to show what each choice above costs.
     f.scene = measure([&] { w.buildScene(); });
-    f.calc = measure([&] { w.drawWidget->calc(); });
-    f.elements = w.drawWidget->elementCount;
+    f.calc = measure([&] { w.drawWidget()->calc(); });
+    f.elements = w.drawWidget()->elementCount();
 
-    ExportWidget& dialog = *w.exportWidget;
+    ExportWidget& dialog = *w.exportWidget();
     w.exportButton->click();
     dialog.wSpinBox->setValue(kWidth);
     dialog.hSpinBox->setValue(kHeight);
@@ -153,7 +153,7 @@ void vectorRun(int rows)
     w.show();
     QApplication::processEvents();
     w.loadFile(table);
-    if (!w.dataLoaded) {
+    if (!w.dataLoaded()) {
         std::fprintf(stderr, "load failed\n");
         return;
     }
@@ -162,9 +162,9 @@ void vectorRun(int rows)
     choose(w.zComboBox, 3);
     choose(w.cComboBox, 4);
     choose(w.sComboBox, 5);
-    const std::size_t faces = w.drawWidget->frame().symbolItems();
+    const std::size_t faces = w.drawWidget()->frame().symbolItems();
 
-    ExportWidget& dialog = *w.exportWidget;
+    ExportWidget& dialog = *w.exportWidget();
     for (const char* format : { "svg", "pdf" }) {
         const QString file = QDir::temp().filePath(
             QStringLiteral("kestrov_bench_export_%1.%2").arg(rows).arg(QLatin1String(format)));

@@ -84,7 +84,7 @@ Prepared prepare(const DrawWidget& w)
     const SceneFrame& frame = w.frame();
     const float hw = float(kWidth / 2);
     const float hh = float(kHeight / 2);
-    const float s = w.scale;
+    const float s = w.scale();
     for (std::size_t i = 0; i < frame.itemCount(); ++i) {
         const std::uint32_t ref = frame.item(i);
         if (SceneFrame::isElement(ref))
@@ -140,7 +140,7 @@ FramePaintOptions screenOptions(const DrawWidget& w, bool fill)
     FramePaintOptions options;
     options.halfWidth = kWidth / 2;
     options.halfHeight = kHeight / 2;
-    options.scale = w.scale;
+    options.scale = w.scale();
     options.fill = fill;
     return options;
 }
@@ -277,7 +277,7 @@ void runAnnotations(DrawWidget& w, int rows, int runs)
     image.fill(Qt::black);
     const double legendMs = medianOf(runs, [&] {
         QPainter painter(&image);
-        paintLegend(painter, legend, w.legendGeometry(image.size(), w.scale, false));
+        paintLegend(painter, legend, w.legendGeometry(image.size(), w.scale(), false));
     });
     std::printf("titles and legends, %d rows: frame (calc + paint event) %.2f ms without, %.2f ms with"
                 " (+%.2f ms); placing %d labels %.3f ms, drawing the legends %.3f ms\n\n",
@@ -295,7 +295,7 @@ int main(int argc, char** argv)
     w->show();
     QCoreApplication::processEvents();
     std::printf("plot %d x %d, scale %.3f, %d cores in the worker team, medians of several runs\n\n", kWidth,
-        kHeight, double(w->scale), WorkerTeam::shared().members());
+        kHeight, double(w->scale()), WorkerTeam::shared().members());
 
     const QStringList only = QCoreApplication::arguments().mid(1);
     const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QString(name)); };

@@ -17,8 +17,8 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     std::printf(
         "peak resident after the load:    %8ld KiB  (%ld KiB above the empty window; target < 204800)\n",
         bench::peakRssKiB(), bench::peakRssKiB() - emptyKiB);
-    if (!window.dataLoaded || window.xComboBox->count() != columns + 1
+    if (!window.dataLoaded() || window.xComboBox->count() != columns + 1
         || window.rComboBox->count() != columns) {
         std::fprintf(stderr, "the table did not load as expected\n");
         return 1;

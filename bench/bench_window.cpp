@@ -25,9 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "window/QtKelm.h"
 #include "bench/BenchUtil.h"
 #include "plot/DrawWidget.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -119,10 +119,10 @@ int main(int argc, char** argv)
 
     QtKelm w;
     w.show();
-    w.drawWidget->setFixedSize(1000, 800);
+    w.drawWidget()->setFixedSize(1000, 800);
     QApplication::processEvents();
     std::printf("%d rows x %d columns (%.1f MB), plot %d x %d\n\n", rows, kColumns,
-        double(QFile(table).size()) / 1e6, w.drawWidget->width(), w.drawWidget->height());
+        double(QFile(table).size()) / 1e6, w.drawWidget()->width(), w.drawWidget()->height());
 
     // One load and the five choices, each alone and with its repaint, as a user does them; the
     // peak memory then is the program's with the table loaded and all five columns chosen.
@@ -131,10 +131,10 @@ int main(int argc, char** argv)
     {
         bench::Stopwatch sw;
         w.loadFile(table);
-        w.drawWidget->repaint();
+        w.drawWidget()->repaint();
         std::printf("first load, file chosen to first frame painted: %8.1f ms\n", sw.ms());
     }
-    if (!w.dataLoaded || w.rowCount != rows) {
+    if (!w.dataLoaded() || w.table().rowCount() != rows) {
         std::fprintf(stderr, "load failed\n");
         return 1;
     }
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         choose(choosers[k], k + 1);
         const double choice = sw.ms();
         sw.restart();
-        w.drawWidget->repaint();
+        w.drawWidget()->repaint();
         std::printf("choice of %-5s  %8.1f ms   + repaint %8.1f ms\n", names[k], choice, sw.ms());
     }
     std::printf(
@@ -168,9 +168,9 @@ int main(int argc, char** argv)
         bares.push_back(sw.ms());
         sw.restart();
         w.loadFile(table);
-        w.drawWidget->repaint();
+        w.drawWidget()->repaint();
         loads.push_back(sw.ms());
-        if (!w.dataLoaded || w.rowCount != rows || bareRows != std::size_t(rows)) {
+        if (!w.dataLoaded() || w.table().rowCount() != rows || bareRows != std::size_t(rows)) {
             std::fprintf(stderr, "load failed\n");
             return 1;
         }
@@ -183,18 +183,18 @@ int main(int argc, char** argv)
     std::vector<double> threaded, direct;
     for (int run = 0; run < 3; ++run) {
         for (const bool shown : { true, false }) {
-            w.loadProgressShown = shown;
+            w.setLoadProgressShown(shown);
             bench::Stopwatch sw;
             w.loadFile(table);
-            w.drawWidget->repaint();
+            w.drawWidget()->repaint();
             (shown ? threaded : direct).push_back(sw.ms());
-            if (!w.dataLoaded || w.rowCount != rows) {
+            if (!w.dataLoaded() || w.table().rowCount() != rows) {
                 std::fprintf(stderr, "load failed\n");
                 return 1;
             }
         }
     }
-    w.loadProgressShown = true;
+    w.setLoadProgressShown(true);
     std::printf("load on a reading thread, file chosen to first frame painted: %8.1f ms\n", median(threaded));
     std::printf("load on the window's thread, the same:                        %8.1f ms   cost of the thread "
                 "%+.1f ms\n\n",
@@ -206,24 +206,24 @@ int main(int argc, char** argv)
     std::vector<double> filled;
     for (int run = 0; run < 5; ++run) {
         bench::Stopwatch sw;
-        w.drawWidget->repaint();
+        w.drawWidget()->repaint();
         filled.push_back(sw.ms());
     }
     std::vector<double> calcs;
     for (int run = 0; run < 5; ++run) {
         bench::Stopwatch sw;
-        w.drawWidget->calc();
+        w.drawWidget()->calc();
         calcs.push_back(sw.ms());
     }
     double moveMs = 0, paintMs = 0;
-    dragSteps(*w.drawWidget, 7, moveMs, paintMs);
+    dragSteps(*w.drawWidget(), 7, moveMs, paintMs);
     std::printf(
         "tetrahedra: %zu faces shown; calc %.1f ms; filled frame %.1f ms; drag step %.1f + %.1f = %.1f ms\n",
-        w.drawWidget->frame().symbolItems(), median(calcs), median(filled), moveMs, paintMs,
+        w.drawWidget()->frame().symbolItems(), median(calcs), median(filled), moveMs, paintMs,
         moveMs + paintMs);
     w.forceCheckBox->setChecked(true);
-    w.drawWidget->repaint();
-    dragSteps(*w.drawWidget, 7, moveMs, paintMs);
+    w.drawWidget()->repaint();
+    dragSteps(*w.drawWidget(), 7, moveMs, paintMs);
     std::printf("tiny symbols: drag step %.1f + %.1f = %.1f ms\n", moveMs, paintMs, moveMs + paintMs);
     std::printf("peak memory of the run: %ld MB\n", bench::peakRssKiB() / 1024);
     return 0;

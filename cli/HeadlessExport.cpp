@@ -1,173 +1,55 @@
 #include "cli/HeadlessExport.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QRegularExpression>
-#include <QSpinBox>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
+#include <new>
 #include <sys/stat.h>
 
+#include "io/DataFile.h"
+#include "io/ReadError.h"
+#include "plot/PictureExporter.h"
 #include "plot/PictureFormat.h"
-#include "window/QtKelm.h"
-#include "plot/DrawWidget.h"
+#include "scene/PlotScene.h"
+#include "scene/SceneBuilder.h"
+#include "scene/SceneView.h"
+#include "table/ColumnAssignment.h"
+#include "table/RangeFilter.h"
+#include "table/Table.h"
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-// A complaint about an unknown column lists at most this many of the table's columns.
-constexpr int kListedColumns = 12;
-
-// Answers every message box as soon as it shows and keeps its text: without a window there
-// is nobody to press OK, and a warning is what the user has to be told.
-class MessageCatcher : public QObject
-{
-public:
-    MessageCatcher() { qApp->installEventFilter(this); }
-    ~MessageCatcher() override { qApp->removeEventFilter(this); }
-
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-                texts.append(box->text());
-                // Answered from its own event loop, which starts once the box is shown.
-                QMetaObject::invokeMethod(
-                    box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-};
-
-// The load's warnings in English. A text the table does not know is passed on as it stands.
-QString explainLoadWarning(const QString& text)
-{
-    struct Known
-    {
-        const char* german;
-        const char* english;
-    };
-    static const Known known[] = {
-        { "Fehler beim Öffnen der Datei!", "the file cannot be opened (or is not a regular file)" },
-        { "Datei nicht vorhanden oder Datei ist leer!", "the file is empty" },
-        { "Keine Daten in der Datei Vorhanden!", "the file holds no data" },
-        { "String statt Zahl!", "a field that should hold a number holds text" },
-        { "Mindestens zwei Zeilen erforderlich !", "the table needs at least two rows of data" },
-        { "Keine Atome in der Datei gefunden!", "the file holds no atom records" },
-        { "Datei zu groß für den Speicher!", "the file is too large for the memory" },
-        { "Fehlerhafte mmCIF-Datei!", "the mmCIF file is malformed" },
-        { "Komprimierte Datei beschädigt oder unvollständig!",
-            "the compressed file is damaged or incomplete" },
-        { "Fehler beim Lesen der Datei!", "the file cannot be read" },
-    };
-    for (const Known& k : known) {
-        if (text == QString::fromUtf8(k.german))
-            return QString::fromUtf8(k.english);
-    }
-    static const QRegularExpression varying(
-        QStringLiteral("^Variierende Anzahl von Spalten\\s+in Zeile (\\d+)!$"));
-    const QRegularExpressionMatch m = varying.match(text);
-    if (m.hasMatch())
-        return QStringLiteral("line %1 has a different number of fields than the lines before")
-            .arg(m.captured(1));
-    QString flat = text.simplified();
-    return QStringLiteral("\"%1\"").arg(flat);
-}
+// The "Marks" spin boxes' value at start.
+constexpr int kDefaultMarks = 5;
+// The export dialog's quality at start; for PNG it means the fastest compression.
+constexpr int kQuality = 100;
 
 QString quoted(const QString& text)
 {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString columnName(const QtKelm& window, int c)
+// A bound as the filter's edits read it: text that is no number counts as 0.
+float typedBound(const QString& text)
 {
-    const std::string& name = window.colNames[size_t(c)];
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    bool ok = false;
+    const float x = text.toFloat(&ok);
+    return ok && !std::isnan(x) ? x : 0.0f;
 }
 
-// The column that `given` names: a column's label, or else its number counted from 1.
-// Returns -1 when there is none.
-int findColumn(const QtKelm& window, const QString& given)
+// Types a filter's bounds as the window's edits take them: each kept within the column's range,
+// the lower first; a lower bound above the upper one raises it, an upper bound below the lower
+// one lowers it.
+void typeFilter(RangeFilter& filter, const Table& table, int c, const ViewChoices::Filter& typed)
 {
-    for (int c = 0; c < window.colCount; ++c) {
-        if (columnName(window, c) == given)
-            return c;
-    }
-    bool isNumber = false;
-    const int number = given.toInt(&isNumber);
-    if (isNumber && number >= 1 && number <= window.colCount)
-        return number - 1;
-    return -1;
-}
-
-QString unknownColumn(const QtKelm& window, const QString& option, const QString& given, const QString& file)
-{
-    QStringList names;
-    for (int c = 0; c < window.colCount && c < kListedColumns; ++c)
-        names.append(columnName(window, c));
-    if (window.colCount > kListedColumns)
-        names.append(QStringLiteral("..."));
-    return QStringLiteral("%1 %2: %3 has no such column (its %4 columns: %5; or a number from 1 to %4)")
-        .arg(option, quoted(given), quoted(file))
-        .arg(window.colCount)
-        .arg(names.join(QStringLiteral(", ")));
-}
-
-// Puts the given columns on the choosers as a user picks them. The window reads all five
-// choosers whenever one of them is chosen, so one announced choice stands for all of them.
-void chooseColumns(QtKelm& window, const int (&columns)[ExportOptions::DimensionCount])
-{
-    QComboBox* choosers[ExportOptions::DimensionCount]
-        = { window.xComboBox, window.yComboBox, window.zComboBox, window.cComboBox, window.sComboBox };
-    QComboBox* chosen = nullptr;
-    for (int d = 0; d < ExportOptions::DimensionCount; ++d) {
-        if (columns[d] < 0)
-            continue;
-        choosers[d]->setCurrentIndex(columns[d] + 1); // behind "none"
-        chosen = choosers[d];
-    }
-    if (chosen)
-        emit chosen->activated(chosen->currentIndex());
-}
-
-// Types a bound into one of the filter's edits and leaves it, as a user does.
-void typeBound(QLineEdit* edit, const QString& text)
-{
-    edit->setText(text);
-    emit edit->editingFinished();
-}
-
-void applyFilter(QtKelm& window, int column, const ExportOptions::Filter& filter)
-{
-    window.rComboBox->setCurrentIndex(column);
-    emit window.rComboBox->activated(column);
-    typeBound(window.minEdit, filter.from);
-    typeBound(window.maxEdit, filter.to);
-}
-
-// The turn of a drag to the left, then of one upwards, as the plot makes it.
-void turn(QtKelm& window, double yawDegrees, double pitchDegrees)
-{
-    DrawWidget& plot = *window.drawWidget;
-    plot.viewer->yaw(float(yawDegrees * kRadiansPerDegree));
-    if (plot.uprightMode)
-        plot.viewer->makeUpright();
-    plot.viewer->pitch(float(pitchDegrees * kRadiansPerDegree));
-    plot.calc();
-    emit plot.viewerChanged(plot.viewer);
+    const float lower = RangeFilter::clampToColumn(table, c, typedBound(typed.from));
+    filter.setBounds(c, lower, std::max(lower, filter.bounds(c).upper));
+    const float upper = RangeFilter::clampToColumn(table, c, typedBound(typed.to));
+    filter.setBounds(c, std::min(filter.bounds(c).lower, upper), upper);
+    filter.updateNormalised(table, c);
 }
 
 // Permissions for the picture: those of the file it replaces, or else those of a newly created
@@ -184,7 +66,8 @@ mode_t pictureMode(const QByteArray& target)
 
 // Writes the picture beside its target under a name of its own and renames it onto the
 // target once complete.
-QString writePicture(const PictureFormat& format, DrawWidget& plot, const ExportOptions& options)
+QString writePicture(
+    const PictureExporter& exporter, const PictureFormat& format, const ExportOptions& options)
 {
     const QString& output = options.output;
     const QFileInfo target(output);
@@ -197,7 +80,7 @@ QString writePicture(const PictureFormat& format, DrawWidget& plot, const Export
     part.close();
     const QByteArray partName = QFile::encodeName(part.fileName());
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    if (!format.write(plot, part.fileName(), options.width, options.height, options.white))
+    if (!exporter.write(format, part.fileName(), options.width, options.height, kQuality, options.white))
         return QStringLiteral("cannot write the picture %1").arg(quoted(output));
     if (::chmod(partName.constData(), pictureMode(targetName)) != 0
         || std::rename(partName.constData(), targetName.constData()) != 0) {
@@ -208,72 +91,60 @@ QString writePicture(const PictureFormat& format, DrawWidget& plot, const Export
     return QString();
 }
 
+QString exportPicture(const QString& file, const ExportOptions& options, const PictureFormat& format)
+{
+    // The open dialog hands over absolute names; so does the command line.
+    TableReadResult read = readDataFile(QFileInfo(file).absoluteFilePath());
+    if (!read.ok())
+        return QStringLiteral("cannot load %1: %2").arg(quoted(file), readError(read).explanation());
+    const Table table = Table::fromRead(std::move(read));
+
+    ChosenColumns chosen;
+    const QString complaint = findChosenColumns(table, options, file, chosen);
+    if (!complaint.isEmpty())
+        return complaint;
+
+    ColumnAssignment assignment;
+    assignment.assign(table, chosen.dimensions, options.scaleToCube);
+    const int marks = options.marks >= 0 ? options.marks : kDefaultMarks;
+    assignment.updateTicks(table, { marks, marks, marks });
+
+    RangeFilter filter;
+    filter.reset(table);
+    for (std::size_t i = 0; i < options.filters.size(); ++i)
+        typeFilter(filter, table, chosen.filters[i], options.filters[i]);
+    std::vector<int> visible(std::size_t(table.rowCount()));
+    const std::size_t visibleCount = filter.visibleRows(table, visible);
+
+    PlotScene scene;
+    SceneBuilder::Options sceneOptions;
+    sceneOptions.coordinates = !options.hideCoordinates;
+    sceneOptions.tiny = options.tiny;
+    SceneBuilder().buildScene(table, assignment, visible, visibleCount, sceneOptions, scene);
+
+    SceneView view;
+    if (options.turned) {
+        // The window keeps its camera upright unless told otherwise.
+        SceneView::turn(
+            *view.camera(), turnRadians(options.yawDegrees), turnRadians(options.pitchDegrees), true);
+    }
+    view.calculate(scene, true);
+    if (view.failed())
+        throw std::bad_alloc();
+    return writePicture(PictureExporter(view.frame(), scene.legend(), *view.camera()), format, options);
+}
+
 } // namespace
 
-QString HeadlessExport::run(QtKelm& window, const QString& file, const ExportOptions& options)
+QString HeadlessExport::run(const QString& file, const ExportOptions& options)
 {
     const PictureFormat* format = PictureFormat::forFileName(options.output);
     if (!format)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
-
-    setViewOptions(window, options);
-
-    {
-        // Nobody watches the load: it reads on this thread and shows no progress.
-        window.loadProgressShown = false;
-        MessageCatcher messages;
-        window.loadFile(QFileInfo(file).absoluteFilePath());
-        if (!messages.texts.isEmpty() || !window.dataLoaded) {
-            const QString why = messages.texts.isEmpty() ? QStringLiteral("it holds no table")
-                                                         : explainLoadWarning(messages.texts.first());
-            return QStringLiteral("cannot load %1: %2").arg(quoted(file), why);
-        }
+    try {
+        return exportPicture(file, options, *format);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("cannot load %1: %2")
+            .arg(quoted(file), ReadError(TableReadError::TooLarge, 0).explanation());
     }
-
-    const QString complaint = applyChoices(window, file, options);
-    if (!complaint.isEmpty())
-        return complaint;
-    return writePicture(*format, *window.drawWidget, options);
-}
-
-void HeadlessExport::setViewOptions(QtKelm& window, const ExportOptions& options)
-{
-    // Options that the window only stores while it holds no table: set before the load, they
-    // cost no scene of their own, and the load's scene already follows them.
-    if (options.tiny)
-        window.forceCheckBox->setChecked(true);
-    if (options.hideCoordinates)
-        window.hideCheckBox->setChecked(true);
-    if (options.scaleToCube)
-        window.ratioCheckBox->setChecked(true);
-    if (options.marks >= 0) {
-        for (QSpinBox* marks : { window.xScaleSpinBox, window.yScaleSpinBox, window.zScaleSpinBox })
-            marks->setValue(options.marks);
-    }
-}
-
-QString HeadlessExport::applyChoices(QtKelm& window, const QString& file, const ExportOptions& options)
-{
-    static const char* const dimensionOptions[ExportOptions::DimensionCount]
-        = { "--x", "--y", "--z", "--color", "--size" };
-    int columns[ExportOptions::DimensionCount];
-    for (int d = 0; d < ExportOptions::DimensionCount; ++d) {
-        const QString& given = options.columns[size_t(d)];
-        columns[d] = given.isEmpty() ? -1 : findColumn(window, given);
-        if (!given.isEmpty() && columns[d] < 0)
-            return unknownColumn(window, QLatin1String(dimensionOptions[d]), given, file);
-    }
-    std::vector<int> filterColumns;
-    for (const ExportOptions::Filter& filter : options.filters) {
-        filterColumns.push_back(findColumn(window, filter.column));
-        if (filterColumns.back() < 0)
-            return unknownColumn(window, QStringLiteral("--filter"), filter.column, file);
-    }
-
-    chooseColumns(window, columns);
-    for (size_t i = 0; i < options.filters.size(); ++i)
-        applyFilter(window, filterColumns[i], options.filters[i]);
-    if (options.turned)
-        turn(window, options.yawDegrees, options.pitchDegrees);
-    return QString();
 }

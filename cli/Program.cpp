@@ -7,8 +7,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/HeadlessExport.h"
-#include "window/QtKelm.h"
 #include "io/Trace.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -37,20 +37,20 @@ void keepQtErrorsOnly(QtMsgType type, const QMessageLogContext& context, const Q
 
 } // namespace
 
-QString loadFromCommandLine(QtKelm& window, const QString& file, const ExportOptions& choices)
+QString loadFromCommandLine(QtKelm& window, const QString& file, const ViewChoices& choices)
 {
     // The open dialog hands over absolute names; the title and the next dialog's start
     // directory come from the name's directory.
     window.loadFile(QFileInfo(file).absoluteFilePath());
     KTRACE << "loaded from the command line: " << window.windowTitle();
-    if (!window.dataLoaded)
+    if (!window.dataLoaded())
         return QString(); // the load has said why
-    return HeadlessExport::applyChoices(window, file, choices);
+    return window.applyChoices(choices, file);
 }
 
 QString loadFromCommandLine(QtKelm& window, const QString& file)
 {
-    return loadFromCommandLine(window, file, ExportOptions());
+    return loadFromCommandLine(window, file, ViewChoices());
 }
 
 int runProgram(int argc, char** argv)
@@ -74,10 +74,7 @@ int runProgram(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         g_qtHandler = qInstallMessageHandler(keepQtErrorsOnly);
         QApplication app(argc, argv);
-        // Like the window of a normal start, this one lives until the process ends; taking a
-        // large scene apart only to exit would cost time and free nothing.
-        auto* window = new QtKelm;
-        const QString complaint = HeadlessExport::run(*window, line.file, line.exportOptions);
+        const QString complaint = HeadlessExport::run(line.file, line.exportOptions);
         if (!complaint.isEmpty()) {
             complain(complaint);
             return CommandLine::kFailureStatus;
@@ -91,12 +88,12 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     // The window lives until the process ends; closing it ends the event loop.
     auto* window = new QtKelm;
-    HeadlessExport::setViewOptions(*window, line.exportOptions);
+    window->setViewOptions(line.exportOptions);
     window->show();
     if (!line.file.isEmpty()) {
         // Once the window is up, so that a warning about the file has the window behind it.
         const QString file = line.file;
-        const ExportOptions choices = line.exportOptions;
+        const ViewChoices choices = line.exportOptions;
         QTimer::singleShot(0, window, [window, file, choices] {
             const QString complaint = loadFromCommandLine(*window, file, choices);
             if (!complaint.isEmpty())

@@ -8,10 +8,10 @@ class QtKelm;
 // loaded as "Load Data" would load it. Returns the process's exit status.
 int runProgram(int argc, char** argv);
 
-struct ExportOptions;
+struct ViewChoices;
 
 // Loads the FILE argument into the window as "Load Data" would, with the same warnings, then
 // makes the choices of the options (columns, filters, turn) as a user would. Returns the
 // complaint about a choice that cannot be made (an unknown column), or an empty string.
-QString loadFromCommandLine(QtKelm& window, const QString& file, const ExportOptions& choices);
+QString loadFromCommandLine(QtKelm& window, const QString& file, const ViewChoices& choices);
 QString loadFromCommandLine(QtKelm& window, const QString& file);

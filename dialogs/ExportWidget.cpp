@@ -1,18 +1,15 @@
 #include "dialogs/ExportWidget.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 #include "dialogs/Warning.h"
 #include "io/Trace.h"
 #include "plot/DrawWidget.h"
+#include "plot/PictureFormat.h"
 
 namespace {
 
 const QString kTitle = QStringLiteral("Export Diagram");
-// The formats written as vector shapes; the others are pictures of pixels.
-constexpr const char* kSvg = "svg";
-constexpr const char* kPdf = "pdf";
 // Paths up to this length are shown whole in the title.
 constexpr qsizetype kTitlePathChars = 20;
 
@@ -40,6 +37,8 @@ ExportWidget::ExportWidget(DrawWidget* t, const QString& dir)
     , target(t)
 {
     setupUi(this);
+    fComboBox->clear();
+    fComboBox->addItems(PictureFormat::extensions());
 
     // Size
     connect(wSpinBox, &QSpinBox::valueChanged, this, &ExportWidget::widthChanged);
@@ -84,21 +83,16 @@ void ExportWidget::okPressed()
         return;
     }
     // Stay open, so that the user can choose another name or size and try again.
-    QMessageBox::warning(
-        this, kestrov::messageTitle(), QStringLiteral("Fehler beim Speichern des Bildes!"), QMessageBox::Ok);
+    kestrov::showWarning(this, QStringLiteral("Fehler beim Speichern des Bildes"),
+        QStringLiteral("Fehler beim Speichern des Bildes!"));
 }
 
 bool ExportWidget::writePicture()
 {
-    const QString format = fComboBox->currentText();
-    const int width = wSpinBox->value();
-    const int height = hSpinBox->value();
-    const bool white = wbCheckBox->isChecked();
-    if (format == QLatin1String(kSvg))
-        return target->exportAsSvg(path, width, height, white);
-    if (format == QLatin1String(kPdf))
-        return target->exportAsPdf(path, width, height, white);
-    return target->exportAsPicture(path, width, height, qSpinBox->value(), white);
+    const PictureFormat* format = PictureFormat::forExtension(fComboBox->currentText());
+    return format
+        && target->exporter().write(
+            *format, path, wSpinBox->value(), hSpinBox->value(), qSpinBox->value(), wbCheckBox->isChecked());
 }
 
 void ExportWidget::cancelPressed()
@@ -125,8 +119,8 @@ QString ExportWidget::namePatterns() const
 void ExportWidget::updateExtension(int)
 {
     // Vector files have no quality to choose.
-    const QString format = fComboBox->currentText();
-    qSpinBox->setEnabled(format != QLatin1String(kSvg) && format != QLatin1String(kPdf));
+    const PictureFormat* format = PictureFormat::forExtension(fComboBox->currentText());
+    qSpinBox->setEnabled(format && format->hasQuality());
     if (path.isEmpty())
         return;
     // Every path the dialog stores ends in the extension of the format chosen before.

@@ -1,11 +1,9 @@
 #include "dialogs/Viewer.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QTableWidgetItem>
 
 #include "dialogs/Warning.h"
-#include "io/Trace.h"
 #include "io/VisibleDataWriter.h"
 
 Viewer::Viewer()
@@ -55,9 +53,7 @@ void Viewer::saveData()
     };
     const VisibleDataWriter::Result result
         = VisibleDataWriter::writeCells(fileName, table->rowCount(), table->columnCount(), cellText);
-    if (result != VisibleDataWriter::Result::Written) {
-        KTRACE << "Fehler beim erstellen der Datei";
-        QMessageBox::warning(this, kestrov::messageTitle(),
-            QStringLiteral("Fehler beim erstellen der Datei!"), QMessageBox::Ok);
-    }
+    if (result != VisibleDataWriter::Result::Written)
+        kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
+            QStringLiteral("Fehler beim erstellen der Datei!"));
 }

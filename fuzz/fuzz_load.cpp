@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "window/QtKelm.h"
 #include "fuzz/FuzzCheck.h"
 #include "plot/DrawWidget.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -48,30 +48,30 @@ void choose(QComboBox* chooser, uint8_t b)
 
 void checkTable(const QtKelm& w)
 {
-    if (!w.dataLoaded) {
-        FUZZ_CHECK(w.colCount == 0 && w.rowCount == 0 && w.data.empty());
+    if (!w.dataLoaded()) {
+        FUZZ_CHECK(w.table().columnCount() == 0 && w.table().rowCount() == 0 && w.table().empty());
         FUZZ_CHECK(w.xComboBox->count() == 1 && w.rComboBox->count() == 0);
         return;
     }
-    const size_t cols = size_t(w.colCount);
-    const size_t rows = size_t(w.rowCount);
+    const size_t cols = size_t(w.table().columnCount());
+    const size_t rows = size_t(w.table().rowCount());
     FUZZ_CHECK(cols >= 1 && rows >= 1);
-    FUZZ_CHECK(w.data.size() == cols && w.normData.size() == cols && w.colNames.size() == cols);
-    FUZZ_CHECK(w.rowNames.size() == rows);
-    for (size_t c = 0; c < cols; ++c) {
-        FUZZ_CHECK(w.data[c].size() == rows && w.normData[c].size() == rows);
+    FUZZ_CHECK(w.table().labels().size() == cols && size_t(w.rangeFilter().columnCount()) == cols);
+    for (int c = 0; c < int(cols); ++c) {
+        FUZZ_CHECK(w.table().values(c).size() == rows && w.table().normalised(c).size() == rows);
         // A constant negative column is widened into a reversed range; every figure of a
         // column stays finite, though.
-        FUZZ_CHECK(std::isfinite(w.colMin[c]) && std::isfinite(w.colMax[c]));
-        FUZZ_CHECK(std::isfinite(w.colCenter[c]) && std::isfinite(w.colScale[c]));
+        FUZZ_CHECK(std::isfinite(w.table().stats(c).min) && std::isfinite(w.table().stats(c).max));
+        FUZZ_CHECK(std::isfinite(w.table().stats(c).center) && std::isfinite(w.table().stats(c).scale));
     }
-    FUZZ_CHECK(w.xComboBox->count() == w.colCount + 1 && w.rComboBox->count() == w.colCount);
-    FUZZ_CHECK(w.visibleCount >= 0 && size_t(w.visibleCount) <= rows);
-    FUZZ_CHECK(w.visibleRows.size() >= size_t(w.visibleCount));
-    for (int k = 0; k < w.visibleCount; ++k) {
-        const int row = w.visibleRows[size_t(k)];
+    FUZZ_CHECK(w.xComboBox->count() == w.table().columnCount() + 1
+        && w.rComboBox->count() == w.table().columnCount());
+    FUZZ_CHECK(w.visibleCount() >= 0 && size_t(w.visibleCount()) <= rows);
+    FUZZ_CHECK(w.visibleRows().size() >= size_t(w.visibleCount()));
+    for (int k = 0; k < w.visibleCount(); ++k) {
+        const int row = w.visibleRows()[size_t(k)];
         FUZZ_CHECK(row >= 0 && size_t(row) < rows);
-        FUZZ_CHECK(k == 0 || w.visibleRows[size_t(k - 1)] < row);
+        FUZZ_CHECK(k == 0 || w.visibleRows()[size_t(k - 1)] < row);
     }
 }
 
@@ -79,18 +79,18 @@ void checkTable(const QtKelm& w)
 void typeRowAsLowerBound(QtKelm& w, int row)
 {
     const int c = w.rComboBox->currentIndex();
-    if (c < 0 || c >= w.colCount)
+    if (c < 0 || c >= w.table().columnCount())
         return;
-    const float value = w.data[size_t(c)][size_t(row)];
+    const float value = w.table().values(size_t(c))[size_t(row)];
     // A value outside the column's range is clamped to it (a constant negative column has
     // a reversed one); nine digits give the float back exactly.
-    if (!(value >= w.colMin[size_t(c)] && value <= w.colMax[size_t(c)]))
+    if (!(value >= w.table().stats(size_t(c)).min && value <= w.table().stats(size_t(c)).max))
         return;
     w.minEdit->setText(QString::number(value, 'g', 9));
     emit w.minEdit->editingFinished();
-    FUZZ_CHECK(w.curMin[size_t(c)] == value);
-    const auto visible = w.visibleRows.begin();
-    FUZZ_CHECK(std::binary_search(visible, visible + w.visibleCount, row));
+    FUZZ_CHECK(w.rangeFilter().bounds(size_t(c)).lower == value);
+    const auto visible = w.visibleRows().begin();
+    FUZZ_CHECK(std::binary_search(visible, visible + w.visibleCount(), row));
 }
 
 } // namespace
@@ -136,20 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     window->loadFile(fileName);
     checkTable(*window);
     // No bound has been moved: every row passes the filter.
-    FUZZ_CHECK(window->visibleCount == window->rowCount);
-    if (window->dataLoaded) {
+    FUZZ_CHECK(window->visibleCount() == window->table().rowCount());
+    if (window->dataLoaded()) {
         choose(window->xComboBox, bytes[1]);
         choose(window->yComboBox, bytes[2]);
         choose(window->zComboBox, bytes[3]);
         choose(window->cComboBox, bytes[4]);
         choose(window->rComboBox, bytes[5]);
-        FUZZ_CHECK(window->visibleCount == window->rowCount);
+        FUZZ_CHECK(window->visibleCount() == window->table().rowCount());
         window->minSlider->setValue(window->minSlider->minimum() + bytes[6] * 8);
         checkTable(*window);
-        typeRowAsLowerBound(*window, bytes[6] % window->rowCount);
+        typeRowAsLowerBound(*window, bytes[6] % window->table().rowCount());
         checkTable(*window);
     }
-    const QImage frame = window->drawWidget->grab().toImage();
+    const QImage frame = window->drawWidget()->grab().toImage();
     FUZZ_CHECK(!frame.isNull());
     QFile::remove(fileName);
     return 0;

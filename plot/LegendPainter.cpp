@@ -10,8 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine3d/ZOLT3D_II_Viewer.h"
+#include "scene/SymbolStyle.h"
 #include "table/NormalisedUnits.h"
-#include "table/PlotMath.h"
 
 namespace {
 
@@ -162,4 +163,19 @@ void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeomet
         }
     }
     painter.restore();
+}
+
+LegendGeometry legendGeometry(
+    const ZOLT3D_II_Viewer& camera, QSize picture, float pictureScale, bool whiteBackground)
+{
+    LegendGeometry g;
+    g.picture = picture;
+    // A length l at the camera's centre projects to l * zoom / distance units.
+    const Vec3Df& eye = camera.getPosition();
+    const Vec3Df& centre = camera.getCenter();
+    const float dx = eye.x - centre.x, dy = eye.y - centre.y, dz = eye.z - centre.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    g.symbolPixelsPerUnit = distance > 0.0f ? camera.getZoom() / distance * pictureScale : 0.0f;
+    g.darkenGrey = whiteBackground;
+    return g;
 }

@@ -15,6 +15,7 @@
 #include "scene/PlotLegend.h"
 
 class QPainter;
+class ZOLT3D_II_Viewer;
 
 struct LegendGeometry
 {
@@ -52,3 +53,8 @@ LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geomet
 
 // Draws the legends with the painter (which keeps its render hints) over what it holds.
 void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeometry& geometry);
+
+// The geometry of the legends in a picture of the given size, whose scale is pictureScale pixels
+// per projected unit, of a plot seen by camera.
+LegendGeometry legendGeometry(
+    const ZOLT3D_II_Viewer& camera, QSize picture, float pictureScale, bool whiteBackground);

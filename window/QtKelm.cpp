@@ -2,18 +2,16 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <new>
 
-#include "window/ColumnChooserModel.h"
-#include "window/ColumnNameModel.h"
-#include "table/NormalisedUnits.h"
-#include "dialogs/Warning.h"
-#include "io/Trace.h"
 #include "dialogs/ExportWidget.h"
 #include "dialogs/Viewer.h"
+#include "dialogs/Warning.h"
 #include "plot/DrawWidget.h"
+#include "table/NormalisedUnits.h"
+#include "window/ColumnChooserModel.h"
+#include "window/ColumnNameModel.h"
 
 namespace {
 constexpr int kSliderRange = int(kestrov::kNormRange); // sliders move in normalised units
@@ -42,26 +40,28 @@ QtKelm::QtKelm()
     setupUi(this);
 
     // One list of labels for all six choosers, however wide the table.
-    columnNames = new ColumnNameModel(this);
+    m_columnNames = new ColumnNameModel(this);
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
-        installColumnChooser(chooser, columnNames, kNoColumn);
-    installColumnChooser(rComboBox, columnNames);
+        installColumnChooser(chooser, m_columnNames, kNoColumn);
+    installColumnChooser(rComboBox, m_columnNames);
 
-    drawWidget = new DrawWidget(true);
+    m_drawWidget = new DrawWidget(true);
     auto* drawLayout = new QVBoxLayout;
-    drawLayout->addWidget(drawWidget);
+    drawLayout->addWidget(m_drawWidget);
     drawBox->setLayout(drawLayout);
-    drawWidget->setLeftButtonMode(1);
-    drawWidget->setRightButtonMode(0);
+    m_drawWidget->setLeftButtonMode(DrawWidget::MouseMode::Rotate);
+    m_drawWidget->setRightButtonMode(DrawWidget::MouseMode::Zoom);
+    // The value box shows the hovered symbol's row.
+    m_drawWidget->setRowDescriber([this](int row) { return displayTupel(row); });
 
-    overviewWidget = new DrawWidget(false);
+    m_overviewWidget = new DrawWidget(false);
     auto* rotLayout = new QVBoxLayout;
-    rotLayout->addWidget(overviewWidget);
+    rotLayout->addWidget(m_overviewWidget);
     rotBox->setLayout(rotLayout);
-    overviewWidget->setLeftButtonMode(1);
-    overviewWidget->setRightButtonMode(2);
+    m_overviewWidget->setLeftButtonMode(DrawWidget::MouseMode::Rotate);
+    m_overviewWidget->setRightButtonMode(DrawWidget::MouseMode::None);
 
-    exportWidget = new ExportWidget(drawWidget, QDir::homePath());
+    m_exportWidget = new ExportWidget(m_drawWidget, QDir::homePath());
 
     // Buttons
     connect(loadButton, &QPushButton::clicked, this, &QtKelm::loadData);
@@ -78,25 +78,25 @@ QtKelm::QtKelm()
     connect(maxSlider, &QSlider::valueChanged, this, &QtKelm::maxSliderRangeAltered);
     connect(maxEdit, &QLineEdit::editingFinished, this, &QtKelm::maxEditAltered);
     // The two plots turn together.
-    connect(overviewWidget, &DrawWidget::viewerChanged, drawWidget, &DrawWidget::updateViewer);
-    connect(drawWidget, &DrawWidget::viewerChanged, overviewWidget, &DrawWidget::updateViewer);
+    connect(m_overviewWidget, &DrawWidget::viewerChanged, m_drawWidget, &DrawWidget::updateViewer);
+    connect(m_drawWidget, &DrawWidget::viewerChanged, m_overviewWidget, &DrawWidget::updateViewer);
     // Scaling and display options
     for (QSpinBox* marks : { xScaleSpinBox, yScaleSpinBox, zScaleSpinBox })
         connect(marks, &QSpinBox::valueChanged, this, &QtKelm::scaleChanged);
     connect(forceCheckBox, &QCheckBox::stateChanged, this, &QtKelm::forceChanged);
     connect(ratioCheckBox, &QCheckBox::stateChanged, this, &QtKelm::updateAssignment);
-    connect(uprightCheckBox, &QCheckBox::stateChanged, drawWidget, &DrawWidget::setUprightMode);
-    connect(uprightCheckBox, &QCheckBox::stateChanged, overviewWidget, &DrawWidget::setUprightMode);
+    connect(uprightCheckBox, &QCheckBox::stateChanged, m_drawWidget, &DrawWidget::setUprightMode);
+    connect(uprightCheckBox, &QCheckBox::stateChanged, m_overviewWidget, &DrawWidget::setUprightMode);
     connect(hideCheckBox, &QCheckBox::stateChanged, this, &QtKelm::systemToggled);
     // Camera and light
-    connect(lightComboBox, &QComboBox::activated, drawWidget, &DrawWidget::setLightPos);
+    connect(lightComboBox, &QComboBox::activated, m_drawWidget, &DrawWidget::setLightPos);
     connect(resetPushButton, &QPushButton::pressed, this, &QtKelm::resetPushed);
-    connect(newPushButton, &QPushButton::pressed, drawWidget, &DrawWidget::chooseNewCenter);
-    connect(drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
+    connect(newPushButton, &QPushButton::pressed, m_drawWidget, &DrawWidget::chooseNewCenter);
+    connect(m_drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
     // A picture that found no memory is reported once its paint is over.
-    connect(drawWidget, &DrawWidget::outOfMemory, this, &QtKelm::reportOutOfMemory, Qt::QueuedConnection);
+    connect(m_drawWidget, &DrawWidget::outOfMemory, this, &QtKelm::reportOutOfMemory, Qt::QueuedConnection);
 
-    dataViewer = new Viewer;
+    m_dataViewer = new Viewer;
     acceptFileDrops();
 
     resetData();
@@ -110,61 +110,46 @@ QtKelm::QtKelm()
     maxSlider->setValue(kSliderRange);
     setSilentDisabled();
 
-    dataDir = QDir::homePath();
+    m_dataDir = QDir::homePath();
 }
 
 QtKelm::~QtKelm()
 {
-    // The choosers show colNames in place, and the widget tree may still ask them for a
-    // label while it goes (a focus change as the window hides): from here on they list
+    // The choosers show the table's labels in place, and the widget tree may still ask them for
+    // a label while it goes (a focus change as the window hides): from here on they list
     // nothing.
-    columnNames->clear();
+    m_columnNames->clear();
     // The two top-level windows have no parent to delete them. closeEvent() may have
     // deleted the export dialog already and left a null pointer.
-    delete exportWidget;
-    exportWidget = nullptr;
-    delete dataViewer;
-    dataViewer = nullptr;
+    delete m_exportWidget;
+    m_exportWidget = nullptr;
+    delete m_dataViewer;
+    m_dataViewer = nullptr;
 }
 
 void QtKelm::resetData()
 {
-    drawWidget->clearObjects();
-    drawWidget->setLegend(PlotLegend()); // repaints
+    m_drawWidget->clearObjects();
+    m_drawWidget->setLegend(PlotLegend()); // repaints
 
-    // Every container that grows with the table gives its memory back before anything below
+    // Everything that grows with the table gives its memory back before anything below
     // allocates, so that a reset after memory ran out finds room for its own few objects.
-    release(data);
-    release(normData);
-    release(colNames);
-    release(rowNames);
-    release(colCenter);
-    release(colScale);
-    release(normMin);
-    release(normMax);
-    release(colMax);
-    release(colMin);
-    release(curMax);
-    release(curMin);
-
-    assignment.assign(5, -1);
-    axisScale.resize(3, 0.0f);
-    tickMax.resize(3, 0.0);
-    tickMin.resize(3, 0.0);
-    tickStep.resize(3, 0.0);
-
-    release(visibleRows);
-    release(visibleData);
+    // The choosers list the table's labels: they let go of them first.
+    m_columnNames->clear();
+    m_table = Table();
+    m_filter.clear();
+    m_assignment.clear();
+    release(m_visibleRows);
+    release(m_visibleData);
 
     // The dimension choosers keep their "none" item and show it; the filter's chooser is empty.
-    columnNames->clear();
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
         chooser->setCurrentIndex(0);
     rComboBox->setCurrentIndex(-1);
 
-    dataLoaded = false;
+    m_dataLoaded = false;
     setSlidersEnabled(false);
-    rowCount = colCount = visibleCount = 0;
+    m_visibleCount = 0;
 
     buildDefaultAxes();
     buildAxes();
@@ -174,7 +159,7 @@ void QtKelm::resetData()
 
 void QtKelm::memoryStepFailed()
 {
-    if (memorySteps > 0)
+    if (m_memorySteps > 0)
         throw; // the step that called this one reports it
     reportOutOfMemory();
 }
@@ -183,13 +168,12 @@ void QtKelm::reportOutOfMemory()
 {
     try {
         // The scene's symbols keep their storage for the next scene; now it goes first.
-        drawWidget->clearObjects();
-        drawWidget->symbols() = SymbolCloud();
-        dataViewer->setValues({});
+        m_drawWidget->clearObjects();
+        m_drawWidget->symbols() = SymbolCloud();
+        m_dataViewer->setValues({});
         resetData();
-        KTRACE << "Datei zu groß";
-        QMessageBox::warning(
-            this, kestrov::messageTitle(), QStringLiteral("Datei zu groß für den Speicher!"), QMessageBox::Ok);
+        kestrov::showWarning(
+            this, QStringLiteral("Datei zu groß"), QStringLiteral("Datei zu groß für den Speicher!"));
     } catch (const std::bad_alloc&) {
         // Not even the reset's few objects or the box found room: there is nothing left to do
         // but go on with what the window shows.
@@ -198,8 +182,8 @@ void QtKelm::reportOutOfMemory()
 
 void QtKelm::markLoaded()
 {
-    dataLoaded = true;
-    setWindowTitle(kTitle + QStringLiteral(" - ") + dataDir);
+    m_dataLoaded = true;
+    setWindowTitle(kTitle + QStringLiteral(" - ") + m_dataDir);
     setSlidersEnabled(true);
 }
 
@@ -212,23 +196,23 @@ void QtKelm::setSlidersEnabled(bool enabled)
 void QtKelm::resetPushed()
 {
     newPushButton->setChecked(false);
-    drawWidget->resetCenter();
+    m_drawWidget->resetCenter();
 }
 
 void QtKelm::exportData()
 {
     // Closing the window deleted the dialog; a window shown again gets a new one.
-    if (!exportWidget)
-        exportWidget = new ExportWidget(drawWidget, QDir::homePath());
-    exportWidget->show();
+    if (!m_exportWidget)
+        m_exportWidget = new ExportWidget(m_drawWidget, QDir::homePath());
+    m_exportWidget->show();
 }
 
 void QtKelm::closeEvent(QCloseEvent* event)
 {
     Q_UNUSED(event);
-    if (exportWidget) {
-        exportWidget->close();
-        delete exportWidget;
-        exportWidget = nullptr;
+    if (m_exportWidget) {
+        m_exportWidget->close();
+        delete m_exportWidget;
+        m_exportWidget = nullptr;
     }
 }

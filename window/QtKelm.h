@@ -1,17 +1,20 @@
 #pragma once
 
-// The main window: column choosers, scale spin boxes, range filter, options, the main
-// plot and the overview plot. It owns the loaded table and everything derived from it.
+// The main window: column choosers, scale spin boxes, range filter, options, the main plot and
+// the overview plot. It is a view of the loaded table: it holds the table, its column assignment,
+// its range filter and the rows that pass it, and its slots read the widgets, ask the table and
+// scene layers for the result and show it.
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-#include <new>
-#include <string>
 #include <vector>
 
-#include "engine3d/ZOLT3D_II_Creator.h"
+#include "scene/SceneBuilder.h"
+#include "scene/ViewChoices.h"
+#include "table/ColumnAssignment.h"
 #include "table/DisplayTupel.h"
+#include "table/RangeFilter.h"
+#include "table/Table.h"
 #include "ui_MainWindow.h"
 
 class QCloseEvent;
@@ -23,16 +26,13 @@ class DrawWidget;
 class Viewer;
 class ExportWidget;
 class ColumnNameModel;
+struct TableReadResult;
 
 class QtKelm : public QWidget, public Ui::MainWindow
 {
     Q_OBJECT
 
 public:
-    // Dimensions of a row in the plot: X, Y, Z, Color, Size; the first three are axes.
-    static constexpr int kDimensions = 5;
-    static constexpr int kAxes = 3;
-
     QtKelm();
     ~QtKelm() override;
 
@@ -59,9 +59,9 @@ public:
         explicit MemoryStep(QtKelm& window)
             : m_window(window)
         {
-            ++m_window.memorySteps;
+            ++m_window.m_memorySteps;
         }
-        ~MemoryStep() { --m_window.memorySteps; }
+        ~MemoryStep() { --m_window.m_memorySteps; }
         MemoryStep(const MemoryStep&) = delete;
         MemoryStep& operator=(const MemoryStep&) = delete;
 
@@ -77,15 +77,12 @@ public:
     // Loading (QtKelmLoad.cpp). loadFile() is loadData() after the open dialog: it opens
     // and reads the named file, reporting every error itself.
     void loadFile(const QString& fileName);
+    // Statistics are the table's own; this ends every successful load: the filter's whole
+    // ranges, the title and sliders, the first assignment and the filter showing column 0.
     void prepareData();
 
-    // Column assignment (QtKelmAssign.cpp). The axis factors follow the assignment and "Scale to
-    // cube"; a row's record (what the value box shows) is made when it is asked for.
-    void updateAxisScale();
+    // The record of a row as the value box shows it.
     DisplayTupel displayTupel(int row) const;
-    // The value of `row` in dimension 0..4 (X, Y, Z in scene units, Color and Size normalised),
-    // 0 when the dimension has no column.
-    float sceneValue(int dimension, int row) const;
 
     // Scene building (QtKelmScene.cpp)
     void buildDefaultAxes();
@@ -93,40 +90,38 @@ public:
     void buildScene();
     void filterRows();
 
-    int colCount = 0;
-    int rowCount = 0;
-    int visibleCount = 0;
-    bool silent = false;
-    bool dataLoaded = false;
-    QString dataDir;
-    std::vector<std::vector<float>> data;
-    std::vector<std::vector<float>> normData;
-    std::vector<std::string> colNames;
-    std::vector<std::string> rowNames;
-    std::vector<float> curMax, curMin;
-    std::vector<float> colMax, colMin;
-    std::vector<float> normMin, normMax;
-    std::vector<float> colCenter, colScale;
-    std::vector<float> axisScale;
-    std::vector<int> assignment;
-    std::vector<double> tickMax, tickMin, tickStep;
-    // The rows that pass the range filter, ascending; the first visibleCount entries are valid.
-    std::vector<int> visibleRows;
-    std::vector<std::vector<float>> visibleData;
-    DrawWidget* drawWidget = nullptr;
-    DrawWidget* overviewWidget = nullptr;
-    Viewer* dataViewer = nullptr;
-    ExportWidget* exportWidget = nullptr;
-    ZOLT3D_II_Creator creator;
-    // The labels that the six column choosers list: colNames, shown in place.
-    ColumnNameModel* columnNames = nullptr;
+    // The command line's choices (QtKelmChoices.cpp). Before a load: tiny symbols, hidden
+    // coordinates, scale to cube and marks, which the window only stores while it holds no
+    // table. After it: the columns, filters and turn, made through the window's controls as a
+    // user makes them; returns the complaint about a column the table lacks, naming file, or an
+    // empty text.
+    void setViewOptions(const ViewChoices& choices);
+    QString applyChoices(const ViewChoices& choices, const QString& file);
+
+    // What the window holds.
+    bool dataLoaded() const { return m_dataLoaded; }
+    const Table& table() const { return m_table; }
+    const ColumnAssignment& assignment() const { return m_assignment; }
+    const RangeFilter& rangeFilter() const { return m_filter; }
+    // The rows that pass the range filter, ascending; the first visibleCount() entries are valid.
+    const std::vector<int>& visibleRows() const { return m_visibleRows; }
+    int visibleCount() const { return m_visibleCount; }
+    // The values of the rows last listed or saved, one vector per row.
+    const std::vector<std::vector<float>>& visibleData() const { return m_visibleData; }
+    // Directory of the last file opened: the next open and save dialogs start there.
+    const QString& dataDir() const { return m_dataDir; }
+    bool silent() const { return m_silent; }
     // A file is being read: the window's events go on meanwhile, but no second load starts.
-    bool fileLoading = false;
+    bool fileLoading() const { return m_fileLoading; }
     // Whether a load reads on a thread of its own and shows its progress while the window goes
-    // on; off for a picture made without a window, whose load reads on the calling thread.
-    bool loadProgressShown = true;
-    // Memory steps under way (MemoryStep).
-    int memorySteps = 0;
+    // on (the default); off, a load reads on the calling thread.
+    void setLoadProgressShown(bool shown) { m_loadProgressShown = shown; }
+
+    // The window's parts.
+    DrawWidget* drawWidget() const { return m_drawWidget; }
+    DrawWidget* overviewWidget() const { return m_overviewWidget; }
+    Viewer* dataViewer() const { return m_dataViewer; }
+    ExportWidget* exportWidget() const { return m_exportWidget; }
 
 public slots:
     void loadData();
@@ -164,4 +159,34 @@ protected:
 private:
     // Makes the whole window, plots and edits included, one target for dropped files.
     void acceptFileDrops();
+    // Loads the open file; the window keeps its table while the file is read (QtKelmLoad.cpp).
+    void loadOpenFile(QFile& file);
+    // Takes a table that was read into the window and offers its columns in the choosers.
+    void takeTable(TableReadResult&& read);
+    // The column shown in the filter's chooser, or -1.
+    int filterColumn() const;
+    // Rebuilds the listed rows' values from `rows` (ascending table rows) that pass the filter,
+    // calling listed(row) for each (QtKelmView.cpp).
+    template<class Rows, class Listed> void collectVisibleRows(const Rows& rows, Listed listed);
+
+    Table m_table;
+    ColumnAssignment m_assignment;
+    RangeFilter m_filter;
+    SceneBuilder m_sceneBuilder;
+    std::vector<int> m_visibleRows;
+    int m_visibleCount = 0;
+    std::vector<std::vector<float>> m_visibleData;
+    bool m_silent = false;
+    bool m_dataLoaded = false;
+    QString m_dataDir;
+    DrawWidget* m_drawWidget = nullptr;
+    DrawWidget* m_overviewWidget = nullptr;
+    Viewer* m_dataViewer = nullptr;
+    ExportWidget* m_exportWidget = nullptr;
+    // The labels that the six column choosers list: the table's, shown in place.
+    ColumnNameModel* m_columnNames = nullptr;
+    bool m_fileLoading = false;
+    bool m_loadProgressShown = true;
+    // Memory steps under way (MemoryStep).
+    int m_memorySteps = 0;
 };

@@ -53,8 +53,8 @@ void QtKelm::acceptFileDrops()
     // Text edits take drops of their own and would swallow a file's name (the spin boxes'
     // edits and those of the plot's value box among them). A drop on them comes to the window.
     QList<QLineEdit*> edits = findChildren<QLineEdit*>();
-    for (QLineEdit* edit : { drawWidget->rowEdit, drawWidget->xEdit, drawWidget->yEdit, drawWidget->zEdit,
-             drawWidget->cEdit, drawWidget->sEdit })
+    for (QLineEdit* edit : { m_drawWidget->rowEdit(), m_drawWidget->xEdit(), m_drawWidget->yEdit(),
+             m_drawWidget->zEdit(), m_drawWidget->cEdit(), m_drawWidget->sEdit() })
         if (edit)
             edits.append(edit);
     for (QLineEdit* edit : edits)
@@ -64,20 +64,20 @@ void QtKelm::acceptFileDrops()
 void QtKelm::dragEnterEvent(QDragEnterEvent* event)
 {
     // A refused drag shows the "no drop" pointer; so does every drag while a file loads.
-    if (fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
+    if (m_fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
         event->ignore();
 }
 
 void QtKelm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
+    if (m_fileLoading || draggedFile(event->mimeData()).isEmpty() || !acceptAsCopy(event))
         event->ignore();
 }
 
 void QtKelm::dropEvent(QDropEvent* event)
 {
     const QString fileName = draggedFile(event->mimeData());
-    if (fileLoading || fileName.isEmpty() || !acceptAsCopy(event)) {
+    if (m_fileLoading || fileName.isEmpty() || !acceptAsCopy(event)) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
-// The range filter: per column a lower and an upper bound, typed into the two edits or set
-// with the two sliders, which follow each other under the silent flag.
+// The range filter's controls: per column a lower and an upper bound, typed into the two edits
+// or set with the two sliders, which follow each other under the silent flag. The bounds and the
+// row test are the table layer's RangeFilter.
 
-#include "table/NormalisedUnits.h"
 #include "window/QtKelm.h"
 
 #include <QComboBox>
@@ -9,15 +9,10 @@
 #include <QSlider>
 #include <cmath>
 
-#include "table/ColumnStats.h"
-#include "table/PlotMath.h"
 #include "io/Trace.h"
 
 namespace {
 
-// Normalised units: every column runs from -kNormRange to +kNormRange, and so do the
-// sliders, one position per normalised unit.
-using kestrov::kNormRange;
 // Bounds are shown with ten significant digits, enough to give back the float they hold.
 constexpr int kEditDigits = 10;
 
@@ -28,7 +23,7 @@ class Silenced
 public:
     explicit Silenced(QtKelm& window)
         : m_window(window)
-        , m_wasSilent(window.silent)
+        , m_wasSilent(window.silent())
     {
         m_window.setSilentEnabled();
     }
@@ -45,26 +40,6 @@ private:
     bool m_wasSilent;
 };
 
-// The column shown in the chooser, or -1 when it has none or the table has no such column.
-int filterColumn(const QtKelm& w)
-{
-    const int c = w.rComboBox->currentIndex();
-    if (c < 0 || c >= w.colCount)
-        return -1;
-    const size_t n = size_t(c);
-    for (const std::vector<float>* perColumn :
-        { &w.colMin, &w.colMax, &w.colCenter, &w.colScale, &w.curMin, &w.curMax, &w.normMin, &w.normMax })
-        if (perColumn->size() <= n)
-            return -1;
-    return c;
-}
-
-// The column value of a slider's position in column c.
-float sliderValue(const QtKelm& w, const QSlider* slider, size_t c)
-{
-    return kestrov::sliderValue(slider->value(), w.colMin[c], w.colMax[c], w.colCenter[c], w.colScale[c]);
-}
-
 // The typed number: text that is no number (a typed "nan" included) or lies outside the
 // float range counts as 0.
 float typedValue(const QLineEdit* edit)
@@ -80,43 +55,47 @@ QString boundText(float value)
 }
 
 // Keeps a typed bound inside the column's range; a clamped bound replaces the typed text.
-float clampTyped(const QtKelm& w, QLineEdit* edit, size_t c, float x)
+float clampTyped(const Table& table, QLineEdit* edit, int c, float x)
 {
-    if (x > w.colMax[c]) {
-        edit->setText(boundText(w.colMax[c]));
-        return w.colMax[c];
-    }
-    if (x < w.colMin[c]) {
-        edit->setText(boundText(w.colMin[c]));
-        return w.colMin[c];
-    }
-    return x;
+    const float kept = RangeFilter::clampToColumn(table, c, x);
+    if (kept != x)
+        edit->setText(boundText(kept));
+    return kept;
 }
 
 } // namespace
 
+int QtKelm::filterColumn() const
+{
+    const int c = rComboBox->currentIndex();
+    if (c < 0 || c >= m_table.columnCount() || c >= m_filter.columnCount())
+        return -1;
+    return c;
+}
+
 void QtKelm::setSilentEnabled()
 {
-    silent = true;
+    m_silent = true;
 }
 
 void QtKelm::setSilentDisabled()
 {
-    silent = false;
+    m_silent = false;
 }
 
 void QtKelm::rangeChoosed(int index)
 try {
     const MemoryStep step(*this);
-    if (!dataLoaded || index < 0 || index >= colCount || index >= rComboBox->count())
+    if (!m_dataLoaded || index < 0 || index >= m_table.columnCount() || index >= rComboBox->count())
         return;
     if (rComboBox->currentIndex() != index)
         rComboBox->setCurrentIndex(index);
-    if (filterColumn(*this) < 0)
+    if (filterColumn() < 0)
         return;
     Silenced guard(*this);
-    minSlider->setValue(kestrov::sliderPosition(normMin[size_t(index)], minSlider->minimum()));
-    maxSlider->setValue(kestrov::sliderPosition(normMax[size_t(index)], maxSlider->maximum()));
+    const RangeFilter::Bounds& b = m_filter.bounds(index);
+    minSlider->setValue(kestrov::sliderPosition(b.normLower, minSlider->minimum()));
+    maxSlider->setValue(kestrov::sliderPosition(b.normUpper, maxSlider->maximum()));
     updateSpinBoxes();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -125,7 +104,7 @@ try {
 void QtKelm::minSliderRangeAltered(int pos)
 try {
     const MemoryStep step(*this);
-    if (silent || !dataLoaded)
+    if (m_silent || !m_dataLoaded)
         return;
     Silenced guard(*this);
     if (maxSlider->value() < pos)
@@ -138,7 +117,7 @@ try {
 void QtKelm::maxSliderRangeAltered(int pos)
 try {
     const MemoryStep step(*this);
-    if (silent || !dataLoaded)
+    if (m_silent || !m_dataLoaded)
         return;
     Silenced guard(*this);
     if (minSlider->value() > pos)
@@ -151,16 +130,15 @@ try {
 void QtKelm::updateSpinBoxes()
 try {
     const MemoryStep step(*this);
-    const int column = filterColumn(*this);
-    if (column < 0)
+    const int c = filterColumn();
+    if (c < 0)
         return;
-    const size_t c = size_t(column);
-    const float low = sliderValue(*this, minSlider, c);
+    const ColumnStats& s = m_table.stats(c);
+    const float low = kestrov::sliderValue(minSlider->value(), s.min, s.max, s.center, s.scale);
     minEdit->setText(boundText(low));
-    curMin[c] = low;
-    const float high = sliderValue(*this, maxSlider, c);
+    const float high = kestrov::sliderValue(maxSlider->value(), s.min, s.max, s.center, s.scale);
     maxEdit->setText(boundText(high));
-    curMax[c] = high;
+    m_filter.setBounds(c, low, high);
     updateRange();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -170,22 +148,22 @@ void QtKelm::minEditAltered()
 try {
     const MemoryStep step(*this);
     KTRACE << "minRangeAltered()";
-    if (silent) {
+    if (m_silent) {
         KTRACE << "silenced";
         return;
     }
-    const int column = dataLoaded ? filterColumn(*this) : -1;
-    if (column < 0)
+    const int c = m_dataLoaded ? filterColumn() : -1;
+    if (c < 0)
         return;
-    const size_t c = size_t(column);
     Silenced guard(*this);
-    const float x = clampTyped(*this, minEdit, c, typedValue(minEdit));
-    curMin[c] = x;
-    if (x > curMax[c]) {
+    const float x = clampTyped(m_table, minEdit, c, typedValue(minEdit));
+    float upper = m_filter.bounds(c).upper;
+    if (x > upper) {
         maxEdit->setText(boundText(x));
-        curMax[c] = x;
+        upper = x;
     }
-    KTRACE << "cur_min : " << curMin[c];
+    m_filter.setBounds(c, x, upper);
+    KTRACE << "cur_min : " << x;
     updateSliders();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -194,20 +172,20 @@ try {
 void QtKelm::maxEditAltered()
 try {
     const MemoryStep step(*this);
-    if (silent || !dataLoaded)
+    if (m_silent || !m_dataLoaded)
         return;
-    const int column = filterColumn(*this);
-    if (column < 0)
+    const int c = filterColumn();
+    if (c < 0)
         return;
-    const size_t c = size_t(column);
     Silenced guard(*this);
-    const float x = clampTyped(*this, maxEdit, c, typedValue(maxEdit));
-    curMax[c] = x;
-    if (x < curMin[c]) {
+    const float x = clampTyped(m_table, maxEdit, c, typedValue(maxEdit));
+    float lower = m_filter.bounds(c).lower;
+    if (x < lower) {
         minEdit->setText(boundText(x));
-        curMin[c] = x;
+        lower = x;
     }
-    KTRACE << "cur_max : " << curMax[c];
+    m_filter.setBounds(c, lower, x);
+    KTRACE << "cur_max : " << x;
     updateSliders();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -217,18 +195,19 @@ void QtKelm::updateSliders()
 try {
     const MemoryStep step(*this);
     KTRACE << "update sliders";
-    const int column = dataLoaded ? filterColumn(*this) : -1;
-    if (column < 0)
+    const int c = m_dataLoaded ? filterColumn() : -1;
+    if (c < 0)
         return;
-    const size_t c = size_t(column);
+    const ColumnStats& s = m_table.stats(c);
+    const RangeFilter::Bounds& b = m_filter.bounds(c);
     auto position = [&](float bound, int fallback) {
-        return kestrov::boundPosition(bound, colMin[c], colMax[c], colCenter[c], colScale[c], fallback);
+        return kestrov::boundPosition(bound, s.min, s.max, s.center, s.scale, fallback);
     };
     // Moving a slider here must not turn its position back into a bound: a typed bound is
     // kept exactly, only the slider is rounded.
     Silenced guard(*this);
-    minSlider->setValue(position(curMin[c], minSlider->minimum()));
-    maxSlider->setValue(position(curMax[c], maxSlider->maximum()));
+    minSlider->setValue(position(b.lower, minSlider->minimum()));
+    maxSlider->setValue(position(b.upper, maxSlider->maximum()));
     updateRange();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -237,28 +216,21 @@ try {
 void QtKelm::updateRange()
 try {
     const MemoryStep step(*this);
-    const int column = dataLoaded ? filterColumn(*this) : -1;
-    if (column < 0)
+    const int c = m_dataLoaded ? filterColumn() : -1;
+    if (c < 0)
         return;
-    const size_t c = size_t(column);
-    // A bound is normalised by the formula that normalised the column's values, so a bound
-    // equal to a value admits that value's rows. A bound at its own end of the column leaves
-    // that side open: the ends of the scale also hold the infinities.
-    auto normalised = [&](float bound) {
-        return ColumnStats::normalise(bound, colMin[c], colMax[c], colCenter[c], colScale[c]);
-    };
-    const float oldMin = normMin[c];
-    const float oldMax = normMax[c];
-    normMin[c] = curMin[c] == colMin[c] ? -kNormRange : normalised(curMin[c]);
-    KTRACE << "update Range 0 : " << normMax[c] << " " << normMin[c];
-    normMax[c] = curMax[c] == colMax[c] ? kNormRange : normalised(curMax[c]);
-    KTRACE << "update Range 1 : " << normMax[c] << " " << normMin[c];
+    const float oldUpper = m_filter.bounds(c).normUpper;
+    const bool moved = m_filter.updateNormalised(m_table, c);
+    const RangeFilter::Bounds& b = m_filter.bounds(c);
+    // The lower bound is normalised first, then the upper one.
+    KTRACE << "update Range 0 : " << oldUpper << " " << b.normLower;
+    KTRACE << "update Range 1 : " << b.normUpper << " " << b.normLower;
     checkRangeModified();
     // The visible rows follow from the bounds alone, and every table change has filtered
     // already: when the bounds did not move (the same column chosen again, a slider set to
     // where it stands, a typed value that gives the same bound), the scene is up to date
     // and rebuilding it would only cost time on a large table.
-    if (normMin[c] == oldMin && normMax[c] == oldMax)
+    if (!moved)
         return;
     filterRows();
 } catch (const std::bad_alloc&) {
@@ -267,14 +239,13 @@ try {
 
 void QtKelm::checkRangeModified()
 {
-    const int column = filterColumn(*this);
-    if (column < 0 || size_t(column) >= colNames.size())
+    const int c = filterColumn();
+    if (c < 0)
         return;
-    const std::string& name = colNames[size_t(column)];
-    QString label = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    QString label = m_table.labelText(c);
     const bool whole
         = maxSlider->value() == maxSlider->maximum() && minSlider->value() == minSlider->minimum();
     if (!whole)
         label += QLatin1Char('*');
-    rComboBox->setItemText(column, label);
+    rComboBox->setItemText(c, label);
 }

@@ -22,10 +22,10 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Program.h"
-#include "window/QtKelm.h"
 #include "dialogs/ExportWidget.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 using testhelpers::MessageBoxRecord;
 
@@ -185,7 +185,7 @@ void exportThroughDialog(const Choices& c, const QString& output)
     w.resize(958, 616);
     w.show();
     w.loadFile(kTable);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
 
     QComboBox* choosers[] = { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox };
     for (int d = 0; d < 5; ++d) {
@@ -208,12 +208,12 @@ void exportThroughDialog(const Choices& c, const QString& output)
         typeInto(w.maxEdit, f.to);
     }
     if (c.dragLeft)
-        drag(w.drawWidget, QPoint(-c.dragLeft, 0));
+        drag(w.drawWidget(), QPoint(-c.dragLeft, 0));
     if (c.dragUp)
-        drag(w.drawWidget, QPoint(0, -c.dragUp));
+        drag(w.drawWidget(), QPoint(0, -c.dragUp));
 
     w.exportButton->click();
-    ExportWidget& dialog = *w.exportWidget;
+    ExportWidget& dialog = *w.exportWidget();
     dialog.wSpinBox->setValue(c.width);
     dialog.hSpinBox->setValue(c.height);
     if (c.white)
@@ -471,18 +471,18 @@ void TestCommandLine::fileArgumentLoadsAsLoadData()
 
     QCOMPARE(box.seen, !warning.isEmpty());
     if (warning.isEmpty()) {
-        QVERIFY(w.dataLoaded);
+        QVERIFY(w.dataLoaded());
         QCOMPARE(w.windowTitle(), "Kestrov Plotter - " + QFileInfo(kDataDir).absoluteFilePath());
     } else {
         QCOMPARE(box.title, QString("QtKelm"));
         QCOMPARE(box.text, warning);
-        QVERIFY(!w.dataLoaded);
+        QVERIFY(!w.dataLoaded());
         QCOMPARE(w.windowTitle(), QString("Kestrov Plotter"));
         QCOMPARE(w.xComboBox->count(), 1);
     }
     // The next open dialog starts where the file is, once the file could be opened.
     if (!file.startsWith("no_such"))
-        QCOMPARE(w.dataDir, QFileInfo(kDataDir).absoluteFilePath());
+        QCOMPARE(w.dataDir(), QFileInfo(kDataDir).absoluteFilePath());
 }
 
 // The window started with a file and choices shows them as if a user had made them; a column
@@ -501,21 +501,21 @@ void TestCommandLine::fileArgumentTakesTheChoices()
     filter.to = "1.5";
     choices.filters.push_back(filter);
     QCOMPARE(loadFromCommandLine(w, kTable, choices), QString());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     QCOMPARE(w.xComboBox->currentText(), QString("depth"));
     QCOMPARE(w.yComboBox->currentText(), QString("level"));
     QCOMPARE(w.zComboBox->currentText(), QString("none"));
     QCOMPARE(w.cComboBox->currentText(), QString("air temp"));
     QCOMPARE(w.rComboBox->currentText(), QString("height*"));
-    QVERIFY(w.visibleCount > 0);
-    QVERIFY(w.visibleCount < w.rowCount);
+    QVERIFY(w.visibleCount() > 0);
+    QVERIFY(w.visibleCount() < w.table().rowCount());
 
     QtKelm other;
     other.show();
     choices.columns[ExportOptions::Z] = "nosuch";
     const QString complaint = loadFromCommandLine(other, kTable, choices);
     QVERIFY2(complaint.contains("--z") && complaint.contains("nosuch"), qPrintable(complaint));
-    QVERIFY(other.dataLoaded);
+    QVERIFY(other.dataLoaded());
 }
 
 // Reads the program's trace lines until one starts with prefix; returns it, or an empty text.

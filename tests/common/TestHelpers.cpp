@@ -15,9 +15,9 @@
 #include <libdeflate.h>
 #include <memory>
 
-#include "window/QtKelm.h"
 #include "io/Trace.h"
 #include "plot/DrawWidget.h"
+#include "window/QtKelm.h"
 
 namespace testhelpers {
 
@@ -119,6 +119,22 @@ void choose(QtKelm& w, const char* chooserName, int column)
     QVERIFY2(chooser, chooserName);
     chooser->setCurrentIndex(column + 1);
     emit chooser->activated(column + 1);
+}
+
+std::vector<std::vector<float>> columnsOf(const Table& table)
+{
+    std::vector<std::vector<float>> columns;
+    for (int c = 0; c < table.columnCount(); ++c)
+        columns.push_back(table.values(c));
+    return columns;
+}
+
+std::vector<std::string> rowNamesOf(const Table& table)
+{
+    std::vector<std::string> names;
+    for (int r = 0; r < table.rowCount(); ++r)
+        names.push_back(table.rowName(r));
+    return names;
 }
 
 bool writeFile(const QString& fileName, const QByteArray& bytes)

@@ -9,10 +9,14 @@
 #include <cmath>
 #include <functional>
 
+#include <string>
+#include <vector>
+
 #include "engine3d/SymbolCloud.h"
 
 class DrawWidget;
 class QtKelm;
+class Table;
 
 namespace testhelpers {
 
@@ -52,6 +56,10 @@ void useWidgetFileDialogs();
 QString dataFile(const char* name);
 // Picks a column (-1 for "none") in the window's chooser of that object name as the user does.
 void choose(QtKelm& w, const char* chooserName, int column);
+
+// A table's values, column by column, and its row names, for comparing whole tables.
+std::vector<std::vector<float>> columnsOf(const Table& table);
+std::vector<std::string> rowNamesOf(const Table& table);
 
 // Writes bytes to a file, creating or replacing it. Returns false on failure.
 bool writeFile(const QString& fileName, const QByteArray& bytes);

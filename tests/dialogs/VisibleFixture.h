@@ -65,8 +65,10 @@ inline void narrowRanges(QtKelm& w)
     maxSlider->setValue(0);
 
     // The rows that stay: every row but r0 and r5.
-    QVERIFY(w.normMin[0] > w.normData[0][0] && w.normMin[0] < w.normData[0][1]);
-    QVERIFY(w.normMax[1] < w.normData[1][5] && w.normMax[1] > w.normData[1][7]);
+    QVERIFY(w.rangeFilter().bounds(0).normLower > w.table().normalised(0)[0]
+        && w.rangeFilter().bounds(0).normLower < w.table().normalised(0)[1]);
+    QVERIFY(w.rangeFilter().bounds(1).normUpper < w.table().normalised(1)[5]
+        && w.rangeFilter().bounds(1).normUpper > w.table().normalised(1)[7]);
 }
 
 // Answers an open file dialog with name. The name field is filled directly as well:

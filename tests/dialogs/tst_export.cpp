@@ -16,11 +16,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "window/QtKelm.h"
 #include "dialogs/ExportWidget.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 using testhelpers::MessageBoxRecord;
 
@@ -104,13 +104,13 @@ struct ShownWindow
     {
         w.resize(900, 600);
         w.show();
-        w.drawWidget->calc();
+        w.drawWidget()->calc();
     }
-    ~ShownWindow() { w.exportWidget->hide(); }
+    ~ShownWindow() { w.exportWidget()->hide(); }
     ExportWidget& openDialog()
     {
         w.findChild<QPushButton*>("exportButton")->click();
-        return *w.exportWidget;
+        return *w.exportWidget();
     }
 };
 
@@ -402,7 +402,7 @@ void TestExport::closeButtonHides()
 void TestExport::exportsPlotWithBlackBackground()
 {
     ShownWindow main;
-    QVERIFY(main.w.drawWidget->elementCount > 0);
+    QVERIFY(main.w.drawWidget()->elementCount() > 0);
     ExportWidget& d = main.openDialog();
     QVERIFY(d.isVisible());
     d.wSpinBox->setValue(1000);
@@ -478,11 +478,11 @@ void TestExport::elementColours()
     ShownWindow main;
     // A large solid in front of the cube, all of its faces painted in the row's colour.
     ZOLT3D_II_Creator creator;
-    main.w.drawWidget->addObject(creator.createPyramid(1200.0f, 1200.0f, int(0xFFFFFFFFu)));
-    main.w.drawWidget->calc();
+    main.w.drawWidget()->addObject(creator.createPyramid(1200.0f, 1200.0f, int(0xFFFFFFFFu)));
+    main.w.drawWidget()->calc();
     int polygons = 0;
-    for (int i = 0; i < main.w.drawWidget->elementCount; ++i) {
-        ZOLT3D_II_Element* e = main.w.drawWidget->elements[i];
+    for (int i = 0; i < main.w.drawWidget()->elementCount(); ++i) {
+        ZOLT3D_II_Element* e = main.w.drawWidget()->elements()[i];
         if (e->type == ZOLT3D_II_Element::Polygon) {
             e->shadedColor = int(color);
             ++polygons;

@@ -17,12 +17,12 @@
 #include <QtTest>
 #include <random>
 
-#include "window/QtKelm.h"
 #include "dialogs/ExportWidget.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "plot/DrawWidget.h"
 #include "plot/LegendPainter.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void TestVectorExport::loadWeather(QtKelm& w)
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.loadFile(dataFile("legend_weather.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
@@ -127,7 +127,7 @@ void TestVectorExport::loadWeather(QtKelm& w)
 void TestVectorExport::exportThroughDialog(
     QtKelm& w, const QString& format, QSize size, const QString& fileName, bool white)
 {
-    ExportWidget* d = w.exportWidget;
+    ExportWidget* d = w.exportWidget();
     QVERIFY(d);
     const int index = d->fComboBox->findText(format);
     QVERIFY(index >= 0);
@@ -147,7 +147,7 @@ void TestVectorExport::exportThroughDialog(
 void TestVectorExport::formatsOnOffer()
 {
     QtKelm w;
-    ExportWidget* d = w.exportWidget;
+    ExportWidget* d = w.exportWidget();
     QCOMPARE(d->fComboBox->count(), 4);
     QCOMPARE(d->fComboBox->itemText(2), QString("svg"));
     QCOMPARE(d->fComboBox->itemText(3), QString("pdf"));
@@ -182,8 +182,8 @@ void TestVectorExport::svgHoldsFacesLegendsAndLabels()
     QVERIFY(!svg.width.isEmpty() && !svg.height.isEmpty());
     // A polygon per drawn face (a short list: nothing is hidden from the search), and the
     // two reference symbols of the size legend that have a size.
-    QVERIFY(framePolygons(w.drawWidget) > 4);
-    QCOMPARE(svg.polygons, framePolygons(w.drawWidget) + 2);
+    QVERIFY(framePolygons(w.drawWidget()) > 4);
+    QCOMPARE(svg.polygons, framePolygons(w.drawWidget()) + 2);
 
     // Titles, tick labels and both legends as text.
     for (const char* text :
@@ -210,7 +210,7 @@ void TestVectorExport::svgLeavesOutHiddenFaces()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.loadFile(table);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
@@ -221,7 +221,7 @@ void TestVectorExport::svgLeavesOutHiddenFaces()
         return;
     const SvgContent svg = readSvg(file);
     QVERIFY2(svg.wellFormed, qPrintable(svg.error));
-    const int faces = framePolygons(w.drawWidget);
+    const int faces = framePolygons(w.drawWidget());
     QVERIFY2(svg.polygons > 1000 && svg.polygons < faces / 2,
         qPrintable(QString("%1 of %2 faces").arg(svg.polygons).arg(faces)));
 }
@@ -264,7 +264,7 @@ void TestVectorExport::pdfIsAPageOfTheChosenSize()
     // The colour bar where the legend's layout puts it: green on top, red at the bottom.
     const float scale = float(std::min(size.width(), size.height())) / 1000.0f;
     const LegendLayout layout
-        = layoutLegend(w.drawWidget->legend(), w.drawWidget->legendGeometry(size, scale, white));
+        = layoutLegend(w.drawWidget()->legend(), w.drawWidget()->legendGeometry(size, scale, white));
     const QRgb top = page.pixel(layout.bar.center().x(), layout.bar.top() + 1);
     const QRgb bottom = page.pixel(layout.bar.center().x(), layout.bar.bottom() - 1);
     QVERIFY2(qGreen(top) > 230 && qRed(top) < 40 && qBlue(top) < 40, qPrintable(QString::number(top, 16)));

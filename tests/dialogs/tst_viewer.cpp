@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "window/QtKelm.h"
 #include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
 #include "tests/dialogs/VisibleFixture.h"
+#include "window/QtKelm.h"
 
 using testhelpers::MessageBoxRecord;
 using testhelpers::readFile;
@@ -167,95 +167,95 @@ void TestViewer::viewDataListsEveryRowWithFullRange()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
-    QVERIFY(!w.dataViewer->isVisible());
+    QVERIFY(w.dataLoaded());
+    QVERIFY(!w.dataViewer()->isVisible());
     w.findChild<QPushButton*>("viewButton")->click();
 
     const QList<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
-    QVERIFY(w.dataViewer->isVisible());
-    QCOMPARE(cells(w.dataViewer->table), expectedCells(all));
-    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders(all));
-    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
-    QCOMPARE(w.dataViewer->saveDir, QFileInfo(visiblefixture::tablePath()).absolutePath());
-    w.dataViewer->hide();
+    QVERIFY(w.dataViewer()->isVisible());
+    QCOMPARE(cells(w.dataViewer()->table), expectedCells(all));
+    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders(all));
+    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
+    QCOMPARE(w.dataViewer()->saveDir, QFileInfo(visiblefixture::tablePath()).absolutePath());
+    w.dataViewer()->hide();
 }
 
 void TestViewer::viewDataListsRowsInsideEveryRange()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     visiblefixture::narrowRanges(w);
     if (QTest::currentTestFailed())
         return;
     w.findChild<QPushButton*>("viewButton")->click();
 
-    QCOMPARE(cells(w.dataViewer->table), expectedCells(visiblefixture::kNarrowedRows));
-    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders(visiblefixture::kNarrowedRows));
-    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
-    QCOMPARE(w.visibleData.size(), size_t(visiblefixture::kNarrowedRows.size()));
-    QCOMPARE(w.visibleData[0], (std::vector<float> { 1.0f, 4.0f, 1234567.0f }));
-    w.dataViewer->hide();
+    QCOMPARE(cells(w.dataViewer()->table), expectedCells(visiblefixture::kNarrowedRows));
+    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders(visiblefixture::kNarrowedRows));
+    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
+    QCOMPARE(w.visibleData().size(), size_t(visiblefixture::kNarrowedRows.size()));
+    QCOMPARE(w.visibleData()[0], (std::vector<float> { 1.0f, 4.0f, 1234567.0f }));
+    w.dataViewer()->hide();
 }
 
 void TestViewer::viewDataWithEveryRowFiltered()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     w.viewData();
-    QCOMPARE(w.dataViewer->table->rowCount(), 10);
+    QCOMPARE(w.dataViewer()->table->rowCount(), 10);
 
     // Column A narrowed to the single slider position 500, which no row's value sits on.
     auto* minSlider = w.findChild<QSlider*>("minSlider");
     auto* maxSlider = w.findChild<QSlider*>("maxSlider");
     maxSlider->setValue(500);
     minSlider->setValue(500);
-    QCOMPARE(w.normMin[0], w.normMax[0]);
+    QCOMPARE(w.rangeFilter().bounds(0).normLower, w.rangeFilter().bounds(0).normUpper);
     w.viewData();
-    QCOMPARE(w.dataViewer->table->rowCount(), 0);
-    QCOMPARE(w.dataViewer->table->columnCount(), 0);
-    w.dataViewer->hide();
+    QCOMPARE(w.dataViewer()->table->rowCount(), 0);
+    QCOMPARE(w.dataViewer()->table->columnCount(), 0);
+    w.dataViewer()->hide();
 }
 
 void TestViewer::areaListsItsRowsThatPassTheFilter()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     visiblefixture::narrowRanges(w);
     if (QTest::currentTestFailed())
         return;
-    w.dataViewer->setSaveDir("/kept");
+    w.dataViewer()->setSaveDir("/kept");
 
     // Row 5 lies outside column B's range.
     std::vector<int> area { 7, 2, 5 };
-    emit w.drawWidget->dataArea(&area);
-    QVERIFY(w.dataViewer->isVisible());
-    QCOMPARE(cells(w.dataViewer->table), expectedCells({ 2, 7 }));
-    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders({ 2, 7 }));
-    QCOMPARE(columnHeaders(w.dataViewer->table), kColumnHeaders);
+    emit w.drawWidget()->dataArea(&area);
+    QVERIFY(w.dataViewer()->isVisible());
+    QCOMPARE(cells(w.dataViewer()->table), expectedCells({ 2, 7 }));
+    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders({ 2, 7 }));
+    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
     QCOMPARE(area, (std::vector<int> { 2, 5, 7 }));
-    QCOMPARE(w.dataViewer->saveDir, QString("/kept"));
+    QCOMPARE(w.dataViewer()->saveDir, QString("/kept"));
 
     // Row 0 too is filtered (column A); indices the table does not have are ignored.
     std::vector<int> other { 0, 9, -1, 10 };
-    emit w.drawWidget->dataArea(&other);
-    QCOMPARE(cells(w.dataViewer->table), expectedCells({ 9 }));
-    QCOMPARE(rowHeaders(w.dataViewer->table), expectedRowHeaders({ 9 }));
-    w.dataViewer->hide();
+    emit w.drawWidget()->dataArea(&other);
+    QCOMPARE(cells(w.dataViewer()->table), expectedCells({ 9 }));
+    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders({ 9 }));
+    w.dataViewer()->hide();
 }
 
 void TestViewer::listingsDoNothingWithoutTable()
 {
     QtKelm w;
     std::vector<int> area { 1, 0 };
-    emit w.drawWidget->dataArea(&area);
+    emit w.drawWidget()->dataArea(&area);
     w.findChild<QPushButton*>("viewButton")->click();
-    QVERIFY(!w.dataViewer->isVisible());
-    QCOMPARE(w.dataViewer->table->rowCount(), 0);
+    QVERIFY(!w.dataViewer()->isVisible());
+    QCOMPARE(w.dataViewer()->table->rowCount(), 0);
     QCOMPARE(area, (std::vector<int> { 1, 0 }));
-    QVERIFY(w.dataViewer->saveDir.isEmpty());
+    QVERIFY(w.dataViewer()->saveDir.isEmpty());
 }
 
 void TestViewer::saveButtonWritesTheGrid()
@@ -281,7 +281,7 @@ void TestViewer::bothWritersGiveTheSameFile()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     visiblefixture::narrowRanges(w);
     if (QTest::currentTestFailed())
         return;
@@ -293,8 +293,8 @@ void TestViewer::bothWritersGiveTheSameFile()
     w.viewData();
     const QString fromGrid = m_dir.filePath("from_grid.txt");
     testhelpers::acceptNextFileDialog(fromGrid);
-    w.dataViewer->saveData();
-    w.dataViewer->hide();
+    w.dataViewer()->saveData();
+    w.dataViewer()->hide();
 
     const QByteArray expected = visiblefixture::fileOf(visiblefixture::kNarrowedRows);
     QVERIFY(expected.contains("1.23457e+06"));
@@ -306,18 +306,18 @@ void TestViewer::editedCellsAreSavedAsEdited()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     std::vector<int> area { 1, 3 };
-    emit w.drawWidget->dataArea(&area);
-    w.dataViewer->table->item(1, 2)->setText("edited");
+    emit w.drawWidget()->dataArea(&area);
+    w.dataViewer()->table->item(1, 2)->setText("edited");
 
     const QString name = m_dir.filePath("edited.txt");
     testhelpers::acceptNextFileDialog(name);
-    w.dataViewer->saveData();
-    w.dataViewer->hide();
+    w.dataViewer()->saveData();
+    w.dataViewer()->hide();
     QCOMPARE(readFile(name), QByteArray("1\t4\t1.23457e+06\n3\t6\tedited\n"));
     // The table itself keeps its value.
-    QCOMPARE(w.data[2][3], -3.0f);
+    QCOMPARE(w.table().values(2)[3], -3.0f);
 }
 
 void TestViewer::saveWarnsWhenFileCannotBeCreated()

@@ -17,8 +17,8 @@
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Point.h"
 #include "engine3d/ZOLT3D_II_Polygon.h"
-#include "table/DisplayTupel.h"
 #include "plot/DrawWidget.h"
+#include "table/DisplayTupel.h"
 
 namespace plottest {
 
@@ -26,8 +26,8 @@ constexpr float kTopViewDistance = 5000.0f;
 
 inline void useTopView(DrawWidget& w)
 {
-    w.viewer->setPosition(Vec3Df(0, 0, kTopViewDistance));
-    w.viewer->setZoom(kTopViewDistance);
+    w.viewer()->setPosition(Vec3Df(0, 0, kTopViewDistance));
+    w.viewer()->setZoom(kTopViewDistance);
 }
 
 // A plot of the given size, shown (offscreen) and looking from the top.

@@ -141,7 +141,7 @@ void TestDrawWidget::emptyPlotPaintsOnlyBackground()
     auto w = shownPlot(true, QSize(800, 600));
     QVERIFY(w);
     w->calc();
-    QCOMPARE(w->elementCount, 0);
+    QCOMPARE(w->elementCount(), 0);
     const QImage image = grabbed(*w);
     QCOMPARE(image.size(), QSize(800, 600));
     QVERIFY(allPixelsAre(image, kBlack));
@@ -152,25 +152,25 @@ void TestDrawWidget::clearObjectsEmptiesTheFrame()
     auto w = shownPlot(false, QSize(400, 400));
     QVERIFY(w);
     w->clearObjects(); // on an empty list
-    QCOMPARE(w->objectCount, 0);
-    QCOMPARE(w->elementCount, 0);
+    QCOMPARE(w->objectCount(), 0);
+    QCOMPARE(w->elementCount(), 0);
 
     Scene scene(*w);
     scene.tetrahedron(0, 0, 0, 300, 0xFFFF0000, 0);
     scene.line(Vec3Df(-400, -400, 0), Vec3Df(400, 400, 0), 0xFFFFFFFF);
     w->calc();
-    QCOMPARE(w->objectCount, 1);
+    QCOMPARE(w->objectCount(), 1);
     QCOMPARE(int(w->symbols().size()), 1);
-    QCOMPARE(w->elementCount, 1);
+    QCOMPARE(w->elementCount(), 1);
     QVERIFY(w->frame().symbolItems() >= 1);
     QVERIFY(!allPixelsAre(grabbed(*w), kBlack));
 
     w->clearObjects();
-    QCOMPARE(w->objectCount, 0);
-    QCOMPARE(int(w->objects.size()), 0);
+    QCOMPARE(w->objectCount(), 0);
+    QCOMPARE(int(w->objects().size()), 0);
     QVERIFY(w->symbols().empty());
     QCOMPARE(w->frame().itemCount(), std::size_t(0));
-    QCOMPARE(w->elementCount, 0);
+    QCOMPARE(w->elementCount(), 0);
     QVERIFY(allPixelsAre(grabbed(*w), kBlack)); // without a calc(): nothing stale is drawn
 }
 
@@ -190,7 +190,7 @@ void TestDrawWidget::scaleFollowsTheSmallerSide()
     auto w = shownPlot(false, size);
     QVERIFY(w);
     QCOMPARE(w->size(), size);
-    QCOMPARE(w->scale, scale);
+    QCOMPARE(w->scale(), scale);
 }
 
 void TestDrawWidget::pointLandsOnItsPixel_data()
@@ -230,7 +230,7 @@ void TestDrawWidget::textStartsAtItsAnchor()
     Scene scene(*w);
     scene.text(Vec3Df(0, 0, 0), "WW", 0xFFFFFFFF);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
+    QCOMPARE(w->elementCount(), 1);
 
     const QRect box = inkBox(grabbed(*w), kBlack);
     QVERIFY(!box.isNull());
@@ -259,7 +259,7 @@ void TestDrawWidget::labelOverANearerLabelIsLeftOut()
     // A label of its own elsewhere stays.
     scene.text(Vec3Df(0, -300, 0), "WWW", int(0xFF0000FFu));
     w->calc();
-    QCOMPARE(w->elementCount, 3);
+    QCOMPARE(w->elementCount(), 3);
 
     QImage picture;
     if (exported) {
@@ -291,7 +291,7 @@ void TestDrawWidget::lineIsDrawnBetweenItsEnds()
     Scene scene(*w);
     scene.line(Vec3Df(-100, 0, 0), Vec3Df(100, 0, 0), 0xFFFFFFFF);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
+    QCOMPARE(w->elementCount(), 1);
     // From pixel (340, 300) to (460, 300), one pixel thick.
     const QRect box = inkBox(grabbed(*w), kBlack);
     QCOMPARE(box, QRect(QPoint(340, 300), QPoint(460, 300)));
@@ -301,13 +301,13 @@ void TestDrawWidget::trianglesAreOutlinesWhileAButtonIsHeld()
 {
     auto w = shownPlot(true, QSize(800, 600));
     QVERIFY(w);
-    w->setRightButtonMode(2); // a right drag turns nothing, so the view stays put
+    w->setRightButtonMode(DrawWidget::MouseMode::None); // a right drag turns nothing, so the view stays put
     Scene scene(*w);
     // Clockwise on the screen; corners at pixels (280, 420), (280, 180), (520, 420).
     scene.triangle(Vec3Df(-200, -200, 0), Vec3Df(-200, 200, 0), Vec3Df(200, -200, 0), 0xFF20A040);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
-    const QRgb colour = opaque(w->elements[0]->shadedColor);
+    QCOMPARE(w->elementCount(), 1);
+    const QRgb colour = opaque(w->elements()[0]->shadedColor);
     const QPoint inside(330, 370);
     const QPoint onEdge(280, 300);
 
@@ -315,7 +315,7 @@ void TestDrawWidget::trianglesAreOutlinesWhileAButtonIsHeld()
 
     QTest::mousePress(w.get(), Qt::RightButton, Qt::NoModifier, QPoint(700, 100));
     moveTo(w.get(), QPoint(690, 110), Qt::RightButton);
-    QVERIFY(w->mousePressed);
+    QVERIFY(w->mousePressed());
     QImage during = grabbed(*w);
     QCOMPARE(during.pixel(inside), kBlack);
     QCOMPARE(during.pixel(onEdge), colour);
@@ -335,10 +335,10 @@ void TestDrawWidget::nearerTriangleCoversFartherOne()
     scene.triangle(Vec3Df(-100, -100, 500), Vec3Df(-100, 100, 500), Vec3Df(100, -100, 500), 0xFF0000FF);
     scene.triangle(Vec3Df(-200, -200, 0), Vec3Df(-200, 200, 0), Vec3Df(200, -200, 0), 0xFFFF0000);
     w->calc();
-    QCOMPARE(w->elementCount, 2);
-    QVERIFY(w->elements[0]->depth > w->elements[1]->depth);
+    QCOMPARE(w->elementCount(), 2);
+    QVERIFY(w->elements()[0]->depth > w->elements()[1]->depth);
     const QImage image = grabbed(*w);
-    const QRgb nearColour = opaque(w->elements[1]->shadedColor);
+    const QRgb nearColour = opaque(w->elements()[1]->shadedColor);
     QVERIFY((nearColour & 0xFFu) > 0); // the blue one
     QCOMPARE(image.pixel(380, 310), nearColour);
 }
@@ -360,7 +360,7 @@ void TestDrawWidget::everyElementOfALongListIsPainted()
                 int(0xFFFFFFFFu));
     }
     w->calc();
-    QCOMPARE(w->frame().itemCount(), std::size_t(300 + w->elementCount));
+    QCOMPARE(w->frame().itemCount(), std::size_t(300 + w->elementCount()));
     const QImage image = grabbed(*w);
     for (int i = 0; i < 300; ++i) {
         const SceneFrame::Point2& p = w->frame().corner(std::size_t(i), 0);
@@ -383,7 +383,7 @@ void TestDrawWidget::frameHoldsEveryElement()
         o->addElement(new ZOLT3D_II_Point(v, 0xFFFFFFFF));
     w->addObject(o);
     w->calc();
-    QCOMPARE(w->elementCount, n);
+    QCOMPARE(w->elementCount(), n);
     QCOMPARE(w->frame().itemCount(), std::size_t(n));
 }
 
@@ -392,8 +392,8 @@ void TestDrawWidget::frameHoldsEveryElement()
 void TestDrawWidget::millionSymbolsAreAllDrawn()
 {
     auto w = std::make_unique<DrawWidget>(false);
-    w->viewer->setPosition(Vec3Df(4000, 3500, 5000));
-    w->viewer->setZoom(2000);
+    w->viewer()->setPosition(Vec3Df(4000, 3500, 5000));
+    w->viewer()->setZoom(2000);
     SymbolCloud& cloud = w->symbols();
     std::mt19937 random(7u);
     std::uniform_real_distribution<float> place(-1000.0f, 1000.0f);
@@ -447,8 +447,8 @@ void TestDrawWidget::screenFrameMatchesQPainterInsideEverySymbol()
         const Vec3Df end(axis == 0 ? 380.0f : 0.0f, axis == 1 ? 380.0f : 0.0f, axis == 2 ? 380.0f : 0.0f);
         w->addObject(creator.createSegmentedLine(end * -1.0f, end, 0.2f, int(0xFFFFFFFFu)));
     }
-    w->viewer->yaw(0.5f);
-    w->viewer->pitch(0.3f);
+    w->viewer()->yaw(0.5f);
+    w->viewer()->pitch(0.3f);
     w->calc();
 
     const QSize size(600, 500);
@@ -587,8 +587,8 @@ void TestDrawWidget::screenFrameIsFacesPaintedFarthestFirst()
             scene.point(
                 place(random), place(random), place(random), int(0xFF000000u | (random() & 0xFFFFFFu)), i);
     }
-    w->viewer->yaw(0.4f);
-    w->viewer->pitch(-0.3f);
+    w->viewer()->yaw(0.4f);
+    w->viewer()->pitch(-0.3f);
     w->calc();
     const SceneFrame& frame = w->frame();
 
@@ -669,8 +669,8 @@ void TestDrawWidget::outlinesInOrderAreTheDepthTestedPicture()
         const Vec3Df a(place(random), place(random), place(random));
         scene.triangle(a, a + Vec3Df(120, 0, 0), a + Vec3Df(0, 120, 40), int(0xFFFFFF00u));
     }
-    w->viewer->yaw(0.6f);
-    w->viewer->pitch(0.2f);
+    w->viewer()->yaw(0.6f);
+    w->viewer()->pitch(0.2f);
     w->calc();
     const SceneFrame& frame = w->frame();
 
@@ -750,7 +750,7 @@ void TestDrawWidget::labelsAndTiesAlikeFilledOrOutlined()
         scene.line(at + Vec3Df(-10, 4, -150), at + Vec3Df(60, 4, -150), int(0xFF00FFFFu));
         scene.point(at.x + 5, at.y + 5, at.z, int(0xFFFFFF00u), -1);
     }
-    w->viewer->yaw(0.3f);
+    w->viewer()->yaw(0.3f);
     w->calc();
     QCOMPARE(w->frame().symbolItems(), std::size_t(0));
 
@@ -829,9 +829,9 @@ void TestDrawWidget::exportColours()
     Scene scene(*w);
     scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFFFFFFFF);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
+    QCOMPARE(w->elementCount(), 1);
     // The export paints what the last calc() left, shaded colours included.
-    w->elements[0]->shadedColor = shaded;
+    w->elements()[0]->shadedColor = shaded;
 
     const QString file = dir.filePath("pic.png");
     QVERIFY(w->exportAsPicture(file, 1000, 500, 100, whiteBackground));
@@ -851,9 +851,9 @@ void TestDrawWidget::exportPointAndLine()
     scene.line(Vec3Df(-400, 0, 0), Vec3Df(400, 0, 0), 0xFFFFFFFF);
     scene.point(-200, 200, 0, 0xFFFFFFFF, -1);
     w->calc();
-    QCOMPARE(w->elementCount, 2);
+    QCOMPARE(w->elementCount(), 2);
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(QRgb(w->elements[i]->shadedColor), kWhite);
+        QCOMPARE(QRgb(w->elements()[i]->shadedColor), kWhite);
 
     const QString file = dir.filePath("pic.bmp");
     QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
@@ -901,7 +901,9 @@ void TestDrawWidget::exportWhileButtonHeldDrawsOutlines()
     Scene scene(*w);
     scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFF2080FF);
     w->calc();
-    w->mousePressed = true;
+    // A button held down over the plot, as during a drag.
+    QTest::mousePress(w.get(), Qt::RightButton, {}, QPoint(10, 10));
+    QVERIFY(w->mousePressed());
     const QString file = dir.filePath("pic.png");
     QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
     const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -919,8 +921,8 @@ void TestDrawWidget::exportSkipsTriangleWithCornerNotANumber()
     Scene scene(*w);
     scene.triangle(Vec3Df(-400, -400, 0), Vec3Df(-400, 400, 0), Vec3Df(400, -400, 0), 0xFF2080FF);
     w->calc();
-    QCOMPARE(w->elementCount, 1);
-    w->elements[0]->vertexB->projected.x = std::numeric_limits<float>::quiet_NaN();
+    QCOMPARE(w->elementCount(), 1);
+    w->elements()[0]->vertexB->projected.x = std::numeric_limits<float>::quiet_NaN();
 
     const QString file = dir.filePath("pic.png");
     QVERIFY(w->exportAsPicture(file, 1000, 500, 100, false));
@@ -1008,8 +1010,8 @@ void TestDrawWidget::bandsPaintWhatOnePainterPaints()
     }
     for (int i = 0; i < 40; ++i)
         scene.text(Vec3Df(place(random), place(random), 0), "label " + std::to_string(i), int(0xFFC0C0C0u));
-    w->viewer->yaw(0.4f);
-    w->viewer->pitch(0.3f);
+    w->viewer()->yaw(0.4f);
+    w->viewer()->pitch(0.3f);
     w->calc();
     QVERIFY(w->frame().itemCount() > 6000); // enough to be split into bands
 
@@ -1050,7 +1052,7 @@ void TestDrawWidget::screenBandsPaintWhatOnePainterPaints()
             int(0xFFFFFFFFu));
     for (int i = 0; i < 40; ++i)
         scene.text(Vec3Df(place(random), place(random), 0), "label " + std::to_string(i), int(0xFFC0C0C0u));
-    w->viewer->yaw(0.7f);
+    w->viewer()->yaw(0.7f);
     w->calc();
 
     const FramePaintOptions options = pictureOptions(QSize(420, 333), !dragging, false);
@@ -1122,8 +1124,8 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     for (int i = 0; i < 40; ++i)
         scene.text(Vec3Df(place(random), place(random), place(random)), "label " + std::to_string(i),
             int(0xFFC0C0C0u));
-    w->viewer->yaw(0.5f);
-    w->viewer->pitch(0.2f);
+    w->viewer()->yaw(0.5f);
+    w->viewer()->pitch(0.2f);
     w->calc();
     const int items = int(w->frame().itemCount());
     QVERIFY(items > symbols + points);

@@ -46,8 +46,8 @@ QByteArray show(const Vec3Df& a, const Vec3Df& b)
 // The camera a plot starts with.
 void useStartView(DrawWidget& w)
 {
-    w.viewer->setPosition(kStartPosition);
-    w.viewer->setZoom(kStartZoom);
+    w.viewer()->setPosition(kStartPosition);
+    w.viewer()->setZoom(kStartZoom);
     w.calc();
 }
 
@@ -83,11 +83,11 @@ struct AreaRecorder
 // Row of infoBox's cell in the grid, or -1.
 int infoColumn(DrawWidget& w)
 {
-    const int index = w.infoLayout->indexOf(w.infoBox);
+    const int index = w.infoLayout()->indexOf(w.infoBox());
     if (index < 0)
         return -1;
     int row, column, rowSpan, columnSpan;
-    w.infoLayout->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    w.infoLayout()->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     return row == 1 ? column : -1;
 }
 
@@ -159,7 +159,7 @@ void TestInteraction::rotateDragTurnsBothPlots()
     QVERIFY(main && overview);
     useStartView(*main);
     useStartView(*overview);
-    overview->viewer->setZoom(1234.0f);
+    overview->viewer()->setZoom(1234.0f);
     // As the main window connects them.
     connect(overview.get(), &DrawWidget::viewerChanged, main.get(), &DrawWidget::updateViewer);
     connect(main.get(), &DrawWidget::viewerChanged, overview.get(), &DrawWidget::updateViewer);
@@ -171,22 +171,22 @@ void TestInteraction::rotateDragTurnsBothPlots()
     ZOLT3D_II_Viewer reference = startViewer();
     reference.yaw(0.1f);
     reference.makeUpright();
-    VERIFY_SAME_VIEW(*main->viewer, reference);
+    VERIFY_SAME_VIEW(*main->viewer(), reference);
     QCOMPARE(mainSpy.count(), 1);
-    QCOMPARE(mainSpy.at(0).at(0).value<void*>(), static_cast<void*>(main->viewer));
+    QCOMPARE(mainSpy.at(0).at(0).value<void*>(), static_cast<void*>(main->viewer()));
     QCOMPARE(overviewSpy.count(), 0); // taking over a view does not bounce it back
-    VERIFY_SAME_VIEW(*overview->viewer, reference);
-    QCOMPARE(overview->viewer->getZoom(), 1234.0f);
-    QCOMPARE(main->viewer->getZoom(), kStartZoom);
+    VERIFY_SAME_VIEW(*overview->viewer(), reference);
+    QCOMPARE(overview->viewer()->getZoom(), 1234.0f);
+    QCOMPARE(main->viewer()->getZoom(), kStartZoom);
     release(main.get(), QPoint(390, 300));
 
     // And the other way round.
     press(overview.get(), QPoint(150, 150));
     moveTo(overview.get(), QPoint(150, 140), Qt::LeftButton);
     reference.pitch(0.1f);
-    VERIFY_SAME_VIEW(*overview->viewer, reference);
-    VERIFY_SAME_VIEW(*main->viewer, reference);
-    QCOMPARE(main->viewer->getZoom(), kStartZoom);
+    VERIFY_SAME_VIEW(*overview->viewer(), reference);
+    VERIFY_SAME_VIEW(*main->viewer(), reference);
+    QCOMPARE(main->viewer()->getZoom(), kStartZoom);
 }
 
 void TestInteraction::rotateDragLevelsWhenUpright_data()
@@ -212,13 +212,13 @@ void TestInteraction::rotateDragLevelsWhenUpright()
     reference.yaw(0.2f);
     if (upright)
         reference.makeUpright();
-    VERIFY_SAME_VIEW(*w->viewer, reference);
-    QCOMPARE(w->lastX, 180);
-    QCOMPARE(w->lastY, 170);
+    VERIFY_SAME_VIEW(*w->viewer(), reference);
+    QCOMPARE(w->lastX(), 180);
+    QCOMPARE(w->lastY(), 170);
     if (upright)
-        QVERIFY(std::fabs(w->viewer->right.y) < 1e-6);
+        QVERIFY(std::fabs(w->viewer()->right.y) < 1e-6);
     else
-        QVERIFY(std::fabs(w->viewer->right.y) > 1e-3);
+        QVERIFY(std::fabs(w->viewer()->right.y) > 1e-3);
 }
 
 void TestInteraction::zoomDrag_data()
@@ -247,9 +247,9 @@ void TestInteraction::zoomDrag()
         pos.ry() += step;
         moveTo(w.get(), pos, Qt::RightButton);
     }
-    QVERIFY2(testhelpers::fuzzyEqual(w->viewer->getZoom(), kStartZoom * factor, 1e-5),
-        qPrintable(QString::number(w->viewer->getZoom())));
-    VERIFY_SAME_VIEW(*w->viewer, reference); // zooming does not turn
+    QVERIFY2(testhelpers::fuzzyEqual(w->viewer()->getZoom(), kStartZoom * factor, 1e-5),
+        qPrintable(QString::number(w->viewer()->getZoom())));
+    VERIFY_SAME_VIEW(*w->viewer(), reference); // zooming does not turn
     QCOMPARE(spy.count(), 0); // the other plot keeps its own zoom
 }
 
@@ -273,9 +273,9 @@ void TestInteraction::zoomDragRollsOnlyWhenNotUpright()
     ZOLT3D_II_Viewer reference = startViewer();
     if (!upright)
         reference.roll(0.1f);
-    VERIFY_SAME_VIEW(*w->viewer, reference);
-    QCOMPARE(w->lastX, upright ? 400 : 390);
-    QCOMPARE(w->viewer->getZoom(), kStartZoom);
+    VERIFY_SAME_VIEW(*w->viewer(), reference);
+    QCOMPARE(w->lastX(), upright ? 400 : 390);
+    QCOMPARE(w->viewer()->getZoom(), kStartZoom);
 }
 
 void TestInteraction::hugeUpwardZoomStepStaysPositive()
@@ -288,7 +288,7 @@ void TestInteraction::hugeUpwardZoomStepStaysPositive()
     press(w.get(), QPoint(400, 550), Qt::RightButton);
     moveTo(w.get(), QPoint(400, 50), Qt::RightButton);
     release(w.get(), QPoint(400, 50), Qt::RightButton);
-    const float once = w->viewer->getZoom();
+    const float once = w->viewer()->getZoom();
     QVERIFY2(once > 0.0f && once < kStartZoom, qPrintable(QString::number(once)));
 
     // Many of them neither reach zero nor leave the numbers.
@@ -297,13 +297,13 @@ void TestInteraction::hugeUpwardZoomStepStaysPositive()
         moveTo(w.get(), QPoint(400, 50), Qt::RightButton);
         release(w.get(), QPoint(400, 50), Qt::RightButton);
     }
-    const float low = w->viewer->getZoom();
+    const float low = w->viewer()->getZoom();
     QVERIFY2(std::isfinite(low) && low > 0.0f, qPrintable(QString::number(low)));
 
     // And the picture can be brought back.
     press(w.get(), QPoint(400, 50), Qt::RightButton);
     moveTo(w.get(), QPoint(400, 250), Qt::RightButton);
-    QVERIFY(w->viewer->getZoom() > low);
+    QVERIFY(w->viewer()->getZoom() > low);
 }
 
 void TestInteraction::dragWithoutTurningMode_data()
@@ -324,8 +324,8 @@ void TestInteraction::dragWithoutTurningMode()
     auto w = shownPlot(false, QSize(400, 400));
     QVERIFY(w);
     useStartView(*w);
-    w->setLeftButtonMode(leftMode);
-    w->setRightButtonMode(rightMode);
+    w->setLeftButtonMode(DrawWidget::MouseMode(leftMode));
+    w->setRightButtonMode(DrawWidget::MouseMode(rightMode));
     QSignalSpy spy(w.get(), &DrawWidget::viewerChanged);
     PaintCounter paints(w.get());
     settle();
@@ -334,8 +334,8 @@ void TestInteraction::dragWithoutTurningMode()
     const int before = paints.count;
     moveTo(w.get(), QPoint(150, 120), button);
     settle();
-    VERIFY_SAME_VIEW(*w->viewer, startViewer());
-    QCOMPARE(w->viewer->getZoom(), kStartZoom);
+    VERIFY_SAME_VIEW(*w->viewer(), startViewer());
+    QCOMPARE(w->viewer()->getZoom(), kStartZoom);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(paints.count, before); // not even a repaint
 }
@@ -372,9 +372,9 @@ void TestInteraction::arrowKeys()
         if (yaw != 0.0f)
             reference.yaw(yaw); // no levelling after a key turn
     }
-    VERIFY_SAME_VIEW(*w->viewer, reference);
+    VERIFY_SAME_VIEW(*w->viewer(), reference);
     QCOMPARE(spy.count(), 0);
-    VERIFY_SAME_VIEW(*other->viewer, startViewer()); // catches up only with the next drag
+    VERIFY_SAME_VIEW(*other->viewer(), startViewer()); // catches up only with the next drag
 }
 
 void TestInteraction::uprightSwitch()
@@ -384,18 +384,18 @@ void TestInteraction::uprightSwitch()
     useStartView(*w);
     w->setUprightMode(0);
     QSignalSpy spy(w.get(), &DrawWidget::viewerChanged);
-    w->viewer->roll(0.3f);
-    const ZOLT3D_II_Viewer tilted = *w->viewer;
+    w->viewer()->roll(0.3f);
+    const ZOLT3D_II_Viewer tilted = *w->viewer();
 
     w->setUprightMode(0); // switching off changes nothing
-    QVERIFY(!w->uprightMode);
+    QVERIFY(!w->uprightMode());
     QCOMPARE(spy.count(), 0);
-    VERIFY_SAME_VIEW(*w->viewer, tilted);
+    VERIFY_SAME_VIEW(*w->viewer(), tilted);
 
     w->setUprightMode(2); // Qt::Checked
-    QVERIFY(w->uprightMode);
+    QVERIFY(w->uprightMode());
     QCOMPARE(spy.count(), 1);
-    QVERIFY(std::fabs(w->viewer->right.y) < 1e-6);
+    QVERIFY(std::fabs(w->viewer()->right.y) < 1e-6);
 }
 
 void TestInteraction::moveGivesFocusOnlyWhenAccepted()
@@ -467,9 +467,9 @@ void TestInteraction::hoverHighlightsAndShowsValuesLater()
     DrawWidget& w = *s.w;
 
     moveTo(&w, kPixelA);
-    QVERIFY(w.highlighted);
+    QVERIFY(w.highlighted());
     QCOMPARE(w.highlightedSymbol(), s.a);
-    QCOMPARE(w.savedColor, HoverScene::colourA);
+    QCOMPARE(w.savedColor(), HoverScene::colourA);
     QCOMPARE(s.colour(s.a), kHighlight);
     QCOMPARE(s.colour(s.b), HoverScene::colourB);
     // The symbol is painted from its white base colour now.
@@ -478,22 +478,22 @@ void TestInteraction::hoverHighlightsAndShowsValuesLater()
     QCOMPARE(qRed(shaded), qGreen(shaded));
     QCOMPARE(qGreen(shaded), qBlue(shaded));
 
-    QCOMPARE(w.rowEdit->text(), QString("Row : alpha"));
-    QCOMPARE(w.xEdit->text(), QString("X : 1.5"));
-    QCOMPARE(w.yEdit->text(), QString("Y : -2"));
-    QCOMPARE(w.zEdit->text(), QString("Z : 1.23457e+06"));
-    QCOMPARE(w.cEdit->text(), QString("C : 0.000123"));
-    QCOMPARE(w.sEdit->text(), QString("S : 0"));
+    QCOMPARE(w.rowEdit()->text(), QString("Row : alpha"));
+    QCOMPARE(w.xEdit()->text(), QString("X : 1.5"));
+    QCOMPARE(w.yEdit()->text(), QString("Y : -2"));
+    QCOMPARE(w.zEdit()->text(), QString("Z : 1.23457e+06"));
+    QCOMPARE(w.cEdit()->text(), QString("C : 0.000123"));
+    QCOMPARE(w.sEdit()->text(), QString("S : 0"));
 
     // The box waits for the timer.
-    QCOMPARE(w.layout(), static_cast<QLayout*>(w.infoLayout));
+    QCOMPARE(w.layout(), static_cast<QLayout*>(w.infoLayout()));
     QCOMPARE(infoColumn(w), 0); // right of the centre: lower left corner
-    QVERIFY(!w.infoBox->isVisible());
-    QVERIFY(w.mouseOverTimer->isActive());
-    QCOMPARE(w.mouseOverTimer->interval(), DrawWidget::kHoverDelayMs);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
-    QVERIFY(w.infoShown);
-    QCOMPARE(w.infoBox->parentWidget(), &w);
+    QVERIFY(!w.infoBox()->isVisible());
+    QVERIFY(w.mouseOverTimer()->isActive());
+    QCOMPARE(w.mouseOverTimer()->interval(), DrawWidget::kHoverDelayMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
+    QVERIFY(w.infoShown());
+    QCOMPARE(w.infoBox()->parentWidget(), &w);
 }
 
 void TestInteraction::hoverHitBox_data()
@@ -529,18 +529,18 @@ void TestInteraction::moveOffRestoresColour()
     QVERIFY(s.build());
     DrawWidget& w = *s.w;
     moveTo(&w, kPixelA);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
     const int whiteShade = shadedColorOf(w, s.a);
 
     moveTo(&w, kNothing);
     QCOMPARE(s.colour(s.a), HoverScene::colourA);
     QVERIFY(shadedColorOf(w, s.a) != whiteShade);
-    QVERIFY(!w.highlighted);
+    QVERIFY(!w.highlighted());
     QCOMPARE(w.highlightedSymbol(), -1);
-    QVERIFY(!w.infoBox->isVisible());
-    QVERIFY(!w.mouseOverTimer->isActive());
+    QVERIFY(!w.infoBox()->isVisible());
+    QVERIFY(!w.mouseOverTimer()->isActive());
     QTest::qWait(DrawWidget::kHoverDelayMs + 100);
-    QVERIFY(!w.infoBox->isVisible()); // and it stays hidden
+    QVERIFY(!w.infoBox()->isVisible()); // and it stays hidden
 }
 
 void TestInteraction::moveOntoAnotherSymbolSwaps()
@@ -549,23 +549,23 @@ void TestInteraction::moveOntoAnotherSymbolSwaps()
     QVERIFY(s.build());
     DrawWidget& w = *s.w;
     moveTo(&w, kPixelA);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
 
     moveTo(&w, kPixelB);
     QCOMPARE(s.colour(s.a), HoverScene::colourA);
     QCOMPARE(s.colour(s.b), kHighlight);
     QCOMPARE(w.highlightedSymbol(), s.b);
-    QCOMPARE(w.savedColor, HoverScene::colourB);
-    QVERIFY(!w.infoBox->isVisible()); // hidden at once, shown again after the delay
-    QCOMPARE(w.rowEdit->text(), QString("Row : beta"));
-    QCOMPARE(w.sEdit->text(), QString("S : 50"));
+    QCOMPARE(w.savedColor(), HoverScene::colourB);
+    QVERIFY(!w.infoBox()->isVisible()); // hidden at once, shown again after the delay
+    QCOMPARE(w.rowEdit()->text(), QString("Row : beta"));
+    QCOMPARE(w.sEdit()->text(), QString("S : 50"));
     QCOMPARE(infoColumn(w), 1); // left of and below the centre: lower right corner
-    QCOMPARE(w.infoLayout->count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
+    QCOMPARE(w.infoLayout()->count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
 
     moveTo(&w, kPixelA);
     QCOMPARE(infoColumn(w), 0);
-    QCOMPARE(w.infoLayout->count(), 1);
+    QCOMPARE(w.infoLayout()->count(), 1);
     QCOMPARE(s.colour(s.b), HoverScene::colourB);
 }
 
@@ -587,7 +587,7 @@ void TestInteraction::hoverRepaintsOnlyOnChange()
     QTRY_VERIFY(paints.count > before); // the highlight is painted
     settle();
     before = paints.count;
-    QVERIFY(w.mouseOverTimer->isActive());
+    QVERIFY(w.mouseOverTimer()->isActive());
     moveTo(&w, kPixelA + QPoint(1, 1)); // still on the same symbol
     settle();
     QCOMPARE(paints.count, before);
@@ -626,7 +626,7 @@ void TestInteraction::onlyDataSymbolsAreHovered()
         o->elements.front()->owner = o;
     }
     w->calc();
-    QCOMPARE(w->elementCount, 3);
+    QCOMPARE(w->elementCount(), 3);
     PaintCounter paints(w.get());
     settle();
     const int before = paints.count;
@@ -634,7 +634,7 @@ void TestInteraction::onlyDataSymbolsAreHovered()
     moveTo(w.get(), QPoint(460, 240));
     settle();
     QCOMPARE(w->highlightedSymbol(), -1);
-    QVERIFY(!w->highlighted);
+    QVERIFY(!w->highlighted());
     QCOMPARE(line->getColor(), int(0xFFFFFFFFu));
     QCOMPARE(paints.count, before);
 }
@@ -643,12 +643,12 @@ void TestInteraction::plotWithoutValueBoxNeverHovers()
 {
     HoverScene s;
     QVERIFY(s.build(false));
-    QCOMPARE(s.w->infoBox, nullptr);
+    QCOMPARE(s.w->infoBox(), nullptr);
     moveTo(s.w.get(), kPixelA);
     QCOMPARE(s.w->highlightedSymbol(), -1);
     QCOMPARE(s.colour(s.a), HoverScene::colourA);
     s.w->show_mouse_over(); // a stray timer call finds no box
-    QVERIFY(!s.w->infoShown);
+    QVERIFY(!s.w->infoShown());
 }
 
 void TestInteraction::pressHidesBoxKeepsHighlight()
@@ -656,15 +656,15 @@ void TestInteraction::pressHidesBoxKeepsHighlight()
     HoverScene s;
     QVERIFY(s.build());
     DrawWidget& w = *s.w;
-    w.setLeftButtonMode(2);
+    w.setLeftButtonMode(DrawWidget::MouseMode::None);
     moveTo(&w, kPixelA);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
 
     press(&w, kPixelA);
     moveTo(&w, kNothing, Qt::LeftButton);
-    QVERIFY(!w.infoBox->isVisible());
-    QVERIFY(!w.infoShown);
-    QVERIFY(!w.mouseOverTimer->isActive());
+    QVERIFY(!w.infoBox()->isVisible());
+    QVERIFY(!w.infoShown());
+    QVERIFY(!w.mouseOverTimer()->isActive());
     QCOMPARE(s.colour(s.a), kHighlight); // white until the pointer leaves after the release
     release(&w, kNothing);
     QCOMPARE(s.colour(s.a), kHighlight);
@@ -678,26 +678,26 @@ void TestInteraction::clearObjectsDropsHighlight()
     QVERIFY(s.build());
     DrawWidget& w = *s.w;
     moveTo(&w, kPixelA);
-    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.infoBox()->isVisible(), 2000);
     w.chooseNewCenter();
-    QVERIFY(w.newCenterMode);
+    QVERIFY(w.newCenterMode());
 
     w.clearObjects(); // deletes the highlighted symbol
     QCOMPARE(w.highlightedSymbol(), -1);
     QVERIFY(w.symbols().empty());
-    QVERIFY(!w.highlighted);
-    QVERIFY(!w.infoBox->isVisible());
-    QVERIFY(!w.infoShown);
-    QVERIFY(!w.mouseOverTimer->isActive());
+    QVERIFY(!w.highlighted());
+    QVERIFY(!w.infoBox()->isVisible());
+    QVERIFY(!w.infoShown());
+    QVERIFY(!w.mouseOverTimer()->isActive());
 
     // Nothing of the deleted symbol is touched again (the sanitizer build checks this).
-    const Vec3Df centre = w.viewer->center;
+    const Vec3Df centre = w.viewer()->center;
     moveTo(&w, kNothing);
     press(&w, kPixelA, Qt::RightButton);
     release(&w, kPixelA, Qt::RightButton); // no re-centring on the deleted symbol
-    QVERIFY(w.viewer->center == centre);
+    QVERIFY(w.viewer()->center == centre);
     QTest::qWait(DrawWidget::kHoverDelayMs + 100);
-    QVERIFY(!w.infoBox->isVisible());
+    QVERIFY(!w.infoBox()->isVisible());
 
     // A new scene hovers as before.
     const int c = s.scene->point(100, 100, 0, int(0xFF123456u), 11);
@@ -725,18 +725,18 @@ void TestInteraction::ctrlArmsAreaSelection()
     auto w = shownPlot(true, QSize(500, 500));
     QVERIFY(w);
     QTest::keyPress(w.get(), Qt::Key_Control);
-    QVERIFY(w->areaMode);
+    QVERIFY(w->areaMode());
     press(w.get(), QPoint(100, 100));
     moveTo(w.get(), QPoint(200, 150), Qt::LeftButton);
-    QVERIFY(w->areaShown);
-    QCOMPARE(w->areaX, 200);
-    QCOMPARE(w->areaY, 150);
+    QVERIFY(w->areaShown());
+    QCOMPARE(w->areaX(), 200);
+    QCOMPARE(w->areaY(), 150);
     ZOLT3D_II_Viewer top;
     top.setPosition(Vec3Df(0, 0, kTopViewDistance));
-    VERIFY_SAME_VIEW(*w->viewer, top); // an armed selection does not turn the camera
+    VERIFY_SAME_VIEW(*w->viewer(), top); // an armed selection does not turn the camera
     QTest::keyRelease(w.get(), Qt::Key_Control);
-    QVERIFY(!w->areaMode);
-    QVERIFY(!w->areaShown);
+    QVERIFY(!w->areaMode());
+    QVERIFY(!w->areaShown());
 }
 
 void TestInteraction::areaSelectionReportsRowsOnceAscending()
@@ -768,8 +768,8 @@ void TestInteraction::areaSelectionReportsRowsOnceAscending()
 
     QCOMPARE(recorder.emitted.size(), 1);
     QCOMPARE(recorder.emitted.front(), (std::vector<int> { 2, 4, 5, 9 }));
-    QVERIFY(!w->areaMode);
-    QVERIFY(w->areaShown);
+    QVERIFY(!w->areaMode());
+    QVERIFY(w->areaShown());
 
     // The rectangle stays painted, grey and dashed, until Ctrl is let go.
     const QPoint corner = pixel500(-150, 150);
@@ -821,10 +821,11 @@ void TestInteraction::emptyAreaEmitsNothing()
     QCOMPARE(recorder.emitted.size(), 0);
 
     // Called directly, it leaves the armed selection alone when nothing is inside.
-    w->areaMode = true;
+    QTest::keyPress(w.get(), Qt::Key_Control);
+    QVERIFY(w->areaMode());
     w->collectTupel();
     QCOMPARE(recorder.emitted.size(), 0);
-    QVERIFY(w->areaMode);
+    QVERIFY(w->areaMode());
 }
 
 void TestInteraction::doubleClickStartsAreaSelection()
@@ -837,7 +838,7 @@ void TestInteraction::doubleClickStartsAreaSelection()
     scene.point(200, 200, 0, int(0xFFFFFFFFu), 8); // outside
     w->calc();
     AreaRecorder recorder(w.get());
-    const ZOLT3D_II_Viewer before = *w->viewer;
+    const ZOLT3D_II_Viewer before = *w->viewer();
 
     const QPoint first = pixel500(-100, 100);
     press(w.get(), first);
@@ -845,14 +846,14 @@ void TestInteraction::doubleClickStartsAreaSelection()
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(first + QPoint(1, 1)),
         QPointF(w->mapToGlobal(first)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.get(), &doubleClick);
-    QVERIFY(w->areaMode);
-    QVERIFY(w->mousePressed);
+    QVERIFY(w->areaMode());
+    QVERIFY(w->mousePressed());
     moveTo(w.get(), pixel500(100, -100), Qt::LeftButton);
     release(w.get(), pixel500(100, -100));
 
     QCOMPARE(recorder.emitted.size(), 1);
     QCOMPARE(recorder.emitted.front(), (std::vector<int> { 3, 6 }));
-    VERIFY_SAME_VIEW(*w->viewer, before);
+    VERIFY_SAME_VIEW(*w->viewer(), before);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -883,30 +884,30 @@ void TestInteraction::newCenterAndReset()
     const Vec3Df corner = *object->vertices.front();
 
     w->chooseNewCenter();
-    QVERIFY(w->newCenterMode);
+    QVERIFY(w->newCenterMode());
     moveTo(w.get(), QPoint(460, 240));
     QCOMPARE(w->highlightedSymbol(), symbol);
     press(w.get(), QPoint(460, 240));
     release(w.get(), QPoint(460, 240));
-    QVERIFY2(w->viewer->center == corner, show(w->viewer->center, corner));
-    QVERIFY(w->light->referencePoint == corner); // the camera light follows re-centring
-    QVERIFY(w->newCenterMode); // stays on
+    QVERIFY2(w->viewer()->center == corner, show(w->viewer()->center, corner));
+    QVERIFY(w->light()->referencePoint == corner); // the camera light follows re-centring
+    QVERIFY(w->newCenterMode()); // stays on
 
     w->resetCenter();
-    QVERIFY(!w->newCenterMode);
-    QVERIFY(w->viewer->center == Vec3Df(0, 0, 0));
-    QVERIFY(w->light->referencePoint == Vec3Df(0, 0, 0));
+    QVERIFY(!w->newCenterMode());
+    QVERIFY(w->viewer()->center == Vec3Df(0, 0, 0));
+    QVERIFY(w->light()->referencePoint == Vec3Df(0, 0, 0));
 
     // Without the mode a click changes no centre.
     moveTo(w.get(), QPoint(10, 10));
     moveTo(w.get(), QPoint(460, 240));
     press(w.get(), QPoint(460, 240));
     release(w.get(), QPoint(460, 240));
-    QVERIFY(w->viewer->center == Vec3Df(0, 0, 0));
+    QVERIFY(w->viewer()->center == Vec3Df(0, 0, 0));
 
     w->chooseNewCenter();
     w->chooseNewCenter();
-    QVERIFY(!w->newCenterMode);
+    QVERIFY(!w->newCenterMode());
 }
 
 void TestInteraction::lightPlacement_data()
@@ -923,26 +924,26 @@ void TestInteraction::lightPlacement()
     QVERIFY(w);
     useStartView(*w);
     const Vec3Df centre(10, 20, 30);
-    w->viewer->setCenter(centre);
+    w->viewer()->setCenter(centre);
     w->setLightPos(1 - pos); // from the other placement
     w->setLightPos(pos);
-    QCOMPARE(w->lightPos, pos);
+    QCOMPARE(w->lightPos(), pos);
 
     if (pos != 0) {
-        QVERIFY(w->light->position == centre);
-        QVERIFY(w->light->referencePoint == centre + Vec3Df(600, 600, 600));
+        QVERIFY(w->light()->position == centre);
+        QVERIFY(w->light()->referencePoint == centre + Vec3Df(600, 600, 600));
         QTest::keyClick(w.get(), Qt::Key_Left);
-        QVERIFY(w->light->position == centre); // stays while the camera moves
+        QVERIFY(w->light()->position == centre); // stays while the camera moves
         // Re-centring leaves it where it is.
         w->resetCenter();
-        QVERIFY(w->light->position == centre);
-        QVERIFY(w->light->referencePoint == centre + Vec3Df(600, 600, 600));
+        QVERIFY(w->light()->position == centre);
+        QVERIFY(w->light()->referencePoint == centre + Vec3Df(600, 600, 600));
     } else {
-        QVERIFY(w->light->referencePoint == Vec3Df(0, 0, 0));
-        QVERIFY(w->light->position == w->viewer->position);
+        QVERIFY(w->light()->referencePoint == Vec3Df(0, 0, 0));
+        QVERIFY(w->light()->position == w->viewer()->position);
         QTest::keyClick(w.get(), Qt::Key_Left);
-        QVERIFY(w->light->position == w->viewer->position); // follows the camera
-        QVERIFY(!(w->light->position == kStartPosition));
+        QVERIFY(w->light()->position == w->viewer()->position); // follows the camera
+        QVERIFY(!(w->light()->position == kStartPosition));
     }
 }
 

@@ -12,14 +12,15 @@
 #include <QtTest>
 #include <cmath>
 
-#include "table/PlotMath.h"
-#include "window/QtKelm.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
 #include "plot/FramePainter.h"
 #include "plot/LegendPainter.h"
+#include "scene/SymbolStyle.h"
+#include "table/TickScale.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct SceneText
 QList<SceneText> texts(const DrawWidget* plot)
 {
     QList<SceneText> list;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
+    for (const ZOLT3D_II_Object* obj : plot->objects())
         for (const ZOLT3D_II_Element* e : obj->elements)
             if (e->type == ZOLT3D_II_Element::Text)
                 list.append({ QString::fromStdString(e->getText()), e->color, *e->vertexA });
@@ -77,7 +78,7 @@ float along(const Vec3Df& v, int axis)
 
 LegendLayout screenLayout(const DrawWidget* plot)
 {
-    return layoutLegend(plot->legend(), plot->legendGeometry(plot->size(), plot->scale, false));
+    return layoutLegend(plot->legend(), plot->legendGeometry(plot->size(), plot->scale(), false));
 }
 
 // The screen's mapping of the main plot's frame.
@@ -86,7 +87,7 @@ FramePaintOptions screenOptions(const DrawWidget* plot)
     FramePaintOptions options;
     options.halfWidth = plot->width() / 2;
     options.halfHeight = plot->height() / 2;
-    options.scale = plot->scale;
+    options.scale = plot->scale();
     return options;
 }
 
@@ -122,40 +123,40 @@ void TestAnnotations::axisTitlesFollowTheChoosers()
 {
     QtKelm w;
     w.loadFile(dataFile("legend_weather.txt"));
-    QVERIFY(w.dataLoaded);
-    QVERIFY(titles(w.drawWidget).isEmpty());
+    QVERIFY(w.dataLoaded());
+    QVERIFY(titles(w.drawWidget()).isEmpty());
 
     choose(w, "xComboBox", Temp);
     choose(w, "yComboBox", Wind);
     // Each in its axis's colour; none for the unassigned Z axis.
-    QList<SceneText> found = texts(w.drawWidget);
+    QList<SceneText> found = texts(w.drawWidget());
     const auto has = [&](const QString& text, int color) {
         return std::any_of(found.begin(), found.end(),
             [&](const SceneText& t) { return t.text == text && t.color == color; });
     };
     QVERIFY(has("Temp", kRed));
     QVERIFY(has("Wind", kGreen));
-    QCOMPARE(titles(w.drawWidget).size(), 2);
+    QCOMPARE(titles(w.drawWidget()).size(), 2);
 
     choose(w, "zComboBox", Pressure);
-    found = texts(w.drawWidget);
+    found = texts(w.drawWidget());
     QVERIFY(has("Pressure", kBlue));
 
     // Back to "none" on X: its title goes with its axis.
     auto* x = w.findChild<QComboBox*>("xComboBox");
     x->setCurrentIndex(0);
     emit x->activated(0);
-    QCOMPARE(titles(w.drawWidget), QStringList({ "Wind", "Pressure" }));
+    QCOMPARE(titles(w.drawWidget()), QStringList({ "Wind", "Pressure" }));
 
     auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
     hide->setChecked(true);
-    QVERIFY(texts(w.drawWidget).isEmpty());
+    QVERIFY(texts(w.drawWidget()).isEmpty());
     hide->setChecked(false);
-    QCOMPARE(titles(w.drawWidget).size(), 2);
+    QCOMPARE(titles(w.drawWidget()).size(), 2);
 
     // A title is a label of the scene: it is in the frame, ordered by depth with the others.
     int framed = 0;
-    const SceneFrame& frame = w.drawWidget->frame();
+    const SceneFrame& frame = w.drawWidget()->frame();
     for (int j = 0; j < frame.elementCount(); ++j) {
         const ZOLT3D_II_Element* e = frame.element(j);
         framed += e->type == ZOLT3D_II_Element::Text && e->color == kGreen && e->getText() == "Wind";
@@ -174,7 +175,7 @@ void TestAnnotations::titlesLieBeyondTheArrowheads()
     for (int axis = 0; axis < 3; ++axis) {
         // The farthest point of the axis's line and arrowhead along the axis.
         float tip = -1e30f;
-        for (const ZOLT3D_II_Object* obj : w.drawWidget->objects) {
+        for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects()) {
             const ZOLT3D_II_Element* e = obj->elements.front();
             if (e->color != colours[axis] || e->type == ZOLT3D_II_Element::Text)
                 continue;
@@ -182,7 +183,7 @@ void TestAnnotations::titlesLieBeyondTheArrowheads()
                 tip = std::max(tip, along(*v, axis));
         }
         int seen = 0;
-        for (const SceneText& t : texts(w.drawWidget)) {
+        for (const SceneText& t : texts(w.drawWidget())) {
             if (t.color != colours[axis])
                 continue;
             ++seen;
@@ -198,12 +199,12 @@ void TestAnnotations::colourBarShowsTheRamp()
     showWindow(w);
     w.loadFile(dataFile("legend_weather.txt"));
     choose(w, "cComboBox", Temp);
-    const PlotLegend& legend = w.drawWidget->legend();
+    const PlotLegend& legend = w.drawWidget()->legend();
     QVERIFY(legend.colour.shown);
     QVERIFY(!legend.size.shown);
     QCOMPARE(legend.colour.title, QString("Temp"));
 
-    const LegendLayout layout = screenLayout(w.drawWidget);
+    const LegendLayout layout = screenLayout(w.drawWidget());
     // Maximum, centre and minimum of the column, as tick labels print numbers.
     QCOMPARE(layout.colourLabels[0], QString("31.25"));
     QCOMPARE(layout.colourLabels[1], QString("9.375"));
@@ -211,7 +212,7 @@ void TestAnnotations::colourBarShowsTheRamp()
     QCOMPARE(layout.colourTitle, QString("Temp"));
 
     // Along the right edge, and its end rows in the colours of the column's extremes.
-    const QImage shown = w.drawWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w.drawWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect bar = layout.bar;
     QVERIFY(bar.right() < shown.width() && bar.left() > shown.width() * 3 / 4);
     QCOMPARE(shown.pixel(bar.center().x(), bar.top()), kPureGreen);
@@ -228,7 +229,7 @@ void TestAnnotations::colourBarShowsTheRamp()
     }
 
     // The symbols: the minimum's row red, the maximum's row green.
-    const auto symbols = testhelpers::symbolsByRow(w.drawWidget);
+    const auto symbols = testhelpers::symbolsByRow(w.drawWidget());
     QCOMPARE(QRgb(symbols[0].color), kPureRed);
     QCOMPARE(QRgb(symbols[1].color), kPureGreen);
 }
@@ -246,8 +247,8 @@ void TestAnnotations::colourBarSpansTheWholeColumn()
     QVERIFY(minEdit);
     minEdit->setText("50");
     emit minEdit->editingFinished();
-    QCOMPARE(w.visibleCount, 3);
-    const PlotLegend& legend = w.drawWidget->legend();
+    QCOMPARE(w.visibleCount(), 3);
+    const PlotLegend& legend = w.drawWidget()->legend();
     QCOMPARE(legend.colour.low, 20.0);
     QCOMPARE(legend.colour.high, 100.0);
     QCOMPARE(legend.colour.centre, 60.0);
@@ -259,10 +260,10 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     showWindow(w);
     w.loadFile(dataFile("legend_weather.txt"));
     choose(w, "sComboBox", Pressure);
-    const PlotLegend& legend = w.drawWidget->legend();
+    const PlotLegend& legend = w.drawWidget()->legend();
     QVERIFY(legend.size.shown);
     QVERIFY(!legend.colour.shown);
-    const LegendLayout layout = screenLayout(w.drawWidget);
+    const LegendLayout layout = screenLayout(w.drawWidget());
     QCOMPARE(layout.sizeTitle, QString("Pressure"));
     QCOMPARE(layout.sizeLabels[0], QString("1040"));
     QCOMPARE(layout.sizeLabels[1], QString("1010"));
@@ -273,22 +274,22 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     QVERIFY(std::fabs(layout.symbolEdge[1] * 2.0f - layout.symbolEdge[0]) < 1e-3f);
     QCOMPARE(layout.symbolEdge[2], 0.0f);
     // With nothing on Color, the size legend starts at the top.
-    QVERIFY(layout.sizeTitleAt.y() < w.drawWidget->height() / 8);
+    QVERIFY(layout.sizeTitleAt.y() < w.drawWidget()->height() / 8);
 
-    const QImage shown = w.drawWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w.drawWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint largest = layout.symbolAt[0].toPoint();
     QCOMPARE(shown.pixel(largest), kSymbolGrey);
 
     // With the colour bar, the size legend goes under it.
     choose(w, "cComboBox", Temp);
-    const LegendLayout both = screenLayout(w.drawWidget);
+    const LegendLayout both = screenLayout(w.drawWidget());
     QVERIFY(both.sizeTitleAt.y() > both.bar.bottom());
-    QVERIFY(both.symbolAt[2].y() < w.drawWidget->height());
+    QVERIFY(both.symbolAt[2].y() < w.drawWidget()->height());
 
     // Tiny symbols are one pixel whatever their size: no size legend then.
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
-    QVERIFY(!w.drawWidget->legend().size.shown);
-    QVERIFY(w.drawWidget->legend().colour.shown);
+    QVERIFY(!w.drawWidget()->legend().size.shown);
+    QVERIFY(w.drawWidget()->legend().colour.shown);
 }
 
 void TestAnnotations::legendsOnlyWithCoordinatesInTheMainPlot()
@@ -296,32 +297,32 @@ void TestAnnotations::legendsOnlyWithCoordinatesInTheMainPlot()
     QtKelm w;
     showWindow(w);
     w.loadFile(dataFile("legend_weather.txt"));
-    QVERIFY(w.drawWidget->legend().empty());
+    QVERIFY(w.drawWidget()->legend().empty());
     choose(w, "cComboBox", Temp);
     choose(w, "sComboBox", Wind);
-    QVERIFY(!w.drawWidget->legend().empty());
-    QVERIFY(w.overviewWidget->legend().empty());
+    QVERIFY(!w.drawWidget()->legend().empty());
+    QVERIFY(w.overviewWidget()->legend().empty());
 
-    const LegendLayout layout = screenLayout(w.drawWidget);
+    const LegendLayout layout = screenLayout(w.drawWidget());
     auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
     hide->setChecked(true);
-    QVERIFY(w.drawWidget->legend().empty());
+    QVERIFY(w.drawWidget()->legend().empty());
     // No bar on the screen either.
-    const QImage shown = w.drawWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w.drawWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(shown.pixel(layout.bar.center().x(), layout.bar.top()) != kPureGreen);
     hide->setChecked(false);
-    QVERIFY(w.drawWidget->legend().colour.shown);
+    QVERIFY(w.drawWidget()->legend().colour.shown);
 
     // Choosing "none" takes the legend away.
     auto* c = w.findChild<QComboBox*>("cComboBox");
     c->setCurrentIndex(0);
     emit c->activated(0);
-    QVERIFY(!w.drawWidget->legend().colour.shown);
-    QVERIFY(w.drawWidget->legend().size.shown);
+    QVERIFY(!w.drawWidget()->legend().colour.shown);
+    QVERIFY(w.drawWidget()->legend().size.shown);
 
     // A new load starts without legends.
     w.loadFile(dataFile("labels_crowded.txt"));
-    QVERIFY(w.drawWidget->legend().empty());
+    QVERIFY(w.drawWidget()->legend().empty());
 }
 
 void TestAnnotations::exportedPictureCarriesLegendsToScale()
@@ -334,14 +335,14 @@ void TestAnnotations::exportedPictureCarriesLegendsToScale()
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("legend.png");
     const QSize size(1600, 1200);
-    QVERIFY(w.drawWidget->exportAsPicture(file, size.width(), size.height(), 100, true));
+    QVERIFY(w.drawWidget()->exportAsPicture(file, size.width(), size.height(), 100, true));
     const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), size);
     const float scale = float(std::min(size.width(), size.height())) / 1000.0f;
     const LegendLayout layout
-        = layoutLegend(w.drawWidget->legend(), w.drawWidget->legendGeometry(size, scale, true));
+        = layoutLegend(w.drawWidget()->legend(), w.drawWidget()->legendGeometry(size, scale, true));
     // Larger than on the screen, and at the picture's own right edge.
-    QVERIFY(layout.font.pixelSize() > screenLayout(w.drawWidget).font.pixelSize());
+    QVERIFY(layout.font.pixelSize() > screenLayout(w.drawWidget()).font.pixelSize());
     QVERIFY(layout.bar.right() < size.width() && layout.bar.left() > size.width() * 3 / 4);
     QCOMPARE(picture.pixel(layout.bar.center().x(), layout.bar.top()), kPureGreen);
     QCOMPARE(picture.pixel(layout.bar.center().x(), layout.bar.bottom()), kPureRed);
@@ -384,9 +385,9 @@ void TestAnnotations::labelsNeverOverlap()
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
-    DrawWidget* plot = w.drawWidget;
-    plot->viewer->yaw(yaw);
-    plot->viewer->pitch(pitch);
+    DrawWidget* plot = w.drawWidget();
+    plot->viewer()->yaw(yaw);
+    plot->viewer()->pitch(pitch);
     plot->calc();
 
     const SceneFrame& frame = plot->frame();

@@ -11,11 +11,11 @@
 #include <QtTest>
 #include <cmath>
 
-#include "window/QtKelm.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ using Symbol = SymbolCloud::Symbol;
 int countElements(const DrawWidget* plot, int type)
 {
     int n = 0;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
+    for (const ZOLT3D_II_Object* obj : plot->objects())
         for (const ZOLT3D_II_Element* e : obj->elements)
             n += e->type == type;
     return n;
@@ -49,7 +49,7 @@ int countElements(const DrawWidget* plot, int type)
 
 bool allVerticesFinite(const DrawWidget* plot)
 {
-    for (const ZOLT3D_II_Object* obj : plot->objects)
+    for (const ZOLT3D_II_Object* obj : plot->objects())
         for (const ExtVec3Df* v : obj->vertices)
             if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
                 return false;
@@ -70,7 +70,7 @@ struct Label
 QList<Label> labels(const DrawWidget* plot)
 {
     QList<Label> list;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
+    for (const ZOLT3D_II_Object* obj : plot->objects())
         for (const ZOLT3D_II_Element* e : obj->elements)
             if (e->type == ZOLT3D_II_Element::Text && e->color == kWhite)
                 list.append({ QString::fromStdString(e->getText()), *e->vertexA });
@@ -81,7 +81,7 @@ QList<Label> labels(const DrawWidget* plot)
 int countObjects(const DrawWidget* plot, int color, int type)
 {
     int n = 0;
-    for (const ZOLT3D_II_Object* obj : plot->objects) {
+    for (const ZOLT3D_II_Object* obj : plot->objects()) {
         bool match = !obj->elements.empty();
         for (const ZOLT3D_II_Element* e : obj->elements)
             match = match && e->color == color && e->type == type;
@@ -111,37 +111,37 @@ private slots:
     void unassignedAxisHasNoAxis();
     void filterExcludingEveryRow();
     void nonFiniteValuesFromAFile();
-    void nonFiniteNormalisedValues();
+    void extremeValuesKeepEveryPlaceFinite();
     void pixels();
 };
 
 void TestScene::resetShowsCubeOnly()
 {
     QtKelm w;
-    QCOMPARE(w.drawWidget->objectCount, 12);
-    QCOMPARE(countObjects(w.drawWidget, kWhite, ZOLT3D_II_Element::Line), 12);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 60);
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
+    QCOMPARE(countObjects(w.drawWidget(), kWhite, ZOLT3D_II_Element::Line), 12);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Line), 60);
+    for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects())
         for (const ExtVec3Df* v : obj->vertices)
             QCOMPARE(std::max({ std::fabs(v->x), std::fabs(v->y), std::fabs(v->z) }), 1000.0f);
 
     // A table and then a failed load bring back the cube alone.
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
-    QVERIFY(w.drawWidget->objectCount > 12);
+    QVERIFY(w.drawWidget()->objectCount() > 12);
     w.resetData();
-    QCOMPARE(w.drawWidget->objectCount, 12);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 60);
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Line), 60);
 }
 
 void TestScene::overviewHoldsDefaultAxes()
 {
     QtKelm w;
-    const DrawWidget* overview = w.overviewWidget;
-    QCOMPARE(overview->objectCount, 6);
+    const DrawWidget* overview = w.overviewWidget();
+    QCOMPARE(overview->objectCount(), 6);
     const int colors[] = { kGreen, kGreen, kRed, kRed, kBlue, kBlue };
     for (int k = 0; k < 6; ++k) {
-        const ZOLT3D_II_Object* obj = overview->objects[size_t(k)];
+        const ZOLT3D_II_Object* obj = overview->objects()[size_t(k)];
         const bool line = k % 2 == 0;
         QCOMPARE(int(obj->elements.size()), line ? 5 : 6);
         for (const ZOLT3D_II_Element* e : obj->elements) {
@@ -152,7 +152,7 @@ void TestScene::overviewHoldsDefaultAxes()
     // Each arrowhead points outward along its axis: its apex lies 90 beyond the line's end.
     const int axisOf[] = { 1, 0, 2 };
     for (int k = 0; k < 3; ++k) {
-        const ZOLT3D_II_Object* arrow = overview->objects[size_t(2 * k + 1)];
+        const ZOLT3D_II_Object* arrow = overview->objects()[size_t(2 * k + 1)];
         float far = 0;
         for (const ExtVec3Df* v : arrow->vertices) {
             const float coords[] = { v->x, v->y, v->z };
@@ -162,31 +162,31 @@ void TestScene::overviewHoldsDefaultAxes()
     }
     // Loading a table rebuilds them, still six.
     w.loadFile(dataFile("scene_ticks.txt"));
-    QCOMPARE(w.overviewWidget->objectCount, 6);
+    QCOMPARE(w.overviewWidget()->objectCount(), 6);
 }
 
 void TestScene::countsAfterLoading()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     // Nothing assigned: three symbols at the origin and the cube.
-    QCOMPARE(w.drawWidget->objectCount, 12);
-    QCOMPARE(int(w.drawWidget->symbols().size()), 3);
-    QCOMPARE(w.visibleCount, 3);
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
+    QCOMPARE(int(w.drawWidget()->symbols().size()), 3);
+    QCOMPARE(w.visibleCount(), 3);
 
     choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
     choose(w, "yComboBox", 1); // 0..10: ticks 7, 4, 1
     choose(w, "zComboBox", 2); // -10..10: ticks 6, 2, -2, -6
     // Per axis a line, an arrowhead and its title, per tick a mark and a label, the cube; the
     // symbols.
-    QCOMPARE(w.drawWidget->objectCount, 3 * 3 + 9 * 2 + 12);
-    QCOMPARE(int(w.drawWidget->symbols().size()), 3);
-    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Tetrahedron);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Polygon), 3 * 6);
-    QCOMPARE(countElements(w.drawWidget, ZOLT3D_II_Element::Text), 9 + 3);
-    QCOMPARE(w.drawWidget->objectCount, int(w.drawWidget->objects.size()));
+    QCOMPARE(w.drawWidget()->objectCount(), 3 * 3 + 9 * 2 + 12);
+    QCOMPARE(int(w.drawWidget()->symbols().size()), 3);
+    QCOMPARE(w.drawWidget()->symbols().shape, SymbolCloud::Shape::Tetrahedron);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Polygon), 3 * 6);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Text), 9 + 3);
+    QCOMPARE(w.drawWidget()->objectCount(), int(w.drawWidget()->objects().size()));
 }
 
 void TestScene::tickLabelsSitOnTheirAxes()
@@ -199,8 +199,9 @@ void TestScene::tickLabelsSitOnTheirAxes()
 
     // Anchor of a label for value v on axis i: the upper (for Y the right) end of its mark.
     auto expected = [&](int axis, double v) {
-        const int c = w.assignment[size_t(axis)];
-        const float p = float(int((v - w.colCenter[size_t(c)]) * w.axisScale[size_t(axis)]));
+        const int c = w.assignment().column(size_t(axis));
+        const float p
+            = float(int((v - w.table().stats(size_t(c)).center) * w.assignment().axisScale(size_t(axis))));
         return axis == 0 ? Vec3Df(p, 20, 0) : axis == 1 ? Vec3Df(20, p, 0) : Vec3Df(0, 20, p);
     };
     const struct
@@ -210,7 +211,7 @@ void TestScene::tickLabelsSitOnTheirAxes()
         double value;
     } ticks[] = { { "22", 0, 22 }, { "4", 0, 4 }, { "7", 1, 7 }, { "4", 1, 4 }, { "1", 1, 1 }, { "6", 2, 6 },
         { "2", 2, 2 }, { "-2", 2, -2 }, { "-6", 2, -6 } };
-    const QList<Label> found = labels(w.drawWidget);
+    const QList<Label> found = labels(w.drawWidget());
     QCOMPARE(found.size(), int(std::size(ticks)));
     for (const auto& tick : ticks) {
         const Vec3Df at = expected(tick.axis, tick.value);
@@ -221,7 +222,7 @@ void TestScene::tickLabelsSitOnTheirAxes()
     }
     // Every label has its white tick mark, 40 units long, across the axis.
     int marks = 0;
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+    for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects())
         if (obj->elements.size() == 1 && obj->elements[0]->type == ZOLT3D_II_Element::Line) {
             QCOMPARE(obj->elements[0]->color, kWhite);
             QCOMPARE((*obj->vertices[0] - *obj->vertices[1]).length(), 40.0f);
@@ -237,7 +238,7 @@ void TestScene::axisLengthAndArrowheads()
     choose(w, "xComboBox", 0);
     const ZOLT3D_II_Object* line = nullptr;
     const ZOLT3D_II_Object* arrow = nullptr;
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects) {
+    for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects()) {
         // (the axis's title is red too)
         if (obj->elements.front()->color != kRed || obj->elements.front()->type == ZOLT3D_II_Element::Text)
             continue;
@@ -245,7 +246,7 @@ void TestScene::axisLengthAndArrowheads()
     }
     QVERIFY(line && arrow);
     // 10 % beyond the column's range on either side: 1100 scene units, truncated.
-    const float L = float(int(1100.0 / w.colScale[0] * w.axisScale[0]));
+    const float L = float(int(1100.0 / w.table().stats(0).scale * w.assignment().axisScale(0)));
     QVERIFY(L == 1100.0f || L == 1099.0f);
     QCOMPARE(int(line->elements.size()), 5);
     QCOMPARE(line->vertices.front()->x, -L);
@@ -264,7 +265,7 @@ void TestScene::symbolsSitAtTheirRecords()
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
-    const auto symbols = symbolsByRow(w.drawWidget);
+    const auto symbols = symbolsByRow(w.drawWidget());
     QCOMPARE(symbols.keys(), QList<int>({ 0, 1, 2 }));
     for (int r = 0; r < 3; ++r) {
         const Symbol s = symbols.value(r);
@@ -297,19 +298,19 @@ void TestScene::longSceneIsBuiltInRowOrder()
 
     QtKelm w;
     w.loadFile(name);
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.rowCount, rows);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().rowCount(), rows);
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
     const auto check = [&](int firstRow, int count) {
-        const SymbolCloud& cloud = w.drawWidget->symbols();
+        const SymbolCloud& cloud = w.drawWidget()->symbols();
         QCOMPARE(int(cloud.size()), count);
         for (int k = 0; k < count; ++k) {
             QCOMPARE(cloud[size_t(k)].row, firstRow + k);
-            QCOMPARE(cloud[size_t(k)].y, w.sceneValue(1, firstRow + k));
+            QCOMPARE(cloud[size_t(k)].y, w.assignment().sceneValue(w.table(), 1, firstRow + k));
         }
-        for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+        for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects())
             QVERIFY(!obj->getUserData()); // the axes and the cube stand for no row
     };
     check(0, rows);
@@ -318,8 +319,8 @@ void TestScene::longSceneIsBuiltInRowOrder()
     w.rComboBox->setCurrentIndex(1);
     emit w.rComboBox->activated(1);
     w.minSlider->setValue(0);
-    QVERIFY(std::abs(w.visibleCount - rows / 2) <= 2);
-    check(rows - w.visibleCount, w.visibleCount);
+    QVERIFY(std::abs(w.visibleCount() - rows / 2) <= 2);
+    check(rows - w.visibleCount(), w.visibleCount());
 }
 
 void TestScene::symbolColoursAndSizes_data()
@@ -346,16 +347,16 @@ void TestScene::symbolColoursAndSizes()
     w.loadFile(dataFile("scene_colors.txt"));
     choose(w, "cComboBox", 0);
     choose(w, "sComboBox", 0);
-    QVERIFY(symbolsByRow(w.drawWidget).contains(row));
-    Symbol symbol = symbolsByRow(w.drawWidget).value(row);
-    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Tetrahedron);
+    QVERIFY(symbolsByRow(w.drawWidget()).contains(row));
+    Symbol symbol = symbolsByRow(w.drawWidget()).value(row);
+    QCOMPARE(w.drawWidget()->symbols().shape, SymbolCloud::Shape::Tetrahedron);
     QCOMPARE(symbol.color, color);
     QVERIFY2(testhelpers::fuzzyEqual(symbol.size, size, 1e-5), qPrintable(QString::number(symbol.size)));
 
     // Tiny symbols keep the colour and become a single point.
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
-    QCOMPARE(w.drawWidget->symbols().shape, SymbolCloud::Shape::Point);
-    symbol = symbolsByRow(w.drawWidget).value(row);
+    QCOMPARE(w.drawWidget()->symbols().shape, SymbolCloud::Shape::Point);
+    symbol = symbolsByRow(w.drawWidget()).value(row);
     QCOMPARE(symbol.color, color);
 }
 
@@ -364,7 +365,7 @@ void TestScene::unassignedColorAndSize()
     QtKelm w;
     w.loadFile(dataFile("scene_colors.txt"));
     choose(w, "xComboBox", 0);
-    const auto symbols = symbolsByRow(w.drawWidget);
+    const auto symbols = symbolsByRow(w.drawWidget());
     QCOMPARE(symbols.size(), 5);
     for (const Symbol& s : symbols) {
         QCOMPARE(s.color, kYellow);
@@ -379,13 +380,13 @@ void TestScene::hideCoordinates()
     choose(w, "xComboBox", 0);
     auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
     hide->setChecked(true);
-    QCOMPARE(w.drawWidget->objectCount, 0);
-    QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
-    QCOMPARE(w.overviewWidget->objectCount, 6);
+    QCOMPARE(w.drawWidget()->objectCount(), 0);
+    QCOMPARE(symbolsByRow(w.drawWidget()).size(), 3);
+    QCOMPARE(w.overviewWidget()->objectCount(), 6);
     hide->setChecked(false);
     // Line, arrowhead and title of X, two ticks with their labels, the cube.
-    QCOMPARE(w.drawWidget->objectCount, 3 + 2 * 2 + 12);
-    QCOMPARE(symbolsByRow(w.drawWidget).size(), 3);
+    QCOMPARE(w.drawWidget()->objectCount(), 3 + 2 * 2 + 12);
+    QCOMPARE(symbolsByRow(w.drawWidget()).size(), 3);
 }
 
 void TestScene::unassignedAxisHasNoAxis()
@@ -394,17 +395,17 @@ void TestScene::unassignedAxisHasNoAxis()
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "yComboBox", 1);
     choose(w, "zComboBox", 2);
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+    for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects())
         QVERIFY(obj->elements.front()->color != kRed);
-    QCOMPARE(countObjects(w.drawWidget, kGreen, ZOLT3D_II_Element::Line), 1);
-    QCOMPARE(countObjects(w.drawWidget, kBlue, ZOLT3D_II_Element::Polygon), 1);
+    QCOMPARE(countObjects(w.drawWidget(), kGreen, ZOLT3D_II_Element::Line), 1);
+    QCOMPARE(countObjects(w.drawWidget(), kBlue, ZOLT3D_II_Element::Polygon), 1);
     // The cube: twelve white lines of five pieces (tick marks are white lines of one).
     int cubeEdges = 0;
-    for (const ZOLT3D_II_Object* obj : w.drawWidget->objects)
+    for (const ZOLT3D_II_Object* obj : w.drawWidget()->objects())
         cubeEdges += obj->elements.size() == 5 && obj->elements[0]->color == kWhite;
     QCOMPARE(cubeEdges, 12);
     // Every symbol lies in the plane X = 0.
-    const auto symbols = symbolsByRow(w.drawWidget);
+    const auto symbols = symbolsByRow(w.drawWidget());
     QCOMPARE(symbols.size(), 3);
     for (const Symbol& s : symbols)
         QCOMPARE(s.x, 0.0f);
@@ -418,71 +419,71 @@ void TestScene::filterExcludingEveryRow()
     auto* column = w.findChild<QComboBox*>("rComboBox");
     // X from its maximum up: only "high"; then Z down to its minimum: only "low"; both: none.
     typeInto(w.findChild<QLineEdit*>("minEdit"), "37.2");
-    QCOMPARE(w.visibleCount, 1);
+    QCOMPARE(w.visibleCount(), 1);
     column->setCurrentIndex(2);
     emit column->activated(2);
     testhelpers::TraceCapture trace;
     typeInto(w.findChild<QLineEdit*>("maxEdit"), "-10");
-    QCOMPARE(w.visibleCount, 0);
+    QCOMPARE(w.visibleCount(), 0);
     QVERIFY(trace.contains("0 tupel visible"));
-    QCOMPARE(symbolsByRow(w.drawWidget).size(), 0);
-    QCOMPARE(w.drawWidget->objectCount, 3 + 2 * 2 + 12); // line, arrowhead, title; ticks; cube
-    QCOMPARE(w.drawWidget->frame().symbolItems(), std::size_t(0));
+    QCOMPARE(symbolsByRow(w.drawWidget()).size(), 0);
+    QCOMPARE(w.drawWidget()->objectCount(), 3 + 2 * 2 + 12); // line, arrowhead, title; ticks; cube
+    QCOMPARE(w.drawWidget()->frame().symbolItems(), std::size_t(0));
 }
 
 void TestScene::nonFiniteValuesFromAFile()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_nonfinite.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 2);
     choose(w, "sComboBox", 3);
     // Every row passes the filter; the rows with a value that is not a finite number in an
     // assigned column are not drawn.
-    QCOMPARE(w.visibleCount, 4);
-    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 0, 3 }));
-    QVERIFY(allVerticesFinite(w.drawWidget));
-    QVERIFY(allVerticesFinite(w.overviewWidget));
+    QCOMPARE(w.visibleCount(), 4);
+    QCOMPARE(symbolsByRow(w.drawWidget()).keys(), QList<int>({ 0, 3 }));
+    QVERIFY(allVerticesFinite(w.drawWidget()));
+    QVERIFY(allVerticesFinite(w.overviewWidget()));
 
     // Only Y assigned, which is finite everywhere: all four are drawn.
     choose(w, "xComboBox", -1);
     choose(w, "cComboBox", -1);
     choose(w, "sComboBox", -1);
-    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 0, 1, 2, 3 }));
+    QCOMPARE(symbolsByRow(w.drawWidget()).keys(), QList<int>({ 0, 1, 2, 3 }));
 }
 
-void TestScene::nonFiniteNormalisedValues()
+// The table keeps every normalised value finite, or a non-number where the value is one; the
+// scene then places every symbol within its axes, also for columns that span nearly the whole
+// float range or a hair of it, with and without one scale for all axes.
+void TestScene::extremeValuesKeepEveryPlaceFinite()
 {
-    // Values that no loader produces, written straight into the table: they must not reach the
-    // plot. A row with a non-number in an assigned column passes the filter but is not drawn;
-    // an infinity lies outside every range.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("extremes.txt");
+    QVERIFY(testhelpers::writeFile(file,
+        "-3.4e38\t1e-38\t3.4e38\t-1\n"
+        "3.4e38\t2e-38\t-3.4e38\t1\n"
+        "0\t1.5e-38\t1\t0\n"));
     QtKelm w;
-    w.loadFile(dataFile("scene_ticks.txt"));
-    const float nan = std::nanf("");
-    const float inf = HUGE_VALF;
-    w.normData[0][2] = nan; // X of "mid"
-    w.normData[1][0] = inf; // Y of "low"
-    w.normData[3][1] = inf; // Color of "high"
+    w.loadFile(file);
+    QVERIFY(w.dataLoaded());
     choose(w, "xComboBox", 0);
     choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
     choose(w, "cComboBox", 3);
-    choose(w, "sComboBox", 4);
-    QVERIFY(allVerticesFinite(w.drawWidget));
-    QCOMPARE(w.visibleCount, 1);
-    QCOMPARE(w.visibleRows[0], 2);
-    QVERIFY(symbolsByRow(w.drawWidget).isEmpty());
-
-    // The same row with a number in X is drawn: the other columns hold none that is not.
-    choose(w, "xComboBox", 2);
-    QCOMPARE(symbolsByRow(w.drawWidget).keys(), QList<int>({ 2 }));
-
-    // Narrowing a column keeps the non-number row.
-    choose(w, "xComboBox", 0);
-    typeInto(w.findChild<QLineEdit*>("minEdit"), "30");
-    QCOMPARE(w.visibleCount, 1);
-    QVERIFY(allVerticesFinite(w.drawWidget));
+    choose(w, "sComboBox", 0);
+    for (bool cube : { false, true }) {
+        w.ratioCheckBox->setChecked(cube);
+        QVERIFY(allVerticesFinite(w.drawWidget()));
+        QCOMPARE(symbolsByRow(w.drawWidget()).keys(), QList<int>({ 0, 1, 2 }));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const float v = w.table().normalised(c)[std::size_t(r)];
+                QVERIFY2(v >= -1000.0f && v <= 1000.0f, qPrintable(QString::number(v)));
+            }
+    }
 }
 
 void TestScene::pixels()
@@ -496,16 +497,16 @@ void TestScene::pixels()
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 2);
     choose(w, "sComboBox", 3);
-    DrawWidget* plot = w.drawWidget;
+    DrawWidget* plot = w.drawWidget();
     QVERIFY(plot->width() > 300 && plot->height() > 300);
-    QCOMPARE(plot->scale, std::min(plot->width(), plot->height()) / 1000.0f);
+    QCOMPARE(plot->scale(), std::min(plot->width(), plot->height()) / 1000.0f);
     const QImage image = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), plot->size());
 
     const int halfW = plot->width() / 2;
     const int halfH = plot->height() / 2;
     auto pixelOf = [&](const Simple2Df& p) {
-        return QPoint(int(halfW + plot->scale * p.x), int(halfH - plot->scale * p.y));
+        return QPoint(int(halfW + plot->scale() * p.x), int(halfH - plot->scale() * p.y));
     };
     auto midpoint = [](const ZOLT3D_II_Element* e) {
         return Simple2Df((e->vertexA->projected.x + e->vertexB->projected.x) / 2,
@@ -526,7 +527,7 @@ void TestScene::pixels()
     // A cube edge: the middle piece of the edge from (1000, 1000, 1000) down to (1000, -1000, 1000).
     const ZOLT3D_II_Object* edge = nullptr;
     const ZOLT3D_II_Object* xAxis = nullptr;
-    for (const ZOLT3D_II_Object* obj : plot->objects) {
+    for (const ZOLT3D_II_Object* obj : plot->objects()) {
         const ZOLT3D_II_Element* first = obj->elements.front();
         if (obj->elements.size() == 5 && first->color == kWhite && *first->vertexA == Vec3Df(1000, 1000, 1000)
             && obj->vertices.back()->y == -1000.0f)

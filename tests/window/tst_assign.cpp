@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "table/PlotMath.h"
-#include "window/QtKelm.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
+#include "scene/SymbolStyle.h"
+#include "table/TickScale.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int symbolCount(const DrawWidget* plot)
 QStringList labels(const DrawWidget* plot)
 {
     QStringList texts;
-    for (const ZOLT3D_II_Object* obj : plot->objects)
+    for (const ZOLT3D_II_Object* obj : plot->objects())
         for (const ZOLT3D_II_Element* e : obj->elements)
             if (e->type == ZOLT3D_II_Element::Text && e->color == int(0xFFFFFFFFu))
                 texts.append(QString::fromStdString(e->getText()));
@@ -91,10 +92,10 @@ QString TestAssign::writeColumn(const QString& name, const QByteArray& lines)
 static void loadOnX(QtKelm& w, const QString& path, int marks)
 {
     w.loadFile(path);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     w.findChild<QSpinBox*>("xScaleSpinBox")->setValue(marks);
     choose(w, "xComboBox", 0);
-    QCOMPARE(w.assignment[0], 0);
+    QCOMPARE(w.assignment().column(0), 0);
 }
 
 void TestAssign::tickScale_data()
@@ -142,13 +143,13 @@ void TestAssign::tickScale()
     loadOnX(w, path, marks);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(w.tickMax[0], tickMax);
-    QCOMPARE(w.tickMin[0], tickMin);
-    QCOMPARE(w.tickStep[0], tickStep);
+    QCOMPARE(w.assignment().ticks(0).max, tickMax);
+    QCOMPARE(w.assignment().ticks(0).min, tickMin);
+    QCOMPARE(w.assignment().ticks(0).step, tickStep);
     // Y and Z carry no column, so no tick step.
-    QCOMPARE(w.tickStep[1], 0.0);
-    QCOMPARE(w.tickStep[2], 0.0);
-    QCOMPARE(::labels(w.drawWidget), labels);
+    QCOMPARE(w.assignment().ticks(1).step, 0.0);
+    QCOMPARE(w.assignment().ticks(2).step, 0.0);
+    QCOMPARE(::labels(w.drawWidget()), labels);
 }
 
 void TestAssign::tickScaleWithoutMarks_data()
@@ -177,11 +178,11 @@ void TestAssign::tickScaleWithoutMarks()
     loadOnX(w, path, marks);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(::labels(w.drawWidget).isEmpty());
+    QVERIFY(::labels(w.drawWidget()).isEmpty());
     // The axis itself is drawn: its line, its arrowhead, its title and the cube; and the two
     // symbols.
-    QCOMPARE(w.drawWidget->objectCount, 3 + 12);
-    QCOMPARE(symbolCount(w.drawWidget), 2);
+    QCOMPARE(w.drawWidget()->objectCount(), 3 + 12);
+    QCOMPARE(symbolCount(w.drawWidget()), 2);
 }
 
 void TestAssign::tickScaleOfTinyTopAndWideBottom()
@@ -193,11 +194,12 @@ void TestAssign::tickScaleOfTinyTopAndWideBottom()
     loadOnX(w, path, 5);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(testhelpers::fuzzyEqual(w.tickMax[0], 1e-20, 1e-6));
-    QCOMPARE(w.tickMin[0], -1.0);
-    QVERIFY2(testhelpers::fuzzyEqual(w.tickStep[0], 0.1, 1e-9), qPrintable(QString::number(w.tickStep[0])));
+    QVERIFY(testhelpers::fuzzyEqual(w.assignment().ticks(0).max, 1e-20, 1e-6));
+    QCOMPARE(w.assignment().ticks(0).min, -1.0);
+    QVERIFY2(testhelpers::fuzzyEqual(w.assignment().ticks(0).step, 0.1, 1e-9),
+        qPrintable(QString::number(w.assignment().ticks(0).step)));
     // Ticks at 1e-20 - n * 0.1 inside the column's range.
-    const QStringList texts = ::labels(w.drawWidget);
+    const QStringList texts = ::labels(w.drawWidget());
     QVERIFY2(texts.size() >= 9 && texts.size() <= 11, qPrintable(texts.join(' ')));
     QVERIFY(texts.contains("-0.1"));
     QVERIFY(texts.contains("-0.9"));
@@ -207,26 +209,26 @@ void TestAssign::assignmentFollowsChoosers()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.assignment, std::vector<int>({ -1, -1, -1, -1, -1 }));
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
 
     choose(w, "xComboBox", 2);
     choose(w, "zComboBox", 0);
     choose(w, "sComboBox", 4);
-    QCOMPARE(w.assignment, std::vector<int>({ 2, -1, 0, -1, 4 }));
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { 2, -1, 0, -1, 4 }));
     choose(w, "xComboBox", -1);
-    QCOMPARE(w.assignment, std::vector<int>({ -1, -1, 0, -1, 4 }));
-    QCOMPARE(w.tickStep[0], 0.0);
-    QVERIFY(w.tickStep[2] > 0.0);
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, 0, -1, 4 }));
+    QCOMPARE(w.assignment().ticks(0).step, 0.0);
+    QVERIFY(w.assignment().ticks(2).step > 0.0);
 }
 
 void TestAssign::recordsHoldScaledAndLoadedValues()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     // After a load every row sits at the origin with zeros everywhere.
-    for (int r = 0; r < w.rowCount; ++r) {
+    for (int r = 0; r < w.table().rowCount(); ++r) {
         const DisplayTupel t = w.displayTupel(r);
         QCOMPARE(t.scaled, std::vector<float>(5, 0.0f));
         QCOMPARE(t.values, std::vector<float>(5, 0.0f));
@@ -236,22 +238,22 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
     choose(w, "yComboBox", 1);
     choose(w, "cComboBox", 3);
     choose(w, "sComboBox", 4);
-    QCOMPARE(w.rowCount, 3);
+    QCOMPARE(w.table().rowCount(), 3);
     for (int r = 0; r < 3; ++r) {
         const DisplayTupel t = w.displayTupel(r);
         QCOMPARE(t.row, r);
-        QCOMPARE(t.name, w.rowNames[size_t(r)]);
-        QCOMPARE(t.values[0], w.data[0][size_t(r)]);
-        QCOMPARE(t.values[1], w.data[1][size_t(r)]);
+        QCOMPARE(t.name, w.table().rowName(size_t(r)));
+        QCOMPARE(t.values[0], w.table().values(0)[size_t(r)]);
+        QCOMPARE(t.values[1], w.table().values(1)[size_t(r)]);
         QCOMPARE(t.values[2], 0.0f); // Z is "none"
         QCOMPARE(t.scaled[2], 0.0f);
-        QCOMPARE(t.values[3], w.data[3][size_t(r)]);
-        QCOMPARE(t.values[4], w.data[4][size_t(r)]);
+        QCOMPARE(t.values[3], w.table().values(3)[size_t(r)]);
+        QCOMPARE(t.values[4], w.table().values(4)[size_t(r)]);
         // Without "Scale to cube" every axis spans -1000..+1000: scene = normalised.
-        QVERIFY(testhelpers::fuzzyEqual(t.scaled[0], w.normData[0][size_t(r)], 1e-6));
-        QVERIFY(testhelpers::fuzzyEqual(t.scaled[1], w.normData[1][size_t(r)], 1e-6));
-        QCOMPARE(t.scaled[3], w.normData[3][size_t(r)]);
-        QCOMPARE(t.scaled[4], w.normData[4][size_t(r)]);
+        QVERIFY(testhelpers::fuzzyEqual(t.scaled[0], w.table().normalised(0)[size_t(r)], 1e-6));
+        QVERIFY(testhelpers::fuzzyEqual(t.scaled[1], w.table().normalised(1)[size_t(r)], 1e-6));
+        QCOMPARE(t.scaled[3], w.table().normalised(3)[size_t(r)]);
+        QCOMPARE(t.scaled[4], w.table().normalised(4)[size_t(r)]);
     }
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -1000.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(1).scaled[1], 1000.0, 1e-6));
@@ -270,7 +272,7 @@ void TestAssign::symbolsFollowTheRecords()
     choose(w, "xComboBox", 1);
     choose(w, "cComboBox", 3);
     QCOMPARE(w.displayTupel(1).values[0], 10.0f);
-    const auto symbols = testhelpers::symbolsByRow(w.drawWidget);
+    const auto symbols = testhelpers::symbolsByRow(w.drawWidget());
     QCOMPARE(symbols.keys(), QList<int>({ 0, 1, 2 }));
     for (int r = 0; r < 3; ++r) {
         const DisplayTupel t = w.displayTupel(r);
@@ -295,29 +297,30 @@ void TestAssign::scaleToCubeUsesTheSmallestFactor()
 {
     QtKelm w;
     w.loadFile(dataFile("scene_ratio.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w, "xComboBox", 0); // 0..10: factor 200
     choose(w, "yComboBox", 1); // 0..1000: factor 2
     choose(w, "cComboBox", 2);
     auto* ratio = w.findChild<QCheckBox*>("ratioCheckBox");
 
     ratio->setChecked(true);
-    QCOMPARE(w.axisScale, std::vector<float>({ 2.0f, 2.0f, 2.0f }));
+    for (int axis = 0; axis < 3; ++axis)
+        QCOMPARE(w.assignment().axisScale(axis), 2.0f);
     DisplayTupel second = w.displayTupel(1); // X 10, Y 1000
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[0], 10.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[1], 1000.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -10.0, 1e-6));
-    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget).value(1).x, 10.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget()).value(1).x, 10.0, 1e-6));
     // Color stays normalised whatever the scaling (third row: the column's maximum).
     QCOMPARE(w.displayTupel(2).scaled[3], 1000.0f);
 
     ratio->setChecked(false);
-    QCOMPARE(w.axisScale[0], 200.0f);
-    QCOMPARE(w.axisScale[1], 2.0f);
+    QCOMPARE(w.assignment().axisScale(0), 200.0f);
+    QCOMPARE(w.assignment().axisScale(1), 2.0f);
     second = w.displayTupel(1);
     QVERIFY(testhelpers::fuzzyEqual(second.scaled[0], 1000.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -1000.0, 1e-6));
-    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget).value(1).x, 1000.0, 1e-6));
+    QVERIFY(testhelpers::fuzzyEqual(testhelpers::symbolsByRow(w.drawWidget()).value(1).x, 1000.0, 1e-6));
     QCOMPARE(w.displayTupel(2).scaled[3], 1000.0f);
 }
 
@@ -326,13 +329,13 @@ void TestAssign::marksRebuildWithoutRefiltering()
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
-    QCOMPARE(labels(w.drawWidget), QStringList({ "22", "4" }));
+    QCOMPARE(labels(w.drawWidget()), QStringList({ "22", "4" }));
 
     testhelpers::TraceCapture trace;
     w.findChild<QSpinBox*>("xScaleSpinBox")->setValue(10);
-    QCOMPARE(w.tickStep[0], 9.0);
-    QCOMPARE(labels(w.drawWidget), QStringList({ "31", "22", "13", "4" }));
-    QCOMPARE(symbolCount(w.drawWidget), 3);
+    QCOMPARE(w.assignment().ticks(0).step, 9.0);
+    QCOMPARE(labels(w.drawWidget()), QStringList({ "31", "22", "13", "4" }));
+    QCOMPARE(symbolCount(w.drawWidget()), 3);
     QVERIFY(std::none_of(trace.lines.begin(), trace.lines.end(), endsWithVisibleCount));
 }
 
@@ -342,8 +345,8 @@ void TestAssign::tinySymbolsToggle()
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
     auto* tiny = w.findChild<QCheckBox*>("forceCheckBox");
-    const SymbolCloud& symbols = w.drawWidget->symbols();
-    const SceneFrame& frame = w.drawWidget->frame();
+    const SymbolCloud& symbols = w.drawWidget()->symbols();
+    const SceneFrame& frame = w.drawWidget()->frame();
     QCOMPARE(symbols.shape, SymbolCloud::Shape::Tetrahedron);
     QCOMPARE(int(symbols.size()), 3);
     // One to three faces of each tetrahedron face the camera.
@@ -365,10 +368,11 @@ void TestAssign::slotsIgnoreChoosersWithoutTable()
     w.findChild<QCheckBox*>("ratioCheckBox")->setChecked(true);
     w.findChild<QSpinBox*>("xScaleSpinBox")->setValue(9);
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
-    QCOMPARE(w.assignment, std::vector<int>({ -1, -1, -1, -1, -1 }));
-    QCOMPARE(w.tickStep, std::vector<double>({ 0.0, 0.0, 0.0 }));
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
+    for (int axis = 0; axis < 3; ++axis)
+        QCOMPARE(w.assignment().ticks(axis).step, 0.0);
     QVERIFY(trace.lines.isEmpty());
-    QCOMPARE(w.drawWidget->objectCount, 12);
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
 }
 
 void TestAssign::hideCoordinatesWorksWithoutTable()
@@ -376,10 +380,10 @@ void TestAssign::hideCoordinatesWorksWithoutTable()
     QtKelm w;
     auto* hide = w.findChild<QCheckBox*>("hideCheckBox");
     hide->setChecked(true);
-    QCOMPARE(w.drawWidget->objectCount, 0);
-    QCOMPARE(w.overviewWidget->objectCount, 6);
+    QCOMPARE(w.drawWidget()->objectCount(), 0);
+    QCOMPARE(w.overviewWidget()->objectCount(), 6);
     hide->setChecked(false);
-    QCOMPARE(w.drawWidget->objectCount, 12);
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
 }
 
 QTEST_MAIN(TestAssign)

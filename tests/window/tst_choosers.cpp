@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "window/QtKelm.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ void TestChoosers::wideTableLabelsInEveryChooser()
 {
     QtKelm w;
     w.loadFile(m_wideFile);
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.colCount, kWideColumns);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().columnCount(), kWideColumns);
 
     for (const char* name : kDimensionChoosers) {
         QComboBox* box = chooser(w, name);
@@ -157,7 +157,7 @@ void TestChoosers::findColumnByTyping()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.loadFile(m_wideFile);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     QComboBox* box = chooser(w, qPrintable(chooserName));
     const bool dimension = chooserName != QLatin1String("rComboBox");
     const int dimensionIndex = QStringLiteral("xyzcs").indexOf(chooserName[0]);
@@ -165,7 +165,7 @@ void TestChoosers::findColumnByTyping()
         // Start from another column, so that "none" is a change too.
         box->setCurrentIndex(6);
         emit box->activated(6);
-        QCOMPARE(w.assignment[size_t(dimensionIndex)], 5);
+        QCOMPARE(w.assignment().column(size_t(dimensionIndex)), 5);
     }
     const int expectedIndex = dimension ? column + 1 : column;
     QSignalSpy activated(box, &QComboBox::activated);
@@ -193,7 +193,7 @@ void TestChoosers::findColumnByTyping()
     QCOMPARE(activated[0][0].toInt(), expectedIndex);
     QCOMPARE(box->count(), dimension ? kWideColumns + 1 : kWideColumns);
     if (dimension) {
-        QCOMPARE(w.assignment[size_t(dimensionIndex)], column);
+        QCOMPARE(w.assignment().column(size_t(dimensionIndex)), column);
     } else {
         QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString::number(column));
         QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString::number(column + 0.5));
@@ -219,7 +219,7 @@ void TestChoosers::typedTextThatNamesNoColumnChoosesNothing()
     QCOMPARE(x->currentIndex(), 3);
     QCOMPARE(x->lineEdit()->text(), wideLabel(2));
     QCOMPARE(activated.count(), 0);
-    QCOMPARE(w.assignment[0], 2);
+    QCOMPARE(w.assignment().column(0), 2);
 
     // Part of a label, the completions closed, then the focus elsewhere: the same.
     typeInto(x, QStringLiteral("col0123"));
@@ -237,7 +237,7 @@ void TestChoosers::typedTextThatNamesNoColumnChoosesNothing()
     QTest::keyClick(x->lineEdit(), Qt::Key_Return);
     QCOMPARE(x->currentIndex(), 501);
     QCOMPARE(activated.count(), 1);
-    QCOMPARE(w.assignment[0], 500);
+    QCOMPARE(w.assignment().column(0), 500);
 }
 
 void TestChoosers::widthDoesNotFollowTheLabels()
@@ -260,7 +260,7 @@ void TestChoosers::widthDoesNotFollowTheLabels()
     const QString longLabels = m_dir.filePath(QStringLiteral("long.txt"));
     QVERIFY(testhelpers::writeFile(longLabels, QByteArray(300, 'w') + " b\nr1 1 2\nr2 3 4\n"));
     w.loadFile(longLabels);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     QCOMPARE(w.xComboBox->itemText(1), QString(300, QLatin1Char('w')));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -273,7 +273,7 @@ void TestChoosers::markShowsInTheFilterChooserOnly()
     const QString file = m_dir.filePath(QStringLiteral("small.txt"));
     QVERIFY(testhelpers::writeFile(file, "A B C\nr1 1 2 3\nr2 4 5 6\nr3 7 8 9\n"));
     w.loadFile(file);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     w.rComboBox->setCurrentIndex(1);
     emit w.rComboBox->activated(1);
     w.minSlider->setValue(0);

@@ -12,9 +12,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "window/QtKelm.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 using testhelpers::MessageBoxRecord;
 
@@ -112,28 +112,28 @@ void TestDrop::dropAnywhereLoads()
 
     QVERIFY(enter(win, pos, mime.get(), Qt::CopyAction | Qt::MoveAction));
     QVERIFY(drop(win, pos, mime.get()));
-    QTRY_VERIFY(win.w.dataLoaded);
-    QCOMPARE(win.w.colCount, 5);
-    QCOMPARE(win.w.colNames.front(), std::string("air temp"));
+    QTRY_VERIFY(win.w.dataLoaded());
+    QCOMPARE(win.w.table().columnCount(), 5);
+    QCOMPARE(win.w.table().labels().front(), std::string("air temp"));
     QCOMPARE(win.w.windowTitle(), "Kestrov Plotter - " + QFileInfo(dataFile("cli_table.txt")).absolutePath());
     // The next open dialog starts there too.
-    QCOMPARE(win.w.dataDir, QFileInfo(dataFile("cli_table.txt")).absolutePath());
+    QCOMPARE(win.w.dataDir(), QFileInfo(dataFile("cli_table.txt")).absolutePath());
     QVERIFY(!win.w.minEdit->text().contains("cli_table"));
 }
 
 void TestDrop::severalFilesLoadTheFirst()
 {
     Window win;
-    const QPoint pos = win.centreOf(win.w.drawWidget);
+    const QPoint pos = win.centreOf(win.w.drawWidget());
     const auto mime = urls(
         { QUrl::fromLocalFile(dataFile("atoms_mixed.pdb")), QUrl::fromLocalFile(dataFile("cli_table.txt")) });
     QVERIFY(enter(win, pos, mime.get(), Qt::CopyAction));
     QVERIFY(drop(win, pos, mime.get(), Qt::CopyAction));
-    QTRY_VERIFY(win.w.dataLoaded);
+    QTRY_VERIFY(win.w.dataLoaded());
     // The PDB reader's five columns, not the table's labels.
-    QVERIFY(win.w.colNames.front() != std::string("air temp"));
+    QVERIFY(win.w.table().labels().front() != std::string("air temp"));
     QTest::qWait(50);
-    QVERIFY(win.w.colNames.front() != std::string("air temp"));
+    QVERIFY(win.w.table().labels().front() != std::string("air temp"));
 }
 
 void TestDrop::refused_data()
@@ -160,7 +160,7 @@ void TestDrop::refused()
         mime.setUrls(list);
     if (!text.isEmpty())
         mime.setText(text);
-    const QPoint pos = win.centreOf(win.w.drawWidget);
+    const QPoint pos = win.centreOf(win.w.drawWidget());
 
     // The pointer shows that it cannot be dropped here.
     QVERIFY(!enter(win, pos, &mime, Qt::CopyAction | Qt::MoveAction));
@@ -169,7 +169,7 @@ void TestDrop::refused()
     QVERIFY(!enter(win, win.centreOf(win.w.rotBox), &mime, Qt::CopyAction));
     QVERIFY(!drop(win, pos, &mime, Qt::CopyAction));
     QTest::qWait(50);
-    QVERIFY(!win.w.dataLoaded);
+    QVERIFY(!win.w.dataLoaded());
     QCOMPARE(win.w.windowTitle(), QString("Kestrov Plotter"));
 }
 
@@ -191,8 +191,8 @@ void TestDrop::takenAsCopyNeverAsMove()
     Window win;
     const auto mime = urls({ QUrl::fromLocalFile(dataFile("cli_table.txt")) });
     Qt::DropAction action = Qt::IgnoreAction;
-    QCOMPARE(
-        enter(win, win.centreOf(win.w.drawWidget), mime.get(), Qt::DropActions(offered), &action), accepted);
+    QCOMPARE(enter(win, win.centreOf(win.w.drawWidget()), mime.get(), Qt::DropActions(offered), &action),
+        accepted);
     if (accepted)
         QCOMPARE(int(action), taken);
     leave(win);
@@ -202,8 +202,8 @@ void TestDrop::unreadableDropWarnsAsTheDialog()
 {
     Window win;
     win.w.loadFile(dataFile("cli_table.txt"));
-    QVERIFY(win.w.dataLoaded);
-    const QPoint pos = win.centreOf(win.w.drawWidget);
+    QVERIFY(win.w.dataLoaded());
+    const QPoint pos = win.centreOf(win.w.drawWidget());
     const auto mime = urls({ QUrl::fromLocalFile(dataFile("header_as_data.txt")) });
     QVERIFY(enter(win, pos, mime.get(), Qt::CopyAction));
     MessageBoxRecord box;
@@ -213,7 +213,7 @@ void TestDrop::unreadableDropWarnsAsTheDialog()
     QCOMPARE(box.title, QString("QtKelm"));
     QCOMPARE(box.text, QString("String statt Zahl!"));
     QTRY_COMPARE(win.w.windowTitle(), QString("Kestrov Plotter"));
-    QVERIFY(!win.w.dataLoaded);
+    QVERIFY(!win.w.dataLoaded());
 }
 
 QTEST_MAIN(TestDrop)

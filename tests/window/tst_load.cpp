@@ -22,11 +22,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "window/QtKelm.h"
-#include "io/Trace.h"
 #include "dialogs/Viewer.h"
+#include "io/Trace.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ QList<QStringList> cells(const QTableWidget* table)
 QList<QList<float>> tableRows(const QtKelm& w)
 {
     QList<QList<float>> rows;
-    for (int r = 0; r < w.rowCount; ++r) {
+    for (int r = 0; r < w.table().rowCount(); ++r) {
         QList<float> row;
-        for (int c = 0; c < w.colCount; ++c)
-            row.append(w.data[size_t(c)][size_t(r)]);
+        for (int c = 0; c < w.table().columnCount(); ++c)
+            row.append(w.table().values(size_t(c))[size_t(r)]);
         rows.append(row);
     }
     return rows;
@@ -113,17 +113,15 @@ void acceptOpenDialog(const QString& fileName, QString* startDirectory, QString*
 
 void verifyNoTable(QtKelm& w)
 {
-    QVERIFY(!w.dataLoaded);
+    QVERIFY(!w.dataLoaded());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter"));
-    QCOMPARE(w.colCount, 0);
-    QCOMPARE(w.rowCount, 0);
-    QVERIFY(w.data.empty());
-    QVERIFY(w.normData.empty());
-    QVERIFY(w.colNames.empty());
-    QVERIFY(w.rowNames.empty());
-    QVERIFY(w.colMax.empty());
-    QVERIFY(w.visibleRows.empty());
-    QVERIFY(w.drawWidget->symbols().empty());
+    QCOMPARE(w.table().columnCount(), 0);
+    QCOMPARE(w.table().rowCount(), 0);
+    QVERIFY(w.table().empty());
+    QVERIFY(w.table().labels().empty());
+    QCOMPARE(w.rangeFilter().columnCount(), 0);
+    QVERIFY(w.visibleRows().empty());
+    QVERIFY(w.drawWidget()->symbols().empty());
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" });
     QCOMPARE(w.findChild<QComboBox*>("rComboBox")->count(), 0);
@@ -133,41 +131,36 @@ void verifyNoTable(QtKelm& w)
 
 void verifyTableInvariants(QtKelm& w)
 {
-    const size_t cols = size_t(w.colCount);
-    const size_t rows = size_t(w.rowCount);
-    QCOMPARE(w.data.size(), cols);
-    QCOMPARE(w.normData.size(), cols);
-    QCOMPARE(w.colNames.size(), cols);
-    QCOMPARE(w.rowNames.size(), rows);
-    for (const auto* perColumn :
-        { &w.colMax, &w.colMin, &w.curMax, &w.curMin, &w.colCenter, &w.colScale, &w.normMin, &w.normMax })
-        QCOMPARE(perColumn->size(), cols);
-    for (size_t c = 0; c < cols; ++c) {
-        QCOMPARE(w.data[c].size(), rows);
-        QCOMPARE(w.normData[c].size(), rows);
-        QCOMPARE(w.curMax[c], w.colMax[c]);
-        QCOMPARE(w.curMin[c], w.colMin[c]);
-        QCOMPARE(w.normMin[c], -1000.0f);
-        QCOMPARE(w.normMax[c], 1000.0f);
-        QVERIFY(std::isfinite(w.colScale[c]) && std::isfinite(w.colCenter[c]));
+    const size_t cols = size_t(w.table().columnCount());
+    const size_t rows = size_t(w.table().rowCount());
+    QCOMPARE(w.table().labels().size(), cols);
+    QCOMPARE(size_t(w.rangeFilter().columnCount()), cols);
+    for (int c = 0; c < int(cols); ++c) {
+        QCOMPARE(w.table().values(c).size(), rows);
+        QCOMPARE(w.table().normalised(c).size(), rows);
+        QCOMPARE(w.rangeFilter().bounds(c).upper, w.table().stats(c).max);
+        QCOMPARE(w.rangeFilter().bounds(c).lower, w.table().stats(c).min);
+        QCOMPARE(w.rangeFilter().bounds(c).normLower, -1000.0f);
+        QCOMPARE(w.rangeFilter().bounds(c).normUpper, 1000.0f);
+        QVERIFY(std::isfinite(w.table().stats(c).scale) && std::isfinite(w.table().stats(c).center));
         // Every value lies on the column's scale, the extremes exactly at its ends; only a
         // value that is not a number has no place on it.
         for (size_t r = 0; r < rows; ++r) {
-            const float v = w.normData[c][r];
-            const float value = w.data[c][r];
+            const float v = w.table().normalised(c)[r];
+            const float value = w.table().values(c)[r];
             if (std::isnan(value)) {
                 QVERIFY(std::isnan(v));
                 continue;
             }
             QVERIFY2(v >= -1000.0f && v <= 1000.0f, qPrintable(QString::number(v)));
-            if (value == w.colMin[c])
+            if (value == w.table().stats(c).min)
                 QCOMPARE(v, -1000.0f);
-            else if (value == w.colMax[c])
+            else if (value == w.table().stats(c).max)
                 QCOMPARE(v, 1000.0f);
         }
     }
-    QCOMPARE(w.visibleRows.size(), rows);
-    QVERIFY(w.dataLoaded);
+    QCOMPARE(w.visibleRows().size(), rows);
+    QVERIFY(w.dataLoaded());
     QVERIFY(w.findChild<QSlider*>("minSlider")->isEnabled());
     QVERIFY(w.findChild<QSlider*>("maxSlider")->isEnabled());
 }
@@ -189,7 +182,6 @@ private slots:
     void fileThatCannotBeOpenedKeepsTheOldTable_data();
     void fileThatCannotBeOpenedKeepsTheOldTable();
     void unreadableFile();
-    void statisticsAndNormalisation();
     void atomRecords_data();
     void atomRecords();
     void singleAtomRecord();
@@ -239,22 +231,22 @@ void TestLoad::labelledTableThroughTheDialog()
     QCOMPARE(caption, QStringLiteral("Open Datafile"));
 
     const QString dir = QFileInfo(dataFile("labelled_tab.txt")).path();
-    QCOMPARE(w.dataDir, dir);
+    QCOMPARE(w.dataDir(), dir);
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter - ") + dir);
-    QCOMPARE(w.colCount, 3);
-    QCOMPARE(w.rowCount, 3);
+    QCOMPARE(w.table().columnCount(), 3);
+    QCOMPARE(w.table().rowCount(), 3);
     verifyTableInvariants(w);
 
     const QStringList labels { "Height", "Weight", QStringLiteral("L\u00e4nge") };
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
-    QCOMPARE(w.colNames[2], std::string("L\xe4nge"));
-    QCOMPARE(w.rowNames,
+    QCOMPARE(w.table().label(2), std::string("L\xe4nge"));
+    QCOMPARE(testhelpers::rowNamesOf(w.table()),
         (std::vector<std::string> { "anna", "bert",
             "c\xe4"
             "cilie" }));
-    QCOMPARE(w.data[2], (std::vector<float> { 3, -150, 7 }));
+    QCOMPARE(w.table().values(2), (std::vector<float> { 3, -150, 7 }));
 }
 
 void TestLoad::nextDialogStartsInTheFileDirectory()
@@ -270,7 +262,7 @@ void TestLoad::nextDialogStartsInTheFileDirectory()
     acceptOpenDialog(other, &start);
     w.loadData();
     QCOMPARE(start, QFileInfo(dataFile("spaces_unlabelled.txt")).absolutePath());
-    QCOMPARE(w.dataDir, m_dir.path());
+    QCOMPARE(w.dataDir(), m_dir.path());
 
     acceptOpenDialog(other, &start);
     w.loadData();
@@ -284,13 +276,13 @@ void TestLoad::cancelledDialogChangesNothing()
     NoMessageBox noMessage;
     w.loadFile(dataFile("spaces_unlabelled.txt"));
     const QString title = w.windowTitle();
-    const auto data = w.data;
+    const auto data = testhelpers::columnsOf(w.table());
 
     testhelpers::cancelNextFileDialog();
     w.loadData();
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     QCOMPARE(w.windowTitle(), title);
-    QCOMPARE(w.data, data);
+    QCOMPARE(testhelpers::columnsOf(w.table()), data);
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), (QStringList { "1", "2", "3" }));
     QCOMPARE(noMessage.text(), QString());
 }
@@ -387,7 +379,7 @@ void TestLoad::warnings()
     QCOMPARE(record.text, text);
     QVERIFY2(trace.contains(traceLine), qPrintable(trace.lines.join(" | ")));
     verifyNoTable(w);
-    QCOMPARE(w.dataDir, QFileInfo(file).path()); // the file was opened
+    QCOMPARE(w.dataDir(), QFileInfo(file).path()); // the file was opened
 }
 
 // A load that fails after its file opened leaves no table, choosers or assignment behind.
@@ -397,15 +389,18 @@ void TestLoad::failedLoadDropsTheOldTable()
     {
         NoMessageBox noMessage;
         w.loadFile(dataFile("labelled_tab.txt"));
-        QVERIFY(w.dataLoaded);
+        QVERIFY(w.dataLoaded());
     }
-    w.assignment = { 0, 1, 2, -1, -1 };
+    testhelpers::choose(w, "xComboBox", 0);
+    testhelpers::choose(w, "yComboBox", 1);
+    testhelpers::choose(w, "zComboBox", 2);
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { 0, 1, 2, -1, -1 }));
     testhelpers::MessageBoxRecord record;
     testhelpers::recordNextMessageBox(&record);
     w.loadFile(dataFile("header_as_data.txt"));
     QCOMPARE(record.text, QStringLiteral("String statt Zahl!"));
     verifyNoTable(w);
-    QCOMPARE(w.assignment, (std::vector<int>(5, -1)));
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
 }
 
 void TestLoad::fileThatCannotBeOpenedKeepsTheOldTable_data()
@@ -423,7 +418,7 @@ void TestLoad::fileThatCannotBeOpenedKeepsTheOldTable()
         NoMessageBox noMessage;
         w.loadFile(dataFile("spaces_unlabelled.txt"));
     }
-    const QString dir = w.dataDir;
+    const QString dir = w.dataDir();
     const QString title = w.windowTitle();
 
     QString target;
@@ -448,11 +443,11 @@ void TestLoad::fileThatCannotBeOpenedKeepsTheOldTable()
     QCOMPARE(record.title, QStringLiteral("QtKelm"));
     QCOMPARE(record.text, QStringLiteral("Fehler beim \u00d6ffnen der Datei!"));
     QVERIFY(trace.contains(QStringLiteral("Fehler beim \u00d6ffnen der Datei")));
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.colCount, 3);
-    QCOMPARE(w.rowCount, 4);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().columnCount(), 3);
+    QCOMPARE(w.table().rowCount(), 4);
     QCOMPARE(w.windowTitle(), title);
-    QCOMPARE(w.dataDir, dir);
+    QCOMPARE(w.dataDir(), dir);
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), (QStringList { "1", "2", "3" }));
 }
 
@@ -471,46 +466,6 @@ void TestLoad::unreadableFile()
     w.loadFile(path);
     QCOMPARE(record.text, QStringLiteral("Fehler beim \u00d6ffnen der Datei!"));
     verifyNoTable(w);
-}
-
-void TestLoad::statisticsAndNormalisation()
-{
-    // Columns: ordinary; constant; all zero; with inf and nan.
-    const QString path = writeTemp("stats.txt",
-        "1\t10\t0\t5\n"
-        "3\t10\t0\tinf\n"
-        "2\t10\t0\tnan\n"
-        "2\t10\t0\t-1\n");
-    QtKelm w;
-    NoMessageBox noMessage;
-    w.loadFile(path);
-    QCOMPARE(noMessage.text(), QString());
-    verifyTableInvariants(w);
-
-    QCOMPARE(w.colMax[0], 3.0f);
-    QCOMPARE(w.colMin[0], 1.0f);
-    QCOMPARE(w.colCenter[0], 2.0f);
-    QCOMPARE(w.colScale[0], 1000.0f);
-    QCOMPARE(w.normData[0], (std::vector<float> { -1000, 1000, 0, 0 }));
-
-    // A constant column is widened around its value, and every row keeps that value's place.
-    QCOMPARE(w.colMax[1], 11.0f);
-    QCOMPARE(w.colMin[1], 8.9f);
-    const float constantPlace = (10.0f - w.colCenter[1]) * w.colScale[1];
-    QCOMPARE(w.normData[1], std::vector<float>(4, constantPlace));
-
-    QCOMPARE(w.colMax[2], 1.0f);
-    QCOMPARE(w.colMin[2], -1.0f);
-    QCOMPARE(w.normData[2], (std::vector<float> { 0, 0, 0, 0 }));
-
-    // inf lies beyond the maximum, at the end of the scale; nan has no place on it.
-    QCOMPARE(w.colMax[3], 5.0f);
-    QCOMPARE(w.colMin[3], -1.0f);
-    QVERIFY(std::isinf(w.data[3][1]));
-    QCOMPARE(w.normData[3][0], 1000.0f);
-    QCOMPARE(w.normData[3][1], 1000.0f);
-    QVERIFY(std::isnan(w.normData[3][2]));
-    QCOMPARE(w.normData[3][3], -1000.0f);
 }
 
 void TestLoad::atomRecords_data()
@@ -535,12 +490,12 @@ void TestLoad::atomRecords()
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
 
-    QCOMPARE(w.colCount, 5);
-    QCOMPARE(w.rowCount, rows);
+    QCOMPARE(w.table().columnCount(), 5);
+    QCOMPARE(w.table().rowCount(), rows);
     verifyTableInvariants(w);
-    QCOMPARE(w.data[2][0], firstX);
-    QCOMPARE(w.rowNames.front(), std::string("1"));
-    QCOMPARE(w.rowNames.back(), std::to_string(rows));
+    QCOMPARE(w.table().values(2)[0], firstX);
+    QCOMPARE(w.table().rowName(0), std::string("1"));
+    QCOMPARE(w.table().rowName(w.table().rowCount() - 1), std::to_string(rows));
     const QStringList labels { "1", "2", "3", "4", "5" };
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
@@ -556,11 +511,11 @@ void TestLoad::singleAtomRecord()
     QtKelm w;
     NoMessageBox noMessage;
     w.loadFile(path);
-    QCOMPARE(w.rowCount, 1);
+    QCOMPARE(w.table().rowCount(), 1);
     verifyTableInvariants(w);
     // One record: every column is constant, widened around its value.
-    QCOMPARE(w.colMax[0], 1.1f);
-    QVERIFY(w.normData[0][0] > -1000.0f && w.normData[0][0] < 1000.0f);
+    QCOMPARE(w.table().stats(0).max, 1.1f);
+    QVERIFY(w.table().normalised(0)[0] > -1000.0f && w.table().normalised(0)[0] < 1000.0f);
 }
 
 // Fields that touch in real records come apart by their columns.
@@ -583,8 +538,8 @@ void TestLoad::awkwardAtomRecords()
     };
     QCOMPARE(tableRows(w), expected);
     // The residue number column spans the residue numbers, not coordinates.
-    QCOMPARE(w.colMin[1], -7.0f);
-    QCOMPARE(w.colMax[1], 1000.0f);
+    QCOMPARE(w.table().stats(1).min, -7.0f);
+    QCOMPARE(w.table().stats(1).max, 1000.0f);
 }
 
 void TestLoad::atomSitesOfMmcif_data()
@@ -608,22 +563,22 @@ void TestLoad::atomSitesOfMmcif()
     testhelpers::acceptNextFileDialog(file);
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
-    QCOMPARE(w.colCount, 5);
-    QCOMPARE(w.rowCount, 5);
+    QCOMPARE(w.table().columnCount(), 5);
+    QCOMPARE(w.table().rowCount(), 5);
     verifyTableInvariants(w);
     const QStringList labels { "1", "2", "3", "4", "5" };
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
-    QCOMPARE(w.rowNames, (std::vector<std::string> { "1", "2", "3", "4", "5" }));
-    QCOMPARE(w.data[0], (std::vector<float> { 1, 2, 3, 5, 6 }));
-    QCOMPARE(w.data[2][2], -12.345f);
-    QCOMPARE(w.data[1][3], 1000.0f);
+    QCOMPARE(testhelpers::rowNamesOf(w.table()), (std::vector<std::string> { "1", "2", "3", "4", "5" }));
+    QCOMPARE(w.table().values(0), (std::vector<float> { 1, 2, 3, 5, 6 }));
+    QCOMPARE(w.table().values(2)[2], -12.345f);
+    QCOMPARE(w.table().values(1)[3], 1000.0f);
     // The unknown residue number and x of the last site are missing values: kept, and left
     // out of the statistics.
-    QVERIFY(std::isnan(w.data[1][4]) && std::isnan(w.data[2][4]));
-    QCOMPARE(w.colMin[1], 101.0f);
-    QCOMPARE(w.colMax[2], 27.34f);
+    QVERIFY(std::isnan(w.table().values(1)[4]) && std::isnan(w.table().values(2)[4]));
+    QCOMPARE(w.table().stats(1).min, 101.0f);
+    QCOMPARE(w.table().stats(2).max, 27.34f);
     QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter - ") + QFileInfo(file).path());
 }
@@ -648,7 +603,7 @@ void TestLoad::compressedFiles()
     {
         NoMessageBox noMessage;
         expected.loadFile(plain);
-        QVERIFY(expected.dataLoaded);
+        QVERIFY(expected.dataLoaded());
     }
     QtKelm w;
     NoMessageBox noMessage;
@@ -656,13 +611,13 @@ void TestLoad::compressedFiles()
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
     verifyTableInvariants(w);
-    QCOMPARE(w.colCount, expected.colCount);
-    QCOMPARE(w.rowCount, expected.rowCount);
-    QCOMPARE(w.data, expected.data);
-    QCOMPARE(w.colNames, expected.colNames);
-    QCOMPARE(w.rowNames, expected.rowNames);
+    QCOMPARE(w.table().columnCount(), expected.table().columnCount());
+    QCOMPARE(w.table().rowCount(), expected.table().rowCount());
+    QCOMPARE(testhelpers::columnsOf(w.table()), testhelpers::columnsOf(expected.table()));
+    QCOMPARE(w.table().labels(), expected.table().labels());
+    QCOMPARE(testhelpers::rowNamesOf(w.table()), testhelpers::rowNamesOf(expected.table()));
     QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), items(expected.findChild<QComboBox*>("xComboBox")));
-    QCOMPARE(w.dataDir, QFileInfo(compressed).path());
+    QCOMPARE(w.dataDir(), QFileInfo(compressed).path());
 }
 
 // Spreadsheet programs start their text with a byte-order mark; it is no part of the
@@ -679,8 +634,8 @@ void TestLoad::byteOrderMarkGivesCleanLabels()
     for (const char* name : kDimensionChoosers)
         QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
-    QCOMPARE(w.colNames.front(), std::string("Temp"));
-    QCOMPARE(w.rowNames.front(), std::string("Berlin"));
+    QCOMPARE(w.table().labels().front(), std::string("Temp"));
+    QCOMPARE(w.table().rowName(0), std::string("Berlin"));
 }
 
 // "nan" and "inf" are values like any other: listed and saved as they stand, but the
@@ -698,17 +653,17 @@ void TestLoad::missingValuesAreKept()
     QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), QStringList { "none" } + labels);
 
     // Y holds 10, nan, 30, 40, -inf; Size 5, 6, inf, 7, 8.
-    QCOMPARE(w.colMin[1], 10.0f);
-    QCOMPARE(w.colMax[1], 40.0f);
-    QCOMPARE(w.colMin[2], 5.0f);
-    QCOMPARE(w.colMax[2], 8.0f);
-    QCOMPARE(w.curMin[1], 10.0f);
-    QCOMPARE(w.curMax[1], 40.0f);
+    QCOMPARE(w.table().stats(1).min, 10.0f);
+    QCOMPARE(w.table().stats(1).max, 40.0f);
+    QCOMPARE(w.table().stats(2).min, 5.0f);
+    QCOMPARE(w.table().stats(2).max, 8.0f);
+    QCOMPARE(w.rangeFilter().bounds(1).lower, 10.0f);
+    QCOMPARE(w.rangeFilter().bounds(1).upper, 40.0f);
     QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString("1"));
     QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString("5"));
     // The infinities at the ends of the scale, beyond every value.
-    QCOMPARE(w.normData[1][4], -1000.0f);
-    QCOMPARE(w.normData[2][2], 1000.0f);
+    QCOMPARE(w.table().normalised(1)[4], -1000.0f);
+    QCOMPARE(w.table().normalised(2)[2], 1000.0f);
 
     // Assigned to the plot, the rows stay in the table and in every listing.
     for (const auto& [name, index] : { std::pair { "xComboBox", 1 }, std::pair { "yComboBox", 2 },
@@ -717,10 +672,10 @@ void TestLoad::missingValuesAreKept()
         chooser->setCurrentIndex(index);
         emit chooser->activated(index);
     }
-    QCOMPARE(w.assignment, (std::vector<int> { 0, 1, -1, 3, 2 }));
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { 0, 1, -1, 3, 2 }));
     // All five rows pass the filter; only the one with finite X, Y, Color and Size is drawn.
-    QCOMPARE(w.visibleCount, 5);
-    QCOMPARE(testhelpers::symbolsByRow(w.drawWidget).keys(), QList<int> { 0 });
+    QCOMPARE(w.visibleCount(), 5);
+    QCOMPARE(testhelpers::symbolsByRow(w.drawWidget()).keys(), QList<int> { 0 });
 
     w.findChild<QPushButton*>("viewButton")->click();
     const QList<QStringList> listed {
@@ -730,8 +685,8 @@ void TestLoad::missingValuesAreKept()
         { "4", "40", "7", "nan" },
         { "5", "-inf", "8", "5" },
     };
-    QCOMPARE(cells(w.dataViewer->table), listed);
-    w.dataViewer->hide();
+    QCOMPARE(cells(w.dataViewer()->table), listed);
+    w.dataViewer()->hide();
 
     const QString saved = m_dir.filePath("missing_saved.txt");
     testhelpers::acceptNextFileDialog(saved);
@@ -747,9 +702,9 @@ void TestLoad::missingValuesAreKept()
     maxEdit->setText("30");
     emit maxEdit->editingFinished();
     w.findChild<QPushButton*>("viewButton")->click();
-    QCOMPARE(w.dataViewer->table->rowCount(), 4);
-    QCOMPARE(w.dataViewer->table->item(3, 1)->text(), QString("-inf"));
-    w.dataViewer->hide();
+    QCOMPARE(w.dataViewer()->table->rowCount(), 4);
+    QCOMPARE(w.dataViewer()->table->item(3, 1)->text(), QString("-inf"));
+    w.dataViewer()->hide();
 }
 
 void TestLoad::notARegularFile_data()
@@ -803,7 +758,7 @@ void TestLoad::notARegularFile()
         NoMessageBox noMessage;
         w.loadFile(dataFile("spaces_unlabelled.txt"));
     }
-    const QString dir = w.dataDir;
+    const QString dir = w.dataDir();
     testhelpers::MessageBoxRecord record;
     QElapsedTimer clock;
     clock.start();
@@ -824,9 +779,9 @@ void TestLoad::notARegularFile()
     QCOMPARE(record.text, QStringLiteral("Fehler beim \u00d6ffnen der Datei!"));
     QVERIFY2(waited < 1000, qPrintable(QString::number(waited)));
     // As for any file that cannot be opened, the table loaded before stays.
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.rowCount, 4);
-    QCOMPARE(w.dataDir, dir);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().rowCount(), 4);
+    QCOMPARE(w.dataDir(), dir);
 }
 
 // Another program cuts the file short and writes it anew while the window reads it: each
@@ -861,7 +816,7 @@ void TestLoad::fileShrinkingWhileRead()
     int loaded = 0;
     for (int i = 0; i < 15; ++i) {
         w.loadFile(path);
-        if (w.dataLoaded) {
+        if (w.dataLoaded()) {
             ++loaded;
             verifyTableInvariants(w);
         } else {
@@ -934,8 +889,8 @@ void TestLoad::examplesLoad()
     NoMessageBox noMessage;
     w.loadFile(file);
     QCOMPARE(noMessage.text(), QString());
-    QCOMPARE(w.colCount, columns);
-    QCOMPARE(w.rowCount, rows);
+    QCOMPARE(w.table().columnCount(), columns);
+    QCOMPARE(w.table().rowCount(), rows);
     verifyTableInvariants(w);
     QCOMPARE(w.findChild<QComboBox*>("rComboBox")->itemText(0), firstLabel);
 }

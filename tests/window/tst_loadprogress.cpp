@@ -22,10 +22,10 @@
 #include <functional>
 #include <mutex>
 
-#include "window/QtKelm.h"
 #include "io/ReadProgress.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ struct WindowState
 {
     std::vector<std::string> colNames;
     std::vector<std::vector<float>> data;
-    std::vector<int> assignment;
+    ColumnAssignment::Columns assignment;
     QList<int> chooserIndexes;
     std::vector<float> curMin, curMax;
     int visibleCount = 0;
@@ -118,21 +118,23 @@ struct WindowState
     static WindowState of(QtKelm& w)
     {
         WindowState s;
-        s.colNames = w.colNames;
-        s.data = w.data;
-        s.assignment = w.assignment;
+        s.colNames = w.table().labels();
+        s.data = testhelpers::columnsOf(w.table());
+        s.assignment = w.assignment().columns();
         for (QComboBox* chooser :
             { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox, w.rComboBox })
             s.chooserIndexes.append(chooser->currentIndex());
-        s.curMin = w.curMin;
-        s.curMax = w.curMax;
-        s.visibleCount = w.visibleCount;
-        s.symbols = w.drawWidget->symbols().size();
+        for (int c = 0; c < w.rangeFilter().columnCount(); ++c) {
+            s.curMin.push_back(w.rangeFilter().bounds(c).lower);
+            s.curMax.push_back(w.rangeFilter().bounds(c).upper);
+        }
+        s.visibleCount = w.visibleCount();
+        s.symbols = w.drawWidget()->symbols().size();
         s.title = w.windowTitle();
-        s.dataDir = w.dataDir;
-        s.eye = w.drawWidget->viewer->getPosition();
-        s.centre = w.drawWidget->viewer->getCenter();
-        s.loaded = w.dataLoaded;
+        s.dataDir = w.dataDir();
+        s.eye = w.drawWidget()->viewer()->getPosition();
+        s.centre = w.drawWidget()->viewer()->getCenter();
+        s.loaded = w.dataLoaded();
         return s;
     }
 };
@@ -199,13 +201,13 @@ void TestLoadProgress::slowLoadShowsProgress()
     QVERIFY(modal);
     QVERIFY2(readingText.contains(QStringLiteral("cli_table.txt")), qPrintable(readingText));
     QVERIFY2(readingText.contains(QStringLiteral("MB")), qPrintable(readingText));
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.colCount, 5);
-    QCOMPARE(w.colNames.front(), std::string("air temp"));
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().columnCount(), 5);
+    QCOMPARE(w.table().labels().front(), std::string("air temp"));
     // Once the file is read the dialog says so, and it is gone when the load is over.
     QVERIFY2(texts.contains(QStringLiteral("Building the plot")), qPrintable(texts.join(" | ")));
     QVERIFY(!w.findChild<QProgressDialog*>());
-    QVERIFY(!w.fileLoading);
+    QVERIFY(!w.fileLoading());
 }
 
 void TestLoadProgress::cancelKeepsTheEarlierTable_data()
@@ -226,7 +228,7 @@ void TestLoadProgress::cancelKeepsTheEarlierTable()
     QtKelm w;
     w.show();
     w.loadFile(dataFile("cli_table.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w.xComboBox, 1);
     choose(w.yComboBox, 2);
     choose(w.zComboBox, 3);
@@ -234,10 +236,10 @@ void TestLoadProgress::cancelKeepsTheEarlierTable()
     choose(w.rComboBox, 1);
     w.maxEdit->setText(QStringLiteral("15"));
     emit w.maxEdit->editingFinished();
-    w.drawWidget->viewer->setPosition(Vec3Df(4000, 3500, 5000));
-    w.drawWidget->calc();
+    w.drawWidget()->viewer()->setPosition(Vec3Df(4000, 3500, 5000));
+    w.drawWidget()->calc();
     const WindowState before = WindowState::of(w);
-    QVERIFY(before.visibleCount < w.rowCount); // the filter holds some rows back
+    QVERIFY(before.visibleCount < w.table().rowCount()); // the filter holds some rows back
 
     ReadGate gate;
     bool cancelled = false;
@@ -279,9 +281,9 @@ void TestLoadProgress::cancelKeepsTheEarlierTable()
 
     // Nothing is left behind: the next load goes through.
     w.loadFile(other);
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.colNames.front(), std::string("Height"));
-    QCOMPARE(w.dataDir, QFileInfo(other).path());
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().labels().front(), std::string("Height"));
+    QCOMPARE(w.dataDir(), QFileInfo(other).path());
 }
 
 void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
@@ -289,7 +291,7 @@ void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
     QtKelm w;
     w.show();
     w.loadFile(dataFile("cli_table.txt"));
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     choose(w.xComboBox, 1);
 
     ReadGate gate;
@@ -302,7 +304,7 @@ void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
     testhelpers::onNextModal(
         [&](QWidget* modal) {
             progressWithWarning = visibleProgress(w) != nullptr;
-            loadedWithWarning = w.dataLoaded;
+            loadedWithWarning = w.dataLoaded();
             titleWithWarning = w.windowTitle();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 record.seen = true;
@@ -322,11 +324,11 @@ void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
     QVERIFY(!progressWithWarning);
     QVERIFY(!loadedWithWarning);
     QCOMPARE(titleWithWarning, QStringLiteral("Kestrov Plotter"));
-    QVERIFY(!w.dataLoaded);
+    QVERIFY(!w.dataLoaded());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter"));
     QCOMPARE(w.xComboBox->count(), 1);
-    QCOMPARE(w.assignment, std::vector<int>(5, -1));
-    QCOMPARE(w.dataDir, QFileInfo(dataFile("header_as_data.txt")).path());
+    QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
+    QCOMPARE(w.dataDir(), QFileInfo(dataFile("header_as_data.txt")).path());
 }
 
 void TestLoadProgress::noSecondLoadWhileOneRuns()
@@ -349,7 +351,7 @@ void TestLoadProgress::noSecondLoadWhileOneRuns()
         // A drag over the window is refused while the file loads.
         QMimeData mime;
         mime.setUrls({ QUrl::fromLocalFile(dataFile("labelled_tab.txt")) });
-        const QPoint pos = w.drawWidget->mapTo(&w, w.drawWidget->rect().center());
+        const QPoint pos = w.drawWidget()->mapTo(&w, w.drawWidget()->rect().center());
         QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w.windowHandle(), &enter);
         dropAccepted = enter.isAccepted();
@@ -361,11 +363,11 @@ void TestLoadProgress::noSecondLoadWhileOneRuns()
     // The button opened no file dialog: the progress dialog stayed the one in front.
     QVERIFY(progressInFront);
     QVERIFY(!dropAccepted);
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.colNames.front(), std::string("air temp"));
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().labels().front(), std::string("air temp"));
     QTest::qWait(50); // nothing queued comes after it
-    QCOMPARE(w.colNames.front(), std::string("air temp"));
-    QVERIFY(!w.fileLoading);
+    QCOMPARE(w.table().labels().front(), std::string("air temp"));
+    QVERIFY(!w.fileLoading());
 }
 
 void TestLoadProgress::windowRepaintsWhileReading()
@@ -392,7 +394,7 @@ void TestLoadProgress::windowRepaintsWhileReading()
     private:
         int& m_count;
     } counter(paints);
-    w.drawWidget->installEventFilter(&counter);
+    w.drawWidget()->installEventFilter(&counter);
 
     ReadGate gate;
     bool asked = false;
@@ -402,7 +404,7 @@ void TestLoadProgress::windowRepaintsWhileReading()
             return false;
         if (!asked) {
             paints = 0;
-            w.drawWidget->update();
+            w.drawWidget()->update();
             asked = true;
             return false;
         }
@@ -410,17 +412,17 @@ void TestLoadProgress::windowRepaintsWhileReading()
         return paints > 0;
     });
     w.loadFile(dataFile("cli_table.txt"));
-    w.drawWidget->removeEventFilter(&counter);
+    w.drawWidget()->removeEventFilter(&counter);
 
     QVERIFY(asked);
     QVERIFY(paintsWhileReading > 0);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
 }
 
 void TestLoadProgress::loadWithoutProgressReadsOnTheCallingThread()
 {
     QtKelm w;
-    w.loadProgressShown = false;
+    w.setLoadProgressShown(false);
     bool onThisThread = true;
     int reports = 0;
     ReadProgress::setReportHook([&] {
@@ -431,7 +433,7 @@ void TestLoadProgress::loadWithoutProgressReadsOnTheCallingThread()
     ReadProgress::setReportHook({});
     QVERIFY(reports > 0);
     QVERIFY(onThisThread);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     QVERIFY(!w.findChild<QProgressDialog*>());
 }
 

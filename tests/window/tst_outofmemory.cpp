@@ -125,15 +125,15 @@ int runChild(int argc, char** argv)
         w.loadFile(file);
         std::vector<void*> balloon;
         balloon.reserve(kBalloonBlocks);
-        if (!w.dataLoaded || !limitAddressSpace(margin))
+        if (!w.dataLoaded() || !limitAddressSpace(margin))
             return 2;
         fillAddressSpace(balloon);
         QComboBox* choosers[] = { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox };
         for (QComboBox* chooser : choosers) {
-            if (w.dataLoaded)
+            if (w.dataLoaded())
                 choose(chooser, 1);
         }
-        if (w.dataLoaded)
+        if (w.dataLoaded())
             w.forceCheckBox->setChecked(false);
     }
     answer.stop();
@@ -144,8 +144,8 @@ int runChild(int argc, char** argv)
         counts.append(QString::number(chooser->count()));
     const QString outcome
         = QStringLiteral("outcome loaded=%1 rows=%2 choosers=%3 window=\"%4\" box=\"%5\" \"%6\"")
-              .arg(int(w.dataLoaded))
-              .arg(w.rowCount)
+              .arg(int(w.dataLoaded()))
+              .arg(w.table().rowCount())
               .arg(counts.join(QLatin1Char(',')), w.windowTitle(), boxTitle, boxText);
     std::printf("%s\n", outcome.toUtf8().constData());
     std::fflush(stdout);

@@ -9,9 +9,9 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "window/QtKelm.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
@@ -52,16 +52,17 @@ void typeInto(QLineEdit* edit, const QString& text)
 QList<int> visibleRows(const QtKelm& w)
 {
     QList<int> rows;
-    for (int k = 0; k < w.visibleCount; ++k)
-        rows.append(w.visibleRows[size_t(k)]);
+    for (int k = 0; k < w.visibleCount(); ++k)
+        rows.append(w.visibleRows()[size_t(k)]);
     return rows;
 }
 
 QList<int> rowsWhere(const QtKelm& w, int column, float low, float high)
 {
     QList<int> rows;
-    for (int r = 0; r < w.rowCount; ++r)
-        if (w.data[size_t(column)][size_t(r)] >= low && w.data[size_t(column)][size_t(r)] <= high)
+    for (int r = 0; r < w.table().rowCount(); ++r)
+        if (w.table().values(size_t(column))[size_t(r)] >= low
+            && w.table().values(size_t(column))[size_t(r)] <= high)
             rows.append(r);
     return rows;
 }
@@ -104,8 +105,8 @@ void TestRange::init()
 {
     m_window = new QtKelm;
     m_window->loadFile(dataFile("scene_range.txt"));
-    QVERIFY(m_window->dataLoaded);
-    QCOMPARE(m_window->rowCount, kRows);
+    QVERIFY(m_window->dataLoaded());
+    QCOMPARE(m_window->table().rowCount(), kRows);
     m_filter = filterOf(*m_window);
 }
 
@@ -126,7 +127,7 @@ void TestRange::loadShowsColumnZero()
     QCOMPARE(f.minSlider->value(), -1000);
     QCOMPARE(f.maxSlider->value(), 1000);
     QVERIFY(f.minSlider->isEnabled() && f.maxSlider->isEnabled());
-    QCOMPARE(m_window->visibleCount, kRows);
+    QCOMPARE(m_window->visibleCount(), kRows);
 }
 
 void TestRange::sliderPositionToValue_data()
@@ -162,14 +163,17 @@ void TestRange::sliderPositionToValue()
     f.minSlider->setValue(minPosition);
     QCOMPARE(f.minEdit->text(), minText);
     QCOMPARE(f.maxEdit->text(), maxText);
-    QCOMPARE(QString::number(m_window->curMin[size_t(column)], 'g', 10), minText);
-    QCOMPARE(QString::number(m_window->curMax[size_t(column)], 'g', 10), maxText);
+    QCOMPARE(QString::number(m_window->rangeFilter().bounds(size_t(column)).lower, 'g', 10), minText);
+    QCOMPARE(QString::number(m_window->rangeFilter().bounds(size_t(column)).upper, 'g', 10), maxText);
     // The normalised bounds come back to the positions.
-    QVERIFY(testhelpers::fuzzyEqual(m_window->normMin[size_t(column)], minPosition, 1e-5));
-    QVERIFY(testhelpers::fuzzyEqual(m_window->normMax[size_t(column)], maxPosition, 1e-5));
+    QVERIFY(
+        testhelpers::fuzzyEqual(m_window->rangeFilter().bounds(size_t(column)).normLower, minPosition, 1e-5));
+    QVERIFY(
+        testhelpers::fuzzyEqual(m_window->rangeFilter().bounds(size_t(column)).normUpper, maxPosition, 1e-5));
     QCOMPARE(f.column->itemText(column), QString(column == 0 ? "A*" : "B*"));
     QCOMPARE(visibleRows(*m_window),
-        rowsWhere(*m_window, column, m_window->curMin[size_t(column)], m_window->curMax[size_t(column)]));
+        rowsWhere(*m_window, column, m_window->rangeFilter().bounds(size_t(column)).lower,
+            m_window->rangeFilter().bounds(size_t(column)).upper));
 }
 
 void TestRange::typedValues_data()
@@ -224,10 +228,12 @@ void TestRange::typedValues()
     QSlider* slider = lower ? f.minSlider : f.maxSlider;
     typeInto(edit, typed);
     QCOMPARE(edit->text(), shown);
-    QCOMPARE(lower ? m_window->curMin[size_t(column)] : m_window->curMax[size_t(column)], bound);
+    QCOMPARE(lower ? m_window->rangeFilter().bounds(size_t(column)).lower
+                   : m_window->rangeFilter().bounds(size_t(column)).upper,
+        bound);
     QCOMPARE(slider->value(), position);
-    const float low = m_window->curMin[size_t(column)];
-    const float high = m_window->curMax[size_t(column)];
+    const float low = m_window->rangeFilter().bounds(size_t(column)).lower;
+    const float high = m_window->rangeFilter().bounds(size_t(column)).upper;
     QVERIFY(low <= high);
     QCOMPARE(visibleRows(*m_window), rowsWhere(*m_window, column, low, high));
 }
@@ -239,8 +245,8 @@ void TestRange::lowerAboveUpperRaisesUpper()
     QCOMPARE(f.maxEdit->text(), QString("5"));
     typeInto(f.minEdit, "8");
     QCOMPARE(f.maxEdit->text(), QString("8"));
-    QCOMPARE(m_window->curMin[0], 8.0f);
-    QCOMPARE(m_window->curMax[0], 8.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 8.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 8.0f);
     QCOMPARE(f.minSlider->value(), 600);
     QCOMPARE(f.maxSlider->value(), 600);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 8 }));
@@ -252,7 +258,7 @@ void TestRange::upperBelowLowerLowersLower()
     f.minSlider->setValue(200); // lower bound 6
     typeInto(f.maxEdit, "3");
     QCOMPARE(f.minEdit->text(), QString("3"));
-    QCOMPARE(m_window->curMin[0], 3.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 3.0f);
     QCOMPARE(f.minSlider->value(), -400);
     QCOMPARE(f.maxSlider->value(), -400);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 3 }));
@@ -287,8 +293,8 @@ void TestRange::rangesOfColumnsCombine()
     QCOMPARE(visibleRows(*m_window), QList<int>({ 6, 7, 8, 10 }));
     QCOMPARE(f.column->itemText(0), QString("A*"));
     QCOMPARE(f.column->itemText(1), QString("B*"));
-    QCOMPARE(m_window->drawWidget->objectCount, 12);
-    QCOMPARE(int(m_window->drawWidget->symbols().size()), 4);
+    QCOMPARE(m_window->drawWidget()->objectCount(), 12);
+    QCOMPARE(int(m_window->drawWidget()->symbols().size()), 4);
 }
 
 void TestRange::fullRangeAgainShowsEveryRow()
@@ -298,7 +304,7 @@ void TestRange::fullRangeAgainShowsEveryRow()
     f.maxSlider->setValue(300);
     chooseColumn(f, 1);
     f.maxSlider->setValue(-100);
-    QVERIFY(m_window->visibleCount < kRows);
+    QVERIFY(m_window->visibleCount() < kRows);
 
     f.maxSlider->setValue(1000);
     QCOMPARE(f.column->itemText(1), QString("B"));
@@ -309,8 +315,8 @@ void TestRange::fullRangeAgainShowsEveryRow()
     QCOMPARE(f.column->itemText(0), QString("A*"));
     f.maxSlider->setValue(1000);
     QCOMPARE(f.column->itemText(0), QString("A"));
-    QCOMPARE(m_window->normMin[0], -1000.0f);
-    QCOMPARE(m_window->normMax[0], 1000.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).normLower, -1000.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).normUpper, 1000.0f);
     // Every row again, including those at each column's minimum and maximum.
     QList<int> all;
     for (int r = 0; r < kRows; ++r)
@@ -323,7 +329,7 @@ void TestRange::choosingAColumnRestoresItsSliders()
     const Filter& f = m_filter;
     typeInto(f.minEdit, "2.5001"); // slider -500 (rounded from -499.98)
     QCOMPARE(f.minSlider->value(), -500);
-    QCOMPARE(m_window->curMin[0], 2.5001f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5001f);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 3, 4, 5, 6, 7, 8, 9, 10 }));
 
     chooseColumn(f, 1);
@@ -334,7 +340,7 @@ void TestRange::choosingAColumnRestoresItsSliders()
     QCOMPARE(f.maxSlider->value(), 1000);
     // The finer typed bound gives way to its slider position.
     QCOMPARE(f.minEdit->text(), QString("2.5"));
-    QCOMPARE(m_window->curMin[0], 2.5f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5f);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 3, 4, 5, 6, 7, 8, 9, 10 }));
 }
 
@@ -346,7 +352,7 @@ void TestRange::markerFollowsSliderPositions()
     typeInto(f.minEdit, "0.002");
     QCOMPARE(f.minSlider->value(), -1000);
     QCOMPARE(f.column->itemText(0), QString("A"));
-    QCOMPARE(m_window->visibleCount, kRows - 1);
+    QCOMPARE(m_window->visibleCount(), kRows - 1);
     typeInto(f.minEdit, "0.003");
     QCOMPARE(f.minSlider->value(), -999);
     QCOMPARE(f.column->itemText(0), QString("A*"));
@@ -396,7 +402,7 @@ void TestRange::unchangedBoundsKeepTheScene()
         testhelpers::TraceCapture trace;
         typeInto(f.maxEdit, "4");
         QCOMPARE(filtered(trace.lines), 1);
-        QCOMPARE(m_window->visibleCount, 5);
+        QCOMPARE(m_window->visibleCount(), 5);
     }
 }
 
@@ -409,16 +415,16 @@ void TestRange::silencedEdits()
     typeInto(f.maxEdit, "6");
     f.minSlider->setValue(0);
     QCOMPARE(trace.lines, QStringList({ "minRangeAltered()", "silenced" }));
-    QCOMPARE(m_window->curMin[0], 0.0f);
-    QCOMPARE(m_window->curMax[0], 10.0f);
-    QCOMPARE(m_window->visibleCount, kRows);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 0.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 10.0f);
+    QCOMPARE(m_window->visibleCount(), kRows);
     m_window->setSilentDisabled();
-    QVERIFY(!m_window->silent);
+    QVERIFY(!m_window->silent());
 
     // After a slot's silenced stretch the flag is clear again.
     typeInto(f.minEdit, "4");
-    QVERIFY(!m_window->silent);
-    QCOMPARE(m_window->curMin[0], 4.0f);
+    QVERIFY(!m_window->silent());
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 4.0f);
 }
 
 void TestRange::ignoredWithoutTable()
@@ -436,9 +442,9 @@ void TestRange::ignoredWithoutTable()
     QCOMPARE(f.minEdit->text(), QString("4"));
     QCOMPARE(f.minSlider->value(), -1000);
     QCOMPARE(f.maxSlider->value(), 1000);
-    QVERIFY(w.curMin.empty());
-    QCOMPARE(w.drawWidget->objectCount, 12);
-    QVERIFY(w.drawWidget->symbols().empty());
+    QCOMPARE(w.rangeFilter().columnCount(), 0);
+    QCOMPARE(w.drawWidget()->objectCount(), 12);
+    QVERIFY(w.drawWidget()->symbols().empty());
 }
 
 void TestRange::typedBoundEqualToAValueAdmitsIt_data()
@@ -465,22 +471,22 @@ void TestRange::typedBoundEqualToAValueAdmitsIt()
     QVERIFY(testhelpers::writeFile(path, column));
     QtKelm w;
     w.loadFile(path);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     const Filter f = filterOf(w);
-    QCOMPARE(w.visibleCount, w.rowCount);
+    QCOMPARE(w.visibleCount(), w.table().rowCount());
 
     for (const QByteArray& text : column.trimmed().split('\n')) {
         const float value = text.toFloat();
         typeInto(f.minEdit, QString::fromLatin1(text));
         typeInto(f.maxEdit, QString::fromLatin1(text));
         QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, value));
-        typeInto(f.minEdit, QString::number(w.colMin[0], 'g', 10));
-        QCOMPARE(visibleRows(w), rowsWhere(w, 0, w.colMin[0], value));
-        typeInto(f.maxEdit, QString::number(w.colMax[0], 'g', 10));
+        typeInto(f.minEdit, QString::number(w.table().stats(0).min, 'g', 10));
+        QCOMPARE(visibleRows(w), rowsWhere(w, 0, w.table().stats(0).min, value));
+        typeInto(f.maxEdit, QString::number(w.table().stats(0).max, 'g', 10));
         typeInto(f.minEdit, QString::fromLatin1(text));
-        QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, w.colMax[0]));
-        typeInto(f.minEdit, QString::number(w.colMin[0], 'g', 10));
-        QCOMPARE(w.visibleCount, w.rowCount);
+        QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, w.table().stats(0).max));
+        typeInto(f.minEdit, QString::number(w.table().stats(0).min, 'g', 10));
+        QCOMPARE(w.visibleCount(), w.table().rowCount());
     }
 }
 

@@ -10,11 +10,11 @@
 #include <QtTest>
 #include <cstring>
 
-#include "window/QtKelm.h"
-#include "io/VisibleDataWriter.h"
 #include "dialogs/Viewer.h"
+#include "io/VisibleDataWriter.h"
 #include "tests/common/TestHelpers.h"
 #include "tests/dialogs/VisibleFixture.h"
+#include "window/QtKelm.h"
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -251,7 +251,7 @@ void TestSave::savesVisibleRowsInTableOrder()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     visiblefixture::narrowRanges(w);
     if (QTest::currentTestFailed())
         return;
@@ -272,14 +272,14 @@ void TestSave::savesVisibleRowsInTableOrder()
     QCOMPARE(startDir, QFileInfo(visiblefixture::tablePath()).absolutePath());
     // The existing file is replaced by the rows inside both ranges, in table order.
     QCOMPARE(readFile(name), visiblefixture::fileOf(visiblefixture::kNarrowedRows));
-    QCOMPARE(w.visibleData.size(), size_t(visiblefixture::kNarrowedRows.size()));
+    QCOMPARE(w.visibleData().size(), size_t(visiblefixture::kNarrowedRows.size()));
 }
 
 void TestSave::savesEveryRowWithFullRange()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     const QString name = m_dir.filePath("all.txt");
     testhelpers::acceptNextFileDialog(name);
     w.saveData();
@@ -304,9 +304,9 @@ void TestSave::rowsAtRepeatedExtremesAreKept()
     QFETCH(int, rows);
     QtKelm w;
     w.loadFile(file);
-    QVERIFY(w.dataLoaded);
-    QCOMPARE(w.rowCount, rows);
-    QCOMPARE(w.visibleCount, rows);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(w.table().rowCount(), rows);
+    QCOMPARE(w.visibleCount(), rows);
 
     const QString name = m_dir.filePath("extremes.txt");
     testhelpers::acceptNextFileDialog(name);
@@ -317,15 +317,15 @@ void TestSave::rowsAtRepeatedExtremesAreKept()
         QCOMPARE(readFile(name), QByteArray("-20\n-19.9\n-20\n-19.9\n"));
 
     w.findChild<QPushButton*>("viewButton")->click();
-    QCOMPARE(w.dataViewer->table->rowCount(), rows);
-    w.dataViewer->hide();
+    QCOMPARE(w.dataViewer()->table->rowCount(), rows);
+    w.dataViewer()->hide();
 }
 
 void TestSave::cancelLeavesFileUntouched()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     const QString name = m_dir.filePath("untouched.txt");
     QVERIFY(writeFile(name, "keep me\n"));
     testhelpers::cancelNextFileDialog();
@@ -350,14 +350,14 @@ void TestSave::nothingHappensWithoutTable()
     w.saveData();
     watcher.stop();
     QVERIFY(!dialogSeen);
-    QVERIFY(w.visibleData.empty());
+    QVERIFY(w.visibleData().empty());
 }
 
 void TestSave::warnsWhenFileCannotBeCreated()
 {
     QtKelm w;
     w.loadFile(visiblefixture::tablePath());
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
     const QString name = m_dir.filePath("missing/dir/out.txt");
     MessageBoxRecord box;
     testhelpers::TraceCapture trace;
@@ -381,7 +381,7 @@ void TestSave::warnsWhenWriteFails()
         bytes += QByteArray::number(r) + '\t' + QByteArray::number(r * 0.5) + '\n';
     QVERIFY(writeFile(table, bytes));
     w.loadFile(table);
-    QVERIFY(w.dataLoaded);
+    QVERIFY(w.dataLoaded());
 
     const QString name = m_dir.filePath("full_disk.txt");
     QVERIFY(writeFile(name, "old\n"));

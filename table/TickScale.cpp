@@ -1,8 +1,6 @@
-#include "table/PlotMath.h"
+#include "table/TickScale.h"
 
 #include <cmath>
-
-#include "table/NormalisedUnits.h"
 
 namespace kestrov {
 
@@ -105,69 +103,6 @@ TickScale computeTickScale(double top, double bottom, int marks)
         d = std::fabs(d);
     s.step = d / double(marks);
     return s;
-}
-
-namespace {
-
-// Symbol size per normalised unit above the minimum.
-constexpr float kSizePerUnit = 0.03f;
-
-// A normalised Color or Size value as the symbols use it: within -1000..+1000, and the middle
-// for a value that is not a number.
-inline float symbolNorm(float v)
-{
-    if (!(v >= -kNormRange))
-        return std::isnan(v) ? 0.0f : -kNormRange;
-    return v > kNormRange ? kNormRange : v;
-}
-
-} // namespace
-
-int symbolColor(float colorValue)
-{
-    const float a = (symbolNorm(colorValue) + kNormRange) / (2.0f * kNormRange);
-    const float r = 255.0f * (1.0f - a);
-    const float g = 255.0f * a;
-    const float m = g > r ? 255.0f / g : 255.0f / r;
-    const std::uint32_t red = std::uint32_t(int(r * m)) & 0xFFu;
-    const std::uint32_t green = std::uint32_t(int(g * m)) & 0xFFu;
-    return int(0xFF000000u + red * 65536u + green * 256u);
-}
-
-float symbolSize(float sizeValue)
-{
-    return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;
-}
-
-int sliderPosition(float normalised, int fallback)
-{
-    if (std::isnan(normalised))
-        return fallback;
-    if (normalised >= float(kSliderEnd))
-        return kSliderEnd;
-    if (normalised <= -float(kSliderEnd))
-        return -kSliderEnd;
-    return normalised >= 0.0f ? int(normalised + 0.5f) : int(normalised - 0.5f);
-}
-
-int boundPosition(float bound, float min, float max, float center, float scale, int fallback)
-{
-    // The ends are tested first: a bound at the column's extreme must sit exactly at the end
-    // of its slider, whatever rounding (bound - center) * scale does.
-    if (bound == min)
-        return -kSliderEnd;
-    if (bound == max)
-        return kSliderEnd;
-    return sliderPosition((bound - center) * scale, fallback);
-}
-
-float sliderValue(int position, float min, float max, float center, float scale)
-{
-    if (position >= kSliderEnd)
-        return max;
-    if (position <= -kSliderEnd)
-        return min;
-    return float(position) / scale + center;
 }
 
 } // namespace kestrov

@@ -1,23 +1,18 @@
-// The plot's arithmetic as free functions: tick scales, the symbols' colour ramp and size, and
-// the range test of a row.
+// The range filter: the row test, the sliders' arithmetic, and the bounds of a table's columns.
 
 #include <QtTest>
 #include <cmath>
 #include <limits>
 
-#include "table/PlotMath.h"
+#include "io/DelimitedReader.h"
+#include "table/RangeFilter.h"
+#include "table/Table.h"
 
-class TestPlotMath : public QObject
+class TestRangeFilter : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void tickScale_data();
-    void tickScale();
-    void colourRamp_data();
-    void colourRamp();
-    void symbolSize_data();
-    void symbolSize();
     void withinRange_data();
     void withinRange();
     void sliderPosition_data();
@@ -27,91 +22,11 @@ private slots:
     void sliderValue_data();
     void sliderValue();
     void sliderRoundTrip();
+    void boundsOfATable();
+    void rowsInsideEveryRange();
 };
 
-void TestPlotMath::tickScale_data()
-{
-    QTest::addColumn<double>("top");
-    QTest::addColumn<double>("bottom");
-    QTest::addColumn<int>("marks");
-    QTest::addColumn<double>("max");
-    QTest::addColumn<double>("min");
-    QTest::addColumn<double>("step");
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    //                                   top     bottom  marks   max     min    step
-    QTest::newRow("37.2..-5") << 37.2 << -5.0 << 5 << 40.0 << -5.0 << 18.0;
-    QTest::newRow("150..20") << 150.0 << 20.0 << 5 << 200.0 << 10.0 << 40.0;
-    QTest::newRow("1234.5..876") << 1234.5 << 876.0 << 5 << 2000.0 << 800.0 << 400.0;
-    QTest::newRow("-2..-7") << -2.0 << -7.0 << 5 << -1.0 << -7.0 << 0.6;
-    // The stored float nearest 0.2 lies a little above it, so the lower value is 0.2.
-    QTest::newRow("0.5..0.2 as floats") << double(0.5f) << double(0.2f) << 5 << 0.5 << 0.2 << 0.09;
-    QTest::newRow("no marks: an infinite step") << 37.2 << -5.0 << 0 << 40.0 << -5.0 << inf;
-    QTest::newRow("maximum 0: nothing to count with") << 0.0 << -7.0 << 5 << 0.0 << -7.0 << 0.0;
-    QTest::newRow("infinite top") << inf << -5.0 << 5 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("bottom not a number") << 37.2 << nan << 5 << 0.0 << 0.0 << 0.0;
-}
-
-void TestPlotMath::tickScale()
-{
-    QFETCH(double, top);
-    QFETCH(double, bottom);
-    QFETCH(int, marks);
-    QFETCH(double, max);
-    QFETCH(double, min);
-    QFETCH(double, step);
-    const kestrov::TickScale s = kestrov::computeTickScale(top, bottom, marks);
-    QVERIFY2(
-        std::fabs(s.max - max) <= 1e-12 * std::max(1.0, std::fabs(max)), qPrintable(QString::number(s.max)));
-    QVERIFY2(
-        std::fabs(s.min - min) <= 1e-12 * std::max(1.0, std::fabs(min)), qPrintable(QString::number(s.min)));
-    if (std::isinf(step))
-        QVERIFY(std::isinf(s.step));
-    else
-        QVERIFY2(
-            std::fabs(s.step - step) <= 1e-12 * std::max(1.0, step), qPrintable(QString::number(s.step)));
-}
-
-void TestPlotMath::colourRamp_data()
-{
-    QTest::addColumn<float>("value");
-    QTest::addColumn<uint>("colour");
-    QTest::newRow("-1000: red") << -1000.0f << 0xFFFF0000u;
-    QTest::newRow("-500: orange") << -500.0f << 0xFFFF5500u;
-    QTest::newRow("0: yellow") << 0.0f << 0xFFFFFF00u;
-    QTest::newRow("+500: yellow-green") << 500.0f << 0xFF55FF00u;
-    QTest::newRow("+1000: green") << 1000.0f << 0xFF00FF00u;
-    QTest::newRow("beyond the range: its end") << 5000.0f << 0xFF00FF00u;
-    QTest::newRow("below the range: its end") << -HUGE_VALF << 0xFFFF0000u;
-    QTest::newRow("not a number: the middle") << std::nanf("") << 0xFFFFFF00u;
-}
-
-void TestPlotMath::colourRamp()
-{
-    QFETCH(float, value);
-    QFETCH(uint, colour);
-    QCOMPARE(uint(kestrov::symbolColor(value)), colour);
-}
-
-void TestPlotMath::symbolSize_data()
-{
-    QTest::addColumn<float>("value");
-    QTest::addColumn<float>("size");
-    QTest::newRow("-1000: collapsed") << -1000.0f << 0.0f;
-    QTest::newRow("0: the middle") << 0.0f << 30.0f;
-    QTest::newRow("+1000: largest") << 1000.0f << 60.0f;
-    QTest::newRow("beyond: largest") << 1.0e30f << 60.0f;
-    QTest::newRow("not a number: the middle") << std::nanf("") << 30.0f;
-}
-
-void TestPlotMath::symbolSize()
-{
-    QFETCH(float, value);
-    QFETCH(float, size);
-    QCOMPARE(kestrov::symbolSize(value), size);
-}
-
-void TestPlotMath::withinRange_data()
+void TestRangeFilter::withinRange_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<float>("low");
@@ -127,7 +42,7 @@ void TestPlotMath::withinRange_data()
     QTest::newRow("empty range") << 0.0f << 1.0f << -1.0f << false;
 }
 
-void TestPlotMath::withinRange()
+void TestRangeFilter::withinRange()
 {
     QFETCH(float, value);
     QFETCH(float, low);
@@ -136,7 +51,7 @@ void TestPlotMath::withinRange()
     QCOMPARE(kestrov::withinRange(value, low, high), passes);
 }
 
-void TestPlotMath::sliderPosition_data()
+void TestRangeFilter::sliderPosition_data()
 {
     QTest::addColumn<float>("normalised");
     QTest::addColumn<int>("position");
@@ -153,14 +68,14 @@ void TestPlotMath::sliderPosition_data()
     QTest::newRow("not a number gives the fallback") << std::nanf("") << -77;
 }
 
-void TestPlotMath::sliderPosition()
+void TestRangeFilter::sliderPosition()
 {
     QFETCH(float, normalised);
     QFETCH(int, position);
     QCOMPARE(kestrov::sliderPosition(normalised, -77), position);
 }
 
-void TestPlotMath::boundPosition_data()
+void TestRangeFilter::boundPosition_data()
 {
     // A column from -20 to -19.9: centre -19.95, factor 1000 / 0.05; its extremes must sit at
     // the slider ends even though the rounded centre and factor put them a hair off.
@@ -179,7 +94,7 @@ void TestPlotMath::boundPosition_data()
     QTest::newRow("not a number") << std::nanf("") << -10.0f << 10.0f << 0.0f << 100.0f << -77;
 }
 
-void TestPlotMath::boundPosition()
+void TestRangeFilter::boundPosition()
 {
     QFETCH(float, bound);
     QFETCH(float, min);
@@ -190,7 +105,7 @@ void TestPlotMath::boundPosition()
     QCOMPARE(kestrov::boundPosition(bound, min, max, center, scale, -77), position);
 }
 
-void TestPlotMath::sliderValue_data()
+void TestRangeFilter::sliderValue_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<float>("value");
@@ -202,7 +117,7 @@ void TestPlotMath::sliderValue_data()
     QTest::newRow("half way up") << 500 << 5.5f + 500.0f / (1000.0f / 2.2f);
 }
 
-void TestPlotMath::sliderValue()
+void TestRangeFilter::sliderValue()
 {
     QFETCH(int, position);
     QFETCH(float, value);
@@ -211,7 +126,7 @@ void TestPlotMath::sliderValue()
 
 // Every slider position gives a value that goes back to the same position, so that a bound
 // set with a slider does not make the slider jump when the edit shows it.
-void TestPlotMath::sliderRoundTrip()
+void TestRangeFilter::sliderRoundTrip()
 {
     const float min = -0.0123f, max = 987.5f;
     const float center = (min + max) / 2.0f, scale = 1000.0f / (max - center);
@@ -222,5 +137,57 @@ void TestPlotMath::sliderRoundTrip()
     }
 }
 
-QTEST_APPLESS_MAIN(TestPlotMath)
-#include "tst_plotmath.moc"
+// A bound at a column's extreme leaves that side open; others are normalised as the values are,
+// so that a bound equal to a value admits its row.
+void TestRangeFilter::boundsOfATable()
+{
+    const QByteArray text = "0 -1\n2.5 inf\n10 7\n3.3 nan\n";
+    TableReadResult read = readDelimitedTable(text.constData(), text.constData() + text.size());
+    QVERIFY(read.ok());
+    const Table t = Table::fromRead(std::move(read));
+    RangeFilter f;
+    f.reset(t);
+    QCOMPARE(f.columnCount(), 2);
+    QCOMPARE(f.bounds(0).lower, 0.0f);
+    QCOMPARE(f.bounds(0).upper, 10.0f);
+    QCOMPARE(f.bounds(0).normLower, -1000.0f);
+    QCOMPARE(f.bounds(0).normUpper, 1000.0f);
+
+    f.setBounds(0, 2.5f, 10.0f);
+    QVERIFY(f.updateNormalised(t, 0));
+    QCOMPARE(f.bounds(0).normLower, t.normalised(0)[1]);
+    QCOMPARE(f.bounds(0).normUpper, 1000.0f);
+    QVERIFY(!f.updateNormalised(t, 0)); // nothing moved
+
+    QCOMPARE(RangeFilter::clampToColumn(t, 0, 20.0f), 10.0f);
+    QCOMPARE(RangeFilter::clampToColumn(t, 0, -3.0f), 0.0f);
+    QCOMPARE(RangeFilter::clampToColumn(t, 0, 4.0f), 4.0f);
+}
+
+void TestRangeFilter::rowsInsideEveryRange()
+{
+    // Column 1 holds inf, which passes only while the upper side is open, and nan, which always
+    // passes.
+    const QByteArray text = "0 -1\n2.5 inf\n10 7\n3.3 nan\n";
+    TableReadResult read = readDelimitedTable(text.constData(), text.constData() + text.size());
+    QVERIFY(read.ok());
+    const Table t = Table::fromRead(std::move(read));
+    RangeFilter f;
+    f.reset(t);
+    std::vector<int> rows(4);
+    QCOMPARE(f.visibleRows(t, rows), std::size_t(4));
+    QCOMPARE(rows, (std::vector<int> { 0, 1, 2, 3 }));
+
+    f.setBounds(0, 2.5f, 10.0f);
+    f.updateNormalised(t, 0);
+    f.setBounds(1, -1.0f, 6.0f);
+    f.updateNormalised(t, 1);
+    QCOMPARE(f.visibleRows(t, rows), std::size_t(1));
+    QCOMPARE(rows[0], 3);
+    QVERIFY(!f.passes(t, 1));
+    QVERIFY(!f.passes(t, 2));
+    QVERIFY(f.passes(t, 3));
+}
+
+QTEST_APPLESS_MAIN(TestRangeFilter)
+#include "tst_rangefilter.moc"

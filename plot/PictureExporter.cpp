@@ -1,0 +1,133 @@
+#include "plot/PictureExporter.h"
+
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+
+#include "engine3d/ProjectedUnits.h"
+#include "engine3d/WorkerTeam.h"
+#include "plot/FramePainter.h"
+#include "plot/LegendPainter.h"
+#include "plot/PictureFormat.h"
+#include "scene/PlotLegend.h"
+
+namespace {
+
+// Vector pictures: an SVG shows at its size in CSS pixels (96 per inch); a PDF page has one
+// point (1/72 inch) per pixel.
+constexpr int kVectorDotsPerInch = 96;
+constexpr int kPdfDotsPerInch = 72;
+
+} // namespace
+
+PictureExporter::PictureExporter(
+    const SceneFrame& frame, const PlotLegend& legend, const ZOLT3D_II_Viewer& camera, bool outlinesOnly)
+    : m_frame(frame)
+    , m_legend(legend)
+    , m_camera(camera)
+    , m_outlinesOnly(outlinesOnly)
+{ }
+
+FramePaintOptions PictureExporter::options(int width, int height, bool whiteBackground) const
+{
+    // The frame mapped to a picture's own centre and scale.
+    FramePaintOptions options;
+    options.halfWidth = width / 2;
+    options.halfHeight = height / 2;
+    options.scale = float(std::min(width, height)) / kestrov::kProjectedSpan;
+    options.fill = !m_outlinesOnly;
+    options.darkenGrey = whiteBackground;
+    return options;
+}
+
+bool PictureExporter::write(const PictureFormat& format, const QString& fileName, int width, int height,
+    int quality, bool whiteBackground) const
+{
+    switch (format.kind) {
+    case PictureFormat::Kind::Raster:
+        return writeRaster(fileName, width, height, quality, whiteBackground);
+    case PictureFormat::Kind::Svg:
+        return writeSvg(fileName, width, height, whiteBackground);
+    case PictureFormat::Kind::Pdf:
+        return writePdf(fileName, width, height, whiteBackground);
+    }
+    return false;
+}
+
+bool PictureExporter::writeRaster(
+    const QString& fileName, int width, int height, int quality, bool whiteBackground) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false; // too large to allocate
+    // The whole picture in the background colour, edge pixels included.
+    image.fill(whiteBackground ? Qt::white : Qt::black);
+
+    // Antialiased, and painted in bands on all cores.
+    const FramePaintOptions paint = options(width, height, whiteBackground);
+    paintFrameInBands(image, m_frame, paint, true, WorkerTeam::shared());
+    if (!m_legend.empty()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintLegend(painter, m_legend, legendGeometry(m_camera, image.size(), paint.scale, whiteBackground));
+    }
+    return image.save(fileName, nullptr, quality);
+}
+
+void PictureExporter::paintVector(QPainter& painter, int width, int height, bool whiteBackground) const
+{
+    painter.fillRect(QRect(0, 0, width, height), whiteBackground ? Qt::white : Qt::black);
+    // Labels as large as in the raster picture, whatever the device's resolution.
+    QFont font;
+    font.setPixelSize(QFontInfo(QFont()).pixelSize());
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.setBrush(QBrush(Qt::white));
+    const FramePaintOptions paint = options(width, height, whiteBackground);
+    paintFrameWithPainter(painter, m_frame, paint);
+    paintLegend(
+        painter, m_legend, legendGeometry(m_camera, QSize(width, height), paint.scale, whiteBackground));
+}
+
+bool PictureExporter::writeSvg(const QString& fileName, int width, int height, bool whiteBackground) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    QSvgGenerator svg;
+    svg.setFileName(fileName);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    // Shown at width x height pixels by programs that take a CSS pixel as 1/96 inch.
+    svg.setResolution(kVectorDotsPerInch);
+    svg.setTitle(m_title);
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    paintVector(painter, width, height, whiteBackground);
+    return painter.end() && QFileInfo(fileName).size() > 0;
+}
+
+bool PictureExporter::writePdf(const QString& fileName, int width, int height, bool whiteBackground) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    QPdfWriter pdf(fileName);
+    // One point of the page per pixel of the picture, no margins.
+    pdf.setResolution(kPdfDotsPerInch);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!pdf.setPageSize(
+            QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch)))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    paintVector(painter, width, height, whiteBackground);
+    return painter.end() && QFileInfo(fileName).size() > 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Writes the view of a calculated frame to a picture file, without a widget: the plot's export
+// dialog and the command line's pictures both go through it. PNG and BMP are pictures of pixels,
+// antialiased and painted in bands on all cores; SVG and PDF hold vector shapes (one polygon per
+// face that shows, lines, texts as text). The frame is mapped to the picture's own centre and
+// scale; the legends are laid out for the picture's size.
+
+#include <QString>
+
+class PictureFormat;
+class SceneFrame;
+class ZOLT3D_II_Viewer;
+struct PlotLegend;
+struct FramePaintOptions;
+class QPainter;
+
+class PictureExporter
+{
+public:
+    // The frame as the camera sees it, with its legends. With outlinesOnly the triangles are
+    // outlined, not filled, as the screen shows them while a button is held.
+    PictureExporter(const SceneFrame& frame, const PlotLegend& legend, const ZOLT3D_II_Viewer& camera,
+        bool outlinesOnly = false);
+
+    // Writes a picture of width x height pixels (or points, for a PDF page) to fileName in the
+    // given format, on a black or white background; quality goes to the image writer of a raster
+    // format. Returns false when the picture could not be made or written.
+    bool write(const PictureFormat& format, const QString& fileName, int width, int height, int quality,
+        bool whiteBackground) const;
+
+    bool writeRaster(const QString& fileName, int width, int height, int quality, bool whiteBackground) const;
+    bool writeSvg(const QString& fileName, int width, int height, bool whiteBackground) const;
+    bool writePdf(const QString& fileName, int width, int height, bool whiteBackground) const;
+
+    // The title an SVG file carries.
+    void setTitle(const QString& title) { m_title = title; }
+
+private:
+    FramePaintOptions options(int width, int height, bool whiteBackground) const;
+    void paintVector(QPainter& painter, int width, int height, bool whiteBackground) const;
+
+    const SceneFrame& m_frame;
+    const PlotLegend& m_legend;
+    const ZOLT3D_II_Viewer& m_camera;
+    bool m_outlinesOnly;
+    QString m_title;
+};

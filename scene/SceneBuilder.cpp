@@ -1,0 +1,283 @@
+#include "scene/SceneBuilder.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine3d/ProjectedUnits.h"
+#include "engine3d/SceneFrame.h"
+#include "engine3d/WorkerTeam.h"
+#include "scene/PlotLegend.h"
+#include "scene/PlotScene.h"
+#include "scene/SymbolStyle.h"
+#include "table/ColumnAssignment.h"
+#include "table/NormalisedUnits.h"
+#include "table/Table.h"
+
+namespace {
+
+constexpr int kRed = int(0xFFFF0000u);
+constexpr int kGreen = int(0xFF00FF00u);
+constexpr int kBlue = int(0xFF0000FFu);
+constexpr int kWhite = int(0xFFFFFFFFu);
+
+// The cube marks the normalised range on every axis.
+constexpr float kCube = kestrov::kNormRange;
+// Axes reach 10 % beyond their column's range.
+constexpr double kAxisReach = 1100.0;
+// Axis lines and cube edges are drawn in five pieces, so that each piece is depth-sorted
+// on its own.
+constexpr float kSegmentFraction = 0.2f;
+// Default axes of the overview plot: half-length and arrowhead.
+constexpr float kOverviewAxis = 1100.0f;
+constexpr float kOverviewArrowWidth = 80.0f;
+constexpr float kOverviewArrowHeight = 180.0f;
+// Arrowheads of the data axes.
+constexpr float kArrowWidth = 40.0f;
+constexpr float kArrowHeight = 90.0f;
+// An axis's title starts this far beyond the tip of its arrowhead.
+constexpr float kTitleGap = 40.0f;
+// Tick marks reach this far to either side of their axis.
+constexpr float kTickHalfLength = 20.0f;
+constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
+// An axis visits at most this many tick values, from its top tick down to its column's
+// minimum. Any sane scale needs at most a few hundred ("Marks" is at most 100); a step that
+// would need more is vanishingly small against the column's span, and its axis gets no tick
+// marks at all, like an axis whose step is zero or not finite.
+constexpr int kMaxTicksPerAxis = 500;
+
+// X, Y, Z: colour, and the direction of a point at distance `along` on the axis.
+const int kAxisColor[3] = { kRed, kGreen, kBlue };
+
+Vec3Df onAxis(int axis, float along)
+{
+    switch (axis) {
+    case 0:
+        return Vec3Df(along, 0.0f, 0.0f);
+    case 1:
+        return Vec3Df(0.0f, along, 0.0f);
+    default:
+        return Vec3Df(0.0f, 0.0f, along);
+    }
+}
+
+// Arrowheads are built pointing along +y; X's is turned about -z, Z's about +x.
+void turnArrowhead(ZOLT3D_II_Object* arrow, int axis)
+{
+    if (axis == 0)
+        arrow->rotate(Vec3Df(0, 0, 0), kHalfTurn, Vec3Df(0, 0, -1));
+    else if (axis == 2)
+        arrow->rotate(Vec3Df(0, 0, 0), kHalfTurn, Vec3Df(1, 0, 0));
+}
+
+// The ends of a tick mark at scene position p on an axis, and its label's anchor (the first
+// end): across the axis in the XY plane for X and Y, in the YZ plane for Z.
+void tickEnds(int axis, float p, Vec3Df& from, Vec3Df& to)
+{
+    switch (axis) {
+    case 0:
+        from = Vec3Df(p, kTickHalfLength, 0);
+        to = Vec3Df(p, -kTickHalfLength, 0);
+        break;
+    case 1:
+        from = Vec3Df(kTickHalfLength, p, 0);
+        to = Vec3Df(-kTickHalfLength, p, 0);
+        break;
+    default:
+        from = Vec3Df(0, kTickHalfLength, p);
+        to = Vec3Df(0, -kTickHalfLength, p);
+        break;
+    }
+}
+
+} // namespace
+
+void SceneBuilder::buildDefaultAxes(PlotScene& overview)
+{
+    overview.clear();
+    for (int axis : { 1, 0, 2 }) {
+        const int color = kAxisColor[axis];
+        overview.addObject(m_creator.createSegmentedLine(
+            onAxis(axis, -kOverviewAxis), onAxis(axis, kOverviewAxis), kSegmentFraction, color));
+        ZOLT3D_II_Object* arrow = m_creator.createPyramid(kOverviewArrowWidth, kOverviewArrowHeight, color);
+        const Vec3Df tip = onAxis(axis, kOverviewAxis);
+        arrow->translate(tip.x, tip.y, tip.z);
+        turnArrowhead(arrow, axis);
+        overview.addObject(arrow);
+    }
+}
+
+void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignment, PlotScene& scene)
+{
+    for (int i = 0; i < ColumnAssignment::kAxes; ++i) {
+        const int c = assignment.column(i);
+        if (c < 0 || c >= table.columnCount())
+            continue;
+        const ColumnStats& stats = table.stats(c);
+        const double center = stats.center;
+        const double norm = stats.scale;
+        const double scale = assignment.axisScale(i);
+        const int color = kAxisColor[i];
+
+        const double halfLength = kAxisReach / norm * scale;
+        if (!std::isfinite(halfLength))
+            continue; // a column without a usable factor has no axis to draw
+        const float L = float(kestrov::truncateBounded(halfLength));
+        scene.addObject(m_creator.createSegmentedLine(onAxis(i, -L), onAxis(i, L), kSegmentFraction, color));
+        ZOLT3D_II_Object* arrow = m_creator.createPyramid(kArrowWidth, kArrowHeight, color);
+        const Vec3Df tip = onAxis(i, L);
+        arrow->translate(tip.x, tip.y, tip.z);
+        turnArrowhead(arrow, i);
+        scene.addObject(arrow);
+        // The column's name beyond the arrowhead, a label of the scene like the ticks' numbers.
+        if (!table.label(c).empty())
+            scene.addObject(
+                m_creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), table.label(c), color));
+
+        // Tick values run down from the top tick; those at or above the column's maximum are
+        // skipped, the first one at or below its minimum ends the axis. Both tests compare
+        // data values with the column's extremes themselves: measured in normalised units, a
+        // tick that lands exactly on an extreme could come out a rounding error inside it.
+        const double top = assignment.ticks(i).max;
+        const double step = assignment.ticks(i).step;
+        if (!(step > 0.0))
+            continue;
+        const double columnMin = stats.min;
+        const double columnMax = stats.max;
+        auto ended = [&](int n) {
+            return !(top - n * step > columnMin); // also a value that is not a number
+        };
+        int count = 0;
+        while (count < kMaxTicksPerAxis && !ended(count))
+            ++count;
+        if (count == kMaxTicksPerAxis && !ended(count))
+            continue;
+        for (int n = 0; n < count; ++n) {
+            const double v = top - n * step;
+            if (!(v < columnMax))
+                continue;
+            const double p = (v - center) * scale;
+            Vec3Df from, to;
+            tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
+            scene.addObject(m_creator.createLine(from, to, kWhite));
+            scene.addObject(m_creator.createText(from, QString::number(v, 'g', 6).toStdString(), kWhite));
+        }
+    }
+
+    // The cube marks +-1000 on every axis whatever the scaling.
+    const Vec3Df corners[][2] = {
+        { { kCube, kCube, kCube }, { kCube, -kCube, kCube } },
+        { { kCube, kCube, kCube }, { kCube, kCube, -kCube } },
+        { { kCube, kCube, kCube }, { -kCube, kCube, kCube } },
+        { { -kCube, -kCube, -kCube }, { -kCube, -kCube, kCube } },
+        { { -kCube, -kCube, -kCube }, { -kCube, kCube, -kCube } },
+        { { -kCube, -kCube, -kCube }, { kCube, -kCube, -kCube } },
+        { { -kCube, kCube, kCube }, { -kCube, kCube, -kCube } },
+        { { -kCube, kCube, kCube }, { -kCube, -kCube, kCube } },
+        { { kCube, -kCube, kCube }, { -kCube, -kCube, kCube } },
+        { { kCube, -kCube, kCube }, { kCube, -kCube, -kCube } },
+        { { kCube, kCube, -kCube }, { -kCube, kCube, -kCube } },
+        { { kCube, kCube, -kCube }, { kCube, -kCube, -kCube } },
+    };
+    for (const auto& edge : corners)
+        scene.addObject(m_creator.createSegmentedLine(edge[0], edge[1], kSegmentFraction, kWhite));
+}
+
+PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assignment, Options options)
+{
+    PlotLegend legend;
+    const auto ramp = [&](int dimension, PlotLegend::Ramp& out) {
+        const int c = assignment.column(dimension);
+        if (!options.coordinates || c < 0 || c >= table.columnCount())
+            return;
+        out.shown = true;
+        out.title = table.labelText(c);
+        out.low = table.stats(c).min;
+        out.centre = table.stats(c).center;
+        out.high = table.stats(c).max;
+    };
+    ramp(ColumnAssignment::Color, legend.colour);
+    if (!options.tiny)
+        ramp(ColumnAssignment::Size, legend.size);
+    return legend;
+}
+
+void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assignment,
+    const std::vector<int>& visible, std::size_t visibleCount, Options options, PlotScene& scene)
+{
+    scene.clear();
+    if (options.coordinates)
+        buildAxes(table, assignment, scene);
+    scene.legend() = legend(table, assignment, options);
+
+    // One symbol per visible row, in row order, into the scene's flat symbol array. Long lists
+    // are built in parts on all cores, each part into its own stretch of the array; the
+    // stretches are then closed up.
+    const std::size_t count = std::min(visibleCount, visible.size());
+    SymbolCloud& symbols = scene.symbols();
+    symbols.shape = options.tiny ? SymbolCloud::Shape::Point : SymbolCloud::Shape::Tetrahedron;
+    symbols.resize(count);
+
+    // Each dimension's column read straight from its arrays, with its factors at hand: the
+    // place in the scene as ColumnAssignment::sceneValue gives it.
+    struct Source
+    {
+        const float* raw = nullptr; // the table's values
+        const float* norm = nullptr; // the normalised ones
+        float colScale = 1.0f;
+        float axisScale = 1.0f;
+    };
+    constexpr int kDimensions = ColumnAssignment::kDimensions;
+    constexpr int kAxes = ColumnAssignment::kAxes;
+    Source source[kDimensions];
+    for (int j = 0; j < kDimensions; ++j) {
+        const int c = assignment.column(j);
+        if (c < 0)
+            continue;
+        source[j].raw = table.values(c).data();
+        source[j].norm = table.normalised(c).data();
+        source[j].colScale = table.stats(c).scale;
+        if (j < kAxes)
+            source[j].axisScale = assignment.axisScale(j);
+    }
+    const auto value = [&source](int j, int r) {
+        const Source& from = source[j];
+        if (!from.norm)
+            return 0.0f;
+        const float norm = from.norm[r];
+        return j < kAxes ? kestrov::axisPlace(norm, from.colScale, from.axisScale) : norm;
+    };
+    WorkerTeam& team = WorkerTeam::shared();
+    const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
+    std::size_t kept[WorkerTeam::maxMembers] = {};
+    const auto from = [&](int part) { return count * std::size_t(part) / std::size_t(parts); };
+    team.run(parts, [&](int part) {
+        SymbolCloud::Symbol* out = symbols.data() + from(part);
+        for (std::size_t k = from(part); k < from(part + 1); ++k) {
+            const int r = visible[k];
+            bool drawable = true;
+            for (int j = 0; j < kDimensions; ++j)
+                drawable = drawable && (!source[j].raw || std::isfinite(source[j].raw[r]));
+            if (!drawable)
+                continue;
+            const float x = value(0, r);
+            const float y = value(1, r);
+            const float z = value(2, r);
+            const float colour = value(3, r);
+            const float size = value(4, r);
+            if (!std::isfinite(x + y + z + colour + size))
+                continue; // no finite place in the scene either
+            *out = { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r };
+            ++out;
+        }
+        kept[part] = std::size_t(out - (symbols.data() + from(part)));
+    });
+    std::size_t total = kept[0];
+    for (int part = 1; part < parts; ++part) {
+        SymbolCloud::Symbol* begin = symbols.data() + from(part);
+        std::copy(begin, begin + kept[part], symbols.data() + total);
+        total += kept[part];
+    }
+    symbols.resize(total);
+}

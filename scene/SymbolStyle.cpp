@@ -1,0 +1,42 @@
+#include "scene/SymbolStyle.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "table/NormalisedUnits.h"
+
+namespace kestrov {
+
+namespace {
+
+// Symbol size per normalised unit above the minimum.
+constexpr float kSizePerUnit = 0.03f;
+
+// A normalised Color or Size value as the symbols use it: within -1000..+1000, and the middle
+// for a value that is not a number.
+inline float symbolNorm(float v)
+{
+    if (!(v >= -kNormRange))
+        return std::isnan(v) ? 0.0f : -kNormRange;
+    return v > kNormRange ? kNormRange : v;
+}
+
+} // namespace
+
+int symbolColor(float colorValue)
+{
+    const float a = (symbolNorm(colorValue) + kNormRange) / (2.0f * kNormRange);
+    const float r = 255.0f * (1.0f - a);
+    const float g = 255.0f * a;
+    const float m = g > r ? 255.0f / g : 255.0f / r;
+    const std::uint32_t red = std::uint32_t(int(r * m)) & 0xFFu;
+    const std::uint32_t green = std::uint32_t(int(g * m)) & 0xFFu;
+    return int(0xFF000000u + red * 65536u + green * 256u);
+}
+
+float symbolSize(float sizeValue)
+{
+    return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;
+}
+
+} // namespace kestrov

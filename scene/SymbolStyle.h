@@ -1,0 +1,16 @@
+#pragma once
+
+// The colour and size of a data symbol from its row's normalised Color and Size values.
+
+namespace kestrov {
+
+// Red at -1000 through yellow at 0 to green at +1000 (normalised Color value), the larger channel
+// at full strength; opaque ARGB. A value outside the range is taken at its end, one that is not
+// a number in the middle.
+int symbolColor(float colorValue);
+
+// The edge of a data symbol's tetrahedron for a normalised Size value: 0 at -1000 to 60 at
+// +1000, clamped like symbolColor.
+float symbolSize(float sizeValue);
+
+} // namespace kestrov

@@ -1,0 +1,66 @@
+#pragma once
+
+// The choices of a view as the command line gives them, for the window started with a file as
+// for a picture made without one: the columns of the five dimensions, the display options, the
+// range filters and the turn. Every value has been checked for its form; columns are named by
+// label or number and found once the table is loaded.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "table/ColumnAssignment.h"
+
+class Table;
+
+struct ViewChoices
+{
+    // Dimensions in the order of the window's choosers.
+    enum Dimension
+    {
+        X,
+        Y,
+        Z,
+        Color,
+        Size,
+        DimensionCount
+    };
+
+    // A range filter: the bounds as typed into the filter's "From" and "To" edits.
+    struct Filter
+    {
+        QString column;
+        QString from;
+        QString to;
+    };
+
+    // A column name or its 1-based number for each dimension; empty leaves it at "none".
+    std::array<QString, DimensionCount> columns;
+    bool tiny = false;
+    bool hideCoordinates = false;
+    bool scaleToCube = false;
+    // Tick marks per axis; negative keeps the window's own.
+    int marks = -1;
+    std::vector<Filter> filters;
+    // Degrees from the start view: first about the vertical, then up or down.
+    bool turned = false;
+    double yawDegrees = 0.0;
+    double pitchDegrees = 0.0;
+};
+
+// The columns that the choices name in a table: one per dimension (-1 for none) and one per
+// filter, in the order of the filters.
+struct ChosenColumns
+{
+    ColumnAssignment::Columns dimensions { -1, -1, -1, -1, -1 };
+    std::vector<int> filters;
+};
+
+// Finds the choices' columns in the table loaded from file. Returns an empty text, or the
+// complaint about the first column that the table does not have: one English line that names
+// the option, the column as given and the file, and lists the table's columns.
+QString findChosenColumns(
+    const Table& table, const ViewChoices& choices, const QString& file, ChosenColumns& out);
+
+// The turn of the choices in radians: yaw about the vertical, then pitch.
+float turnRadians(double degrees);

@@ -1,0 +1,57 @@
+#pragma once
+
+// A loaded table: columns of 32-bit floats in file order, a label per column and a name per row,
+// and for every column its statistics and its values in normalised units (-1000..+1000). A value
+// made once from what a reader read and then only read: the window, the command line, the scene
+// and the tests all work from it.
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "table/ColumnStats.h"
+
+struct TableReadResult;
+
+class Table
+{
+public:
+    // The table without rows or columns.
+    Table() = default;
+
+    // Takes the columns, labels and row names of a successful read (colCount >= 1 columns of
+    // rowCount >= 1 values) and computes each column's statistics and normalised values. Rows
+    // without a stored name are named by their number. Throws std::bad_alloc when memory runs
+    // out; the read is then left as it was.
+    static Table fromRead(TableReadResult&& read);
+
+    bool empty() const { return m_values.empty(); }
+    int columnCount() const { return int(m_values.size()); }
+    int rowCount() const { return m_rowCount; }
+
+    // The values of column c as loaded, and in normalised units, one per row.
+    const std::vector<float>& values(int c) const { return m_values[std::size_t(c)]; }
+    const std::vector<float>& normalised(int c) const { return m_normalised[std::size_t(c)]; }
+    float value(int c, int row) const { return m_values[std::size_t(c)][std::size_t(row)]; }
+    const ColumnStats& stats(int c) const { return m_stats[std::size_t(c)]; }
+
+    // Labels as read (Latin-1 bytes), and as the choosers show them.
+    const std::vector<std::string>& labels() const { return m_labels; }
+    const std::string& label(int c) const { return m_labels[std::size_t(c)]; }
+    QString labelText(int c) const;
+    // The row's name as read, or its number counted from 1 when the file named no rows.
+    std::string rowName(int row) const;
+    QString rowNameText(int row) const;
+
+    // The column that `given` names: the first column with that label, or else the column of
+    // that number counted from 1. -1 when there is none.
+    int findColumn(const QString& given) const;
+
+private:
+    int m_rowCount = 0;
+    std::vector<std::vector<float>> m_values;
+    std::vector<std::vector<float>> m_normalised;
+    std::vector<ColumnStats> m_stats;
+    std::vector<std::string> m_labels;
+    std::vector<std::string> m_rowNames; // empty when the rows are named by their numbers
+};

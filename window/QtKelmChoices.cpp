@@ -1,0 +1,76 @@
+// The command line's choices for the window started with a file: made through the window's own
+// controls, as a user makes them.
+
+#include "window/QtKelm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "plot/DrawWidget.h"
+
+namespace {
+
+// Types a bound into one of the filter's edits and leaves it, as a user does.
+void typeBound(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+void QtKelm::setViewOptions(const ViewChoices& choices)
+{
+    if (choices.tiny)
+        forceCheckBox->setChecked(true);
+    if (choices.hideCoordinates)
+        hideCheckBox->setChecked(true);
+    if (choices.scaleToCube)
+        ratioCheckBox->setChecked(true);
+    if (choices.marks >= 0) {
+        for (QSpinBox* marks : { xScaleSpinBox, yScaleSpinBox, zScaleSpinBox })
+            marks->setValue(choices.marks);
+    }
+}
+
+QString QtKelm::applyChoices(const ViewChoices& choices, const QString& file)
+{
+    ChosenColumns chosen;
+    const QString complaint = findChosenColumns(m_table, choices, file, chosen);
+    if (!complaint.isEmpty())
+        return complaint;
+
+    // The window reads all five choosers whenever one of them is chosen, so one announced
+    // choice stands for all of them.
+    QComboBox* choosers[] = { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox };
+    QComboBox* last = nullptr;
+    for (int d = 0; d < ViewChoices::DimensionCount; ++d) {
+        const int c = chosen.dimensions[std::size_t(d)];
+        if (c < 0)
+            continue;
+        choosers[d]->setCurrentIndex(c + 1); // behind "none"
+        last = choosers[d];
+    }
+    if (last)
+        emit last->activated(last->currentIndex());
+
+    for (std::size_t i = 0; i < choices.filters.size(); ++i) {
+        const int c = chosen.filters[i];
+        rComboBox->setCurrentIndex(c);
+        emit rComboBox->activated(c);
+        typeBound(minEdit, choices.filters[i].from);
+        typeBound(maxEdit, choices.filters[i].to);
+    }
+
+    if (choices.turned) {
+        // The turn of a drag to the left, then of one upwards, as the plot makes it.
+        DrawWidget& plot = *m_drawWidget;
+        SceneView::turn(*plot.viewer(), turnRadians(choices.yawDegrees), turnRadians(choices.pitchDegrees),
+            plot.uprightMode());
+        plot.calc();
+        emit plot.viewerChanged(plot.viewer());
+    }
+    return QString();
+}
