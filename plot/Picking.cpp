@@ -81,8 +81,8 @@ std::vector<int> rowsInside(const SceneFrame& frame, const SymbolCloud& cloud, i
                 py = truncateUnits(p[0].y);
             }
             if (px > x1 && px < x2 && py > y1 && py < y2) {
-                rows.push_back(cloud[i].row);
-                break; // the row once, however many of its faces lie inside
+                rows.insert(rows.end(), cloud.rowsBegin(i), cloud.rowsEnd(i));
+                break; // the rows once, however many of the symbol's faces lie inside
             }
         }
     }

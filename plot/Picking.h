@@ -19,6 +19,7 @@ int symbolAt(const SceneFrame& frame, int mx, int my);
 inline constexpr int kPointHitHalfSize = 5;
 
 // The rows of the symbols with a face (or point) whose centre lies strictly inside the rectangle
-// x1 < x < x2, y1 < y < y2: each row once, ascending.
+// x1 < x < x2, y1 < y < y2 (all rows of a symbol that stands for several): each row once,
+// ascending.
 std::vector<int> rowsInside(
     const SceneFrame& frame, const SymbolCloud& cloud, int x1, int x2, int y1, int y2);

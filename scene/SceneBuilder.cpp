@@ -91,6 +91,13 @@ void tickEnds(int axis, float p, Vec3Df& from, Vec3Df& to)
     }
 }
 
+// Whether two symbols look alike: the same place, size and colour. The later one adds nothing to
+// the picture then.
+inline bool sameLook(const SymbolCloud::Symbol& a, const SymbolCloud::Symbol& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.size == b.size && a.color == b.color;
+}
+
 } // namespace
 
 void SceneBuilder::buildDefaultAxes(PlotScene& overview)
@@ -211,13 +218,15 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
         buildAxes(table, assignment, scene);
     scene.legend() = legend(table, assignment, options);
 
-    // One symbol per visible row, in row order, into the scene's flat symbol array. Long lists
-    // are built in parts on all cores, each part into its own stretch of the array; the
+    // One symbol per visible row, in row order, into the scene's flat symbol array; a row that
+    // sits where the symbol before it sits, with its size and colour, joins that symbol's run
+    // instead (after a load, every row sits at the origin until columns are chosen). Long lists
+    // are built in parts on all cores, each part into its own stretch of the arrays; the
     // stretches are then closed up.
     const std::size_t count = std::min(visibleCount, visible.size());
     SymbolCloud& symbols = scene.symbols();
     symbols.shape = options.tiny ? SymbolCloud::Shape::Point : SymbolCloud::Shape::Tetrahedron;
-    symbols.resize(count);
+    symbols.resize(count, count);
 
     // Each dimension's column read straight from its arrays, with its factors at hand: the
     // place in the scene as ColumnAssignment::sceneValue gives it.
@@ -250,10 +259,14 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
     };
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
-    std::size_t kept[WorkerTeam::maxMembers] = {};
+    std::size_t keptSymbols[WorkerTeam::maxMembers] = {};
+    std::size_t keptRows[WorkerTeam::maxMembers] = {};
     const auto from = [&](int part) { return count * std::size_t(part) / std::size_t(parts); };
     team.run(parts, [&](int part) {
-        SymbolCloud::Symbol* out = symbols.data() + from(part);
+        SymbolCloud::Symbol* const symbolBegin = symbols.data() + from(part);
+        int* const rowBegin = symbols.rows().data() + from(part);
+        SymbolCloud::Symbol* out = symbolBegin;
+        int* rowOut = rowBegin;
         for (std::size_t k = from(part); k < from(part + 1); ++k) {
             const int r = visible[k];
             bool drawable = true;
@@ -268,16 +281,38 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             const float size = value(4, r);
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
-            *out = { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r };
-            ++out;
+            const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r,
+                int(rowOut - rowBegin) };
+            *rowOut++ = r;
+            if (out != symbolBegin && sameLook(out[-1], s)) {
+                out[-1].row = r;
+                continue;
+            }
+            *out++ = s;
         }
-        kept[part] = std::size_t(out - (symbols.data() + from(part)));
+        keptSymbols[part] = std::size_t(out - symbolBegin);
+        keptRows[part] = std::size_t(rowOut - rowBegin);
     });
-    std::size_t total = kept[0];
-    for (int part = 1; part < parts; ++part) {
+
+    // Close up the stretches: each part's rows follow the rows before them, its symbols' starts
+    // move with them, and a part's first run joins the last run before it when they look alike.
+    std::size_t totalSymbols = 0;
+    std::size_t totalRows = 0;
+    for (int part = 0; part < parts; ++part) {
         SymbolCloud::Symbol* begin = symbols.data() + from(part);
-        std::copy(begin, begin + kept[part], symbols.data() + total);
-        total += kept[part];
+        const int* rowBegin = symbols.rows().data() + from(part);
+        std::copy(rowBegin, rowBegin + keptRows[part], symbols.rows().data() + totalRows);
+        std::size_t k = 0;
+        if (keptSymbols[part] > 0 && totalSymbols > 0 && sameLook(symbols[totalSymbols - 1], begin[0])) {
+            symbols[totalSymbols - 1].row = begin[0].row;
+            k = 1;
+        }
+        for (; k < keptSymbols[part]; ++k) {
+            SymbolCloud::Symbol s = begin[k];
+            s.first += int(totalRows);
+            symbols[totalSymbols++] = s;
+        }
+        totalRows += keptRows[part];
     }
-    symbols.resize(total);
+    symbols.resize(totalSymbols, totalRows);
 }

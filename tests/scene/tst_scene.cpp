@@ -2,15 +2,18 @@
 // their ticks and labels, the symbols' colours, sizes and places, the options that change
 // the scene, values that are not finite, and the pixels the main plot finally shows.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
+#include "dialogs/Viewer.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
@@ -100,6 +103,7 @@ private slots:
     void resetShowsCubeOnly();
     void overviewHoldsDefaultAxes();
     void countsAfterLoading();
+    void rowsAlikeAreOneSymbol();
     void tickLabelsSitOnTheirAxes();
     void axisLengthAndArrowheads();
     void longSceneIsBuiltInRowOrder();
@@ -170,9 +174,10 @@ void TestScene::countsAfterLoading()
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     QVERIFY(w.dataLoaded());
-    // Nothing assigned: three symbols at the origin and the cube.
+    // Nothing assigned: the three rows sit at the origin as one symbol, and the cube.
     QCOMPARE(w.drawWidget()->objectCount(), 12);
-    QCOMPARE(int(w.drawWidget()->symbols().size()), 3);
+    QCOMPARE(int(w.drawWidget()->symbols().size()), 1);
+    QCOMPARE(w.drawWidget()->symbols().rows(), (std::vector<int> { 0, 1, 2 }));
     QCOMPARE(w.visibleCount(), 3);
 
     choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
@@ -187,6 +192,57 @@ void TestScene::countsAfterLoading()
     QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Polygon), 3 * 6);
     QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Text), 9 + 3);
     QCOMPARE(w.drawWidget()->objectCount(), int(w.drawWidget()->objects().size()));
+}
+
+// Rows that follow each other and sit at one place with one size and colour are drawn as one
+// symbol that stands for all of them: the hover shows the last (drawn on top), a rectangle lists
+// them all. A fresh load of a long table therefore builds and draws a single symbol.
+void TestScene::rowsAlikeAreOneSymbol()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("alike.txt");
+    // Rows 0-2 alike in X, then 3, then 4-5 alike again, then 6 not a number in X.
+    QVERIFY(testhelpers::writeFile(
+        file, "a\tb\nr0\t1\t5\nr1\t1\t6\nr2\t1\t7\nr3\t2\t8\nr4\t1\t9\nr5\t1\t1\nr6\tnan\t2\n"));
+    QtKelm w;
+    w.resize(900, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.loadFile(file);
+    QVERIFY(w.dataLoaded());
+    DrawWidget* plot = w.drawWidget();
+    QCOMPARE(int(plot->symbols().size()), 1);
+    QCOMPARE(plot->symbols()[0].row, 6);
+    QCOMPARE(plot->symbols().rows(), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6 }));
+
+    choose(w, "xComboBox", 0);
+    const SymbolCloud& cloud = plot->symbols();
+    QCOMPARE(int(cloud.size()), 3);
+    QCOMPARE(std::vector<int>(cloud.rowsBegin(0), cloud.rowsEnd(0)), (std::vector<int> { 0, 1, 2 }));
+    QCOMPARE(std::vector<int>(cloud.rowsBegin(1), cloud.rowsEnd(1)), (std::vector<int> { 3 }));
+    QCOMPARE(std::vector<int>(cloud.rowsBegin(2), cloud.rowsEnd(2)), (std::vector<int> { 4, 5 }));
+    QCOMPARE(cloud[0].row, 2);
+    QCOMPARE(cloud[2].row, 5);
+
+    // A rectangle around the whole plot lists every drawn row, each of a run included.
+    QTest::qWait(30);
+    QTest::keyPress(plot, Qt::Key_Control);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(plot->width() - 3, plot->height() - 3),
+        QPointF(plot->mapToGlobal(QPoint(plot->width() - 3, plot->height() - 3))), Qt::NoButton,
+        Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(
+        plot, Qt::LeftButton, Qt::ControlModifier, QPoint(plot->width() - 3, plot->height() - 3));
+    QTest::keyRelease(plot, Qt::Key_Control);
+    auto* listing = w.dataViewer()->findChild<QAbstractItemView*>("table");
+    QVERIFY(listing);
+    QCOMPARE(listing->model()->rowCount(), 6);
+    QStringList names;
+    for (int i = 0; i < 6; ++i)
+        names.append(listing->model()->headerData(i, Qt::Vertical).toString());
+    QCOMPARE(names, QStringList({ "r0", "r1", "r2", "r3", "r4", "r5" }));
 }
 
 void TestScene::tickLabelsSitOnTheirAxes()

@@ -294,7 +294,9 @@ void TestRange::rangesOfColumnsCombine()
     QCOMPARE(f.column->itemText(0), QString("A*"));
     QCOMPARE(f.column->itemText(1), QString("B*"));
     QCOMPARE(m_window->drawWidget()->objectCount(), 12);
-    QCOMPARE(int(m_window->drawWidget()->symbols().size()), 4);
+    // Nothing is assigned: the four rows sit at the origin as one symbol.
+    QCOMPARE(int(m_window->drawWidget()->symbols().size()), 1);
+    QCOMPARE(m_window->drawWidget()->symbols().rows(), (std::vector<int> { 6, 7, 8, 10 }));
 }
 
 void TestRange::fullRangeAgainShowsEveryRow()
