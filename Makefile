@@ -8,6 +8,10 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 # Seconds that `make fuzz` gives each fuzz target.
 FUZZ_SECONDS ?= 180
+# Seconds of random user actions that `make chaos` drives the window with; SEED= picks the first
+# sequence's seed (otherwise the clock does).
+SECONDS ?= 60
+SEED ?=
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # The file `make run` opens: `make run FILE=` starts empty, `make run FILE=path/to/table.tsv`
@@ -20,7 +24,7 @@ CHOICES    ?= $(if $(filter $(EXAMPLE),$(FILE)),--x mean_temp_C --y rain_mm --z 
 # Where `make install` puts the program, its menu entry and its file types.
 PREFIX     ?= /usr/local
 
-.PHONY: all build run install test test-asan bench fuzz format clean deps
+.PHONY: all build run install test test-asan chaos bench fuzz format clean deps
 
 all: build
 
@@ -55,6 +59,16 @@ test-asan: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The seeded chaos test of the real window (fuzz/chaos_window.cpp) under AddressSanitizer and
+# UndefinedBehaviorSanitizer: random user actions with checks after each; a failing sequence is
+# shrunk and printed with its seed and the line that replays it.
+chaos: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTROV_SANITIZE=ON $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kestrov_chaos
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./tests/kestrov_chaos --seconds $(SECONDS) $(if $(SEED),--seed $(SEED))
 
 # Optimised benchmark programs; each prints its own figures.
 bench: deps
