@@ -22,7 +22,8 @@
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
 #include "table/DisplayTupel.h"
-#include "plot/FramePainter.h"
+#include "plot/PicturePainter.h"
+#include "plot/ScreenPainter.h"
 
 namespace {
 

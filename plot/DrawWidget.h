@@ -17,7 +17,7 @@
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "engine3d/ZOLT3D_II_Viewer.h"
 #include "table/DisplayTupel.h"
-#include "plot/FramePainter.h"
+#include "plot/ScreenPainter.h"
 #include "plot/LegendPainter.h"
 #include "scene/PlotLegend.h"
 #include "ui_DrawWidget.h"

@@ -12,14 +12,14 @@
 #include <QtTest>
 #include <cmath>
 
-#include "table/PlotMath.h"
-#include "window/QtKelm.h"
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
-#include "plot/FramePainter.h"
+#include "plot/LabelPlacement.h"
 #include "plot/LegendPainter.h"
+#include "table/PlotMath.h"
 #include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
 
 namespace {
 
