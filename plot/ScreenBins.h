@@ -20,6 +20,13 @@ namespace kestrov {
 // and depths stay in the core's cache while the band's items are drawn.
 constexpr int kScreenBandRows = 64;
 
+// The entries of run `part` that reach `band`.
+inline const std::vector<std::uint32_t>& bandBin(const ScreenScratch& scratch, int part, int band)
+{
+    const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
+    return scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+}
+
 // The screen's bands: which symbols reach each band, found once per paint, in the cloud's order.
 void binSymbols(const SceneFrame& frame, const Mapping& map, int height, int bands, ScreenScratch& scratch,
     WorkerTeam& team);

@@ -83,83 +83,83 @@ struct ScreenSymbol
     }
 };
 
-// One band of the screen's picture. Counts the items whose top row lies in the band (so that
-// every drawn item is counted by one band).
-//
-// Filled frames and points: the band's symbols (in the cloud's order) and every element are
-// drawn by our rasteriser against the band's depths, which gives the picture of painting them
-// farthest first without sorting; labels last, each over the pixels that show farther items.
-//
-// Outlines of tetrahedra: the band's items come in the frame's far-to-near order and each simply
-// paints over what is there, which gives the same picture without a depth per pixel; each label
-// is drawn once the items up to its depth are.
-int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const SceneFrame& frame,
-    const FramePaintOptions& options, const Mapping& map, TextReach textReach)
+// Symbols ahead of the one drawn are asked for early, so that their reads overlap.
+constexpr std::size_t kSymbolsAhead = 12;
+
+// One band of the screen's picture as both ways of painting it see it: its pixels, cleared; the
+// count of the items whose top row lies in the band (so that every drawn item is counted by one
+// band); the drawing of triangles and of the library's elements; the labels waiting to be drawn.
+class BandPaint
 {
-    const int height = image.height();
-    const int top = band * kScreenBandRows;
-    const int bottom = std::min(top + kScreenBandRows, height);
-    const bool lastBand = bottom == height;
-    const bool inOrder = scratch.inOrder;
-    PixelBand pixels;
-    pixels.bits = reinterpret_cast<std::uint32_t*>(image.bits());
-    pixels.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
-    pixels.depths = inOrder ? nullptr : scratch.depths.data(); // laid out as the pixels
-    pixels.width = image.width();
-    pixels.top = top;
-    pixels.bottom = bottom;
-    for (int y = top; y < bottom; ++y) {
-        if (!inOrder)
-            std::fill(pixels.depthRow(y), pixels.depthRow(y) + pixels.width,
-                std::numeric_limits<float>::infinity());
-        if (options.clear)
-            std::fill(pixels.row(y), pixels.row(y) + pixels.width, options.background);
+public:
+    // Rows of the band `band`; with `depths` (laid out as the pixels), each pixel keeps the
+    // nearest item, without them each item paints over what is there.
+    BandPaint(QImage& image, int band, float* depths, const SceneFrame& frame,
+        const FramePaintOptions& options, const Mapping& map, const LabelPlacement& labels,
+        TextReach textReach)
+        : m_frame(frame)
+        , m_options(options)
+        , m_map(map)
+        , m_labels(labels)
+        , m_textReach(textReach)
+    {
+        const int height = image.height();
+        m_top = band * kScreenBandRows;
+        m_bottom = std::min(m_top + kScreenBandRows, height);
+        m_lastBand = m_bottom == height;
+        m_pixels.bits = reinterpret_cast<std::uint32_t*>(image.bits());
+        m_pixels.stride = image.bytesPerLine() / qsizetype(sizeof(std::uint32_t));
+        m_pixels.depths = depths;
+        m_pixels.width = image.width();
+        m_pixels.top = m_top;
+        m_pixels.bottom = m_bottom;
+        for (int y = m_top; y < m_bottom; ++y) {
+            if (depths)
+                std::fill(m_pixels.depthRow(y), m_pixels.depthRow(y) + m_pixels.width,
+                    std::numeric_limits<float>::infinity());
+            if (options.clear)
+                std::fill(m_pixels.row(y), m_pixels.row(y) + m_pixels.width, options.background);
+        }
+        m_reachTop = float(m_top) - 1.0f;
+        m_reachBottom = float(m_bottom) + 1.0f;
     }
 
-    const float reachTop = float(top) - 1.0f;
-    const float reachBottom = float(bottom) + 1.0f;
-    int drawn = 0;
+    const PixelBand& pixels() const { return m_pixels; }
+    int drawn() const { return m_drawn; }
+
     // Whether an item spanning rows [rowTop, rowBottom] reaches the band; counts it where it
     // starts.
-    const auto reaches = [&](float rowTop, float rowBottom) {
-        if (!(rowBottom >= reachTop && rowTop <= reachBottom))
+    bool reaches(float rowTop, float rowBottom)
+    {
+        if (!(rowBottom >= m_reachTop && rowTop <= m_reachBottom))
             return false; // out of the band, or not a number
-        if ((rowTop >= float(top) || top == 0) && (rowTop < float(bottom) || lastBand))
-            ++drawn;
+        if ((rowTop >= float(m_top) || m_top == 0) && (rowTop < float(m_bottom) || m_lastBand))
+            ++m_drawn;
         return true;
-    };
-    const auto drawTriangle
-        = [&](const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth) {
-              const float rowTop = std::min({ y[0], y[1], y[2] });
-              const float rowBottom = std::max({ y[0], y[1], y[2] });
-              if (!reaches(rowTop, rowBottom))
-                  return;
-              if (options.fill)
-                  fillTriangle(pixels, x, y, colour, depth);
-              outlineTriangle(pixels, x, y, edges, colour, depth);
-          };
+    }
 
-    // Labels wait: in a band with depths until the end, otherwise until a nearer item comes.
-    std::vector<PendingText> texts;
-    QImage layer;
-    const auto drawTexts = [&] {
-        for (const PendingText& text : texts)
-            drawText(pixels, frame, text, layer);
-        texts.clear();
-    };
-    const auto drawTextsBefore = [&](float depth) {
-        if (!texts.empty()
-            && ZOLT3D_II_Engine::paintKey(depth) > ZOLT3D_II_Engine::paintKey(texts.back().depth))
-            drawTexts();
-    };
-    const auto drawElement = [&](int j) {
+    void drawTriangle(const float* x, const float* y, unsigned edges, std::uint32_t colour, float depth)
+    {
+        const float rowTop = std::min({ y[0], y[1], y[2] });
+        const float rowBottom = std::max({ y[0], y[1], y[2] });
+        if (!reaches(rowTop, rowBottom))
+            return;
+        if (m_options.fill)
+            fillTriangle(m_pixels, x, y, colour, depth);
+        outlineTriangle(m_pixels, x, y, edges, colour, depth);
+    }
+
+    // Element j of the frame; its label, if it is one, waits. `inOrder`: the items come farthest
+    // first, and the labels waiting are drawn before a nearer item.
+    void drawElement(int j, bool inOrder)
+    {
         const std::uint32_t ref = SceneFrame::elementTag | std::uint32_t(j);
         MappedItem m;
-        mapItem(frame, ref, map, m);
+        mapItem(m_frame, ref, m_map, m);
         if (m.corners == 0)
             return;
-        const float depth = frame.element(ref)->depth;
-        const std::uint32_t colour = itemColour(frame, ref, map);
+        const float depth = m_frame.element(ref)->depth;
+        const std::uint32_t colour = itemColour(m_frame, ref, m_map);
         if (inOrder && m.type != ZOLT3D_II_Element::Text)
             drawTextsBefore(depth);
         switch (m.type) {
@@ -171,53 +171,107 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
             const float x0 = float(truncatePixel(m.x[0])), y0 = float(truncatePixel(m.y[0]));
             const float x1 = float(truncatePixel(m.x[1])), y1 = float(truncatePixel(m.y[1]));
             if (reaches(std::min(y0, y1), std::max(y0, y1)))
-                drawLine(pixels, x0, y0, x1, y1, colour, depth);
+                drawLine(m_pixels, x0, y0, x1, y1, colour, depth);
             break;
         }
         case ZOLT3D_II_Element::Point: {
             const int py = truncatePixel(m.y[0]);
             if (reaches(float(py), float(py)))
-                drawPixel(pixels, truncatePixel(m.x[0]), py, colour, depth);
+                drawPixel(m_pixels, truncatePixel(m.x[0]), py, colour, depth);
             break;
         }
         case ZOLT3D_II_Element::Text:
-            if (scratch.labels.leftOut[std::size_t(j)])
+            if (m_labels.leftOut[std::size_t(j)])
                 break; // it would cover a nearer label
-            if (reaches(m.y[0] - float(textReach.above), m.y[0] + float(textReach.below)))
-                texts.push_back({ depth, ref, m.x[0], m.y[0], colour });
+            if (reaches(m.y[0] - float(m_textReach.above), m.y[0] + float(m_textReach.below)))
+                m_texts.push_back({ depth, ref, m.x[0], m.y[0], colour });
             break;
         default:
             break;
         }
-    };
-
-    const int bands = int(scratch.bins.size()) / std::max(scratch.parts, 1);
-    // Symbols ahead of the one drawn are asked for early, so that their reads overlap.
-    constexpr std::size_t kAhead = 12;
-    ScreenSymbol symbol;
-    if (inOrder) {
-        for (int part = 0; part < scratch.parts; ++part) {
-            const std::vector<std::uint32_t>& bin
-                = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
-            for (std::size_t k = 0; k < bin.size(); ++k) {
-                const std::uint32_t ref = bin[k];
-                if (SceneFrame::isElement(ref)) {
-                    drawElement(int(ref & ~SceneFrame::elementTag));
-                    continue;
-                }
-                if (k + kAhead < bin.size() && !SceneFrame::isElement(bin[k + kAhead]))
-                    frame.prefetch(frame.symbolOf(bin[k + kAhead]));
-                const int f = frame.faceOf(ref);
-                symbol.place(frame, frame.symbolOf(ref), map);
-                symbol.placeFaces();
-                drawTextsBefore(symbol.faceDepth[f]);
-                drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
-                    itemColour(frame, ref, map), symbol.faceDepth[f]);
-            }
-        }
-        drawTexts();
-        return drawn;
     }
+
+    // In order: the labels waiting are drawn once an item nearer than they are comes.
+    void drawTextsBefore(float depth)
+    {
+        if (!m_texts.empty()
+            && ZOLT3D_II_Engine::paintKey(depth) > ZOLT3D_II_Engine::paintKey(m_texts.back().depth))
+            drawTexts();
+    }
+
+    // The labels waiting, farthest first, and of equal depths in the order they came.
+    void sortTexts()
+    {
+        std::stable_sort(m_texts.begin(), m_texts.end(), [](const PendingText& a, const PendingText& b) {
+            return ZOLT3D_II_Engine::paintKey(a.depth) < ZOLT3D_II_Engine::paintKey(b.depth);
+        });
+    }
+
+    void drawTexts()
+    {
+        for (const PendingText& text : m_texts)
+            drawText(m_pixels, m_frame, text, m_layer);
+        m_texts.clear();
+    }
+
+private:
+    PixelBand m_pixels;
+    const SceneFrame& m_frame;
+    const FramePaintOptions& m_options;
+    const Mapping& m_map;
+    const LabelPlacement& m_labels;
+    TextReach m_textReach;
+    int m_top = 0;
+    int m_bottom = 0;
+    bool m_lastBand = false;
+    float m_reachTop = 0.0f;
+    float m_reachBottom = 0.0f;
+    int m_drawn = 0;
+    // Labels wait: in a band with depths until the end, otherwise until a nearer item comes.
+    std::vector<PendingText> m_texts;
+    QImage m_layer;
+};
+
+// A band of a frame of tetrahedra's outlines: the band's items come in the frame's far-to-near
+// order and each simply paints over what is there, which gives the same picture without a
+// depth per pixel; each label is drawn once the items up to its depth are. Returns the count of
+// the items that start in the band.
+int paintBandInOrder(QImage& image, const ScreenScratch& scratch, int band, const SceneFrame& frame,
+    const FramePaintOptions& options, const Mapping& map, TextReach textReach)
+{
+    BandPaint paint(image, band, nullptr, frame, options, map, scratch.labels, textReach);
+    ScreenSymbol symbol;
+    for (int part = 0; part < scratch.parts; ++part) {
+        const std::vector<std::uint32_t>& bin = bandBin(scratch, part, band);
+        for (std::size_t k = 0; k < bin.size(); ++k) {
+            const std::uint32_t ref = bin[k];
+            if (SceneFrame::isElement(ref)) {
+                paint.drawElement(int(ref & ~SceneFrame::elementTag), true);
+                continue;
+            }
+            if (k + kSymbolsAhead < bin.size() && !SceneFrame::isElement(bin[k + kSymbolsAhead]))
+                frame.prefetch(frame.symbolOf(bin[k + kSymbolsAhead]));
+            const int f = frame.faceOf(ref);
+            symbol.place(frame, frame.symbolOf(ref), map);
+            symbol.placeFaces();
+            paint.drawTextsBefore(symbol.faceDepth[f]);
+            paint.drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
+                itemColour(frame, ref, map), symbol.faceDepth[f]);
+        }
+    }
+    paint.drawTexts();
+    return paint.drawn();
+}
+
+// A band of a filled frame, or of points: the band's symbols (in the cloud's order) and every
+// element are drawn by our rasteriser against the band's depths, which gives the picture of
+// painting them farthest first without sorting; labels last, each over the pixels that show
+// farther items. Returns the count of the items that start in the band.
+int paintBandWithDepths(QImage& image, ScreenScratch& scratch, int worker, int band, const SceneFrame& frame,
+    const FramePaintOptions& options, const Mapping& map, TextReach textReach)
+{
+    BandPaint paint(image, band, scratch.depths.data(), frame, options, map, scratch.labels, textReach);
+    const PixelBand& pixels = paint.pixels();
 
     // The symbols that reach the band, in the cloud's order. In a filled frame, symbols that
     // nearer ones already hide wherever they could show are passed over.
@@ -225,18 +279,19 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
     TileDepths tiles;
     if (hideTest)
         tiles.reset(pixels, scratch.tileDepths[std::size_t(worker)]);
+    ScreenSymbol symbol;
+    int points = 0;
     for (int part = 0; part < scratch.parts; ++part) {
-        const std::vector<std::uint32_t>& bin
-            = scratch.bins[std::size_t(part) * std::size_t(bands) + std::size_t(band)];
+        const std::vector<std::uint32_t>& bin = bandBin(scratch, part, band);
         if (!frame.tetrahedra()) {
             for (std::size_t k = 0; k + 3 < bin.size(); k += 4)
                 drawPixel(pixels, int(bin[k]), int(bin[k + 1]), bin[k + 2], std::bit_cast<float>(bin[k + 3]));
-            drawn += int(bin.size() / 4);
+            points += int(bin.size() / 4);
             continue;
         }
         for (std::size_t k = 0; k < bin.size(); ++k) {
-            if (k + kAhead < bin.size())
-                frame.prefetch(bin[k + kAhead]);
+            if (k + kSymbolsAhead < bin.size())
+                frame.prefetch(bin[k + kSymbolsAhead]);
             const std::uint32_t i = bin[k];
             symbol.place(frame, i, map);
             PixelBox box;
@@ -247,7 +302,7 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
                 for (unsigned rest = symbol.shown; rest; rest &= rest - 1) {
                     const int* c = TetrahedronShape::face(std::countr_zero(rest));
                     const float* cy = symbol.cy;
-                    reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
+                    paint.reaches(std::min({ cy[c[0]], cy[c[1]], cy[c[2]] }),
                         std::max({ cy[c[0]], cy[c[1]], cy[c[2]] }));
                 }
                 continue;
@@ -255,7 +310,7 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
             symbol.placeFaces();
             for (unsigned rest = symbol.shown; rest; rest &= rest - 1) {
                 const int f = std::countr_zero(rest);
-                drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
+                paint.drawTriangle(symbol.faceX[f], symbol.faceY[f], symbol.ownEdges(f),
                     itemColour(frame, frame.symbolItem(i, f), map), symbol.faceDepth[f]);
             }
             if (boxed)
@@ -266,12 +321,10 @@ int drawBand(QImage& image, ScreenScratch& scratch, int worker, int band, const 
     // The library's elements, then the labels, farthest first, and of equal depths in their
     // order in the list.
     for (int j = 0; j < frame.elementCount(); ++j)
-        drawElement(j);
-    std::stable_sort(texts.begin(), texts.end(), [](const PendingText& a, const PendingText& b) {
-        return ZOLT3D_II_Engine::paintKey(a.depth) < ZOLT3D_II_Engine::paintKey(b.depth);
-    });
-    drawTexts();
-    return drawn;
+        paint.drawElement(j, false);
+    paint.sortTexts();
+    paint.drawTexts();
+    return paint.drawn() + points;
 }
 
 } // namespace
@@ -309,8 +362,9 @@ int paintFrame(QImage& image, ScreenScratch& scratch, const SceneFrame& frame,
     std::atomic<int> nextBand { 0 };
     team.run(workers, [&](int worker) {
         for (int band = nextBand++; band < bands; band = nextBand++)
-            drawn[std::size_t(worker)]
-                += drawBand(image, scratch, worker, band, frame, options, map, textReach);
+            drawn[std::size_t(worker)] += scratch.inOrder
+                ? paintBandInOrder(image, scratch, band, frame, options, map, textReach)
+                : paintBandWithDepths(image, scratch, worker, band, frame, options, map, textReach);
     });
     int total = 0;
     for (int n : drawn)
