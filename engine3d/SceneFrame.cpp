@@ -1,5 +1,6 @@
 #include "SceneFrame.h"
 
+#include "Projection.h"
 #include "Shading.h"
 #include "TetrahedronShape.h"
 #include "WorkerTeam.h"
@@ -30,22 +31,6 @@ struct Camera
     Vec3Df p, r, u, f;
     float zoom;
 };
-
-// The pinhole projection of a point at (x, y, z) along right, up and forward of the eye, as the
-// engine projects a vertex: in front when the factor is positive; a point in the eye's plane
-// (or one of non-numbers) has no screen point and is kept at the centre, not in front.
-inline bool project(float x, float y, float z, float zoom, Point2& out)
-{
-    const float k = zoom / z;
-    if (std::isfinite(k)) {
-        out.x = k * x;
-        out.y = k * y;
-        return k > 0.0f;
-    }
-    out.x = 0.0f;
-    out.y = 0.0f;
-    return false;
-}
 
 // The same place, size and colour: the same pixels.
 inline bool sameSymbol(const SymbolCloud::Symbol& a, const SymbolCloud::Symbol& b)
@@ -244,8 +229,9 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                     unsigned front = 0;
                     for (int k = 0; k < 4; ++k) {
                         const Vec3Df& o = cornerInEye[k];
-                        front |= unsigned(project(
-                                     ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
+                        Point2& c = out.corner[k];
+                        front |= unsigned(kestrov::project(
+                                     ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, c.x, c.y))
                             << k;
                     }
                     // A face shows when its three corners lie in front of the eye (one behind hides
@@ -294,7 +280,7 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                         continue;
                     }
                     const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
-                    project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
+                    kestrov::project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at.x, out.at.y);
                     out.depth = d.length();
                     out.color = lightAtEye ? distanceShadeAt(s.color, out.depth, light)
                                            : distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);

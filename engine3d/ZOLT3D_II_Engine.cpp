@@ -1,5 +1,7 @@
 #include "ZOLT3D_II_Engine.h"
 
+#include "Projection.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -53,24 +55,15 @@ void projectObjects(ZOLT3D_II_Object* const* objects, int begin, int end, const 
         ZOLT3D_II_Object* obj = objects[o];
         if (!obj)
             continue;
-        // Pinhole projection onto a plane `zoom` in front of the eye. All vertices of the object
-        // first, so that the polygons' visibility tests below see this frame's flags.
+        // All vertices of the object first, so that the polygons' visibility tests below see
+        // this frame's flags. A vertex behind the eye is mirrored through the centre; one in the
+        // plane of the eye (or not a number) is not in front, which hides every polygon on it.
         for (ExtVec3Df* v : obj->vertices) {
             const float dx = v->x - p.x;
             const float dy = v->y - p.y;
             const float dz = v->z - p.z;
-            const float k = z / (dx * f.x + dy * f.y + dz * f.z);
-            if (std::isfinite(k)) {
-                v->inFront = k > 0.0f; // behind the eye: mirrored through the centre
-                v->projected.x = k * (dx * r.x + dy * r.y + dz * r.z);
-                v->projected.y = k * (dx * u.x + dy * u.y + dz * u.z);
-            } else {
-                // In the plane of the eye (or not a number): no screen point exists. Mark it not
-                // in front, which hides every polygon on it, and keep the point finite.
-                v->inFront = false;
-                v->projected.x = 0.0f;
-                v->projected.y = 0.0f;
-            }
+            v->inFront = kestrov::project(dx * r.x + dy * r.y + dz * r.z, dx * u.x + dy * u.y + dz * u.z,
+                dx * f.x + dy * f.y + dz * f.z, z, v->projected.x, v->projected.y);
         }
         for (ZOLT3D_II_Element* e : obj->elements) {
             if (!e->isVisible(p))
