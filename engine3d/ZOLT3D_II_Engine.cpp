@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -120,50 +119,21 @@ void ZOLT3D_II_Engine::sortByDepth(ZOLT3D_II_Element** drawn, const int& drawnCo
     }
 
     const std::size_t count = std::size_t(n);
-    if (sortKeys.size() < count) {
-        sortKeys.resize(count);
-        sortSpare.resize(count);
+    // Entries of (key, index in the unsorted list), sorted by their keys.
+    sortKeys.resize(count);
+    if (sortCopy.size() < count)
         sortCopy.resize(count);
-    }
-    // Least-significant-digit radix sort of 32-bit keys in three passes of 11, 11 and 10 bits;
-    // the low half of each entry is the element's index in the unsorted list.
-    constexpr int passes = 3;
-    constexpr int digitBits = 11;
-    constexpr std::uint32_t digitMask = (1u << digitBits) - 1;
-    static_assert(passes * digitBits >= 32);
-    std::uint32_t histogram[passes][1u << digitBits];
-    std::memset(histogram, 0, sizeof histogram);
-    std::uint64_t* keys = sortKeys.data();
+    PaintKeyRange keys;
+    std::uint64_t* entries = sortKeys.data();
     ZOLT3D_II_Element** copy = sortCopy.data();
     for (std::size_t i = 0; i < count; ++i) {
         ZOLT3D_II_Element* e = drawn[i];
-        const std::uint32_t key = paintKey(e->depth);
-        keys[i] = std::uint64_t(key) << 32 | std::uint64_t(i);
+        entries[i] = paintEntry(paintKey(e->depth), std::uint32_t(i));
+        keys.add(entries[i]);
         copy[i] = e;
-        for (int p = 0; p < passes; ++p)
-            ++histogram[p][(key >> (p * digitBits)) & digitMask];
     }
-
-    std::uint64_t* from = keys;
-    std::uint64_t* to = sortSpare.data();
-    for (int p = 0; p < passes; ++p) {
-        const int shift = 32 + p * digitBits;
-        std::uint32_t* h = histogram[p];
-        // A digit that all keys share leaves the order as it is.
-        if (h[(from[0] >> shift) & digitMask] == count)
-            continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t d = 0; d <= digitMask; ++d) {
-            const std::uint32_t c = h[d];
-            h[d] = sum;
-            sum += c;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t k = from[i];
-            to[h[(k >> shift) & digitMask]++] = k;
-        }
-        std::swap(from, to);
-    }
+    sorter.sort(sortKeys, keys);
+    const std::uint64_t* sorted = sortKeys.data();
     for (std::size_t i = 0; i < count; ++i)
-        drawn[i] = copy[from[i] & 0xFFFFFFFFu];
+        drawn[i] = copy[sorted[i] & 0xFFFFFFFFu];
 }
