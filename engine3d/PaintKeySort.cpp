@@ -12,6 +12,11 @@ namespace {
 // Lists of at least this many entries are sorted by all members of a team.
 constexpr std::size_t kParallelMinimum = 80000;
 
+// At most three passes of at most 12 bits: the counts of all passes of a sort on one thread.
+constexpr int kMostPasses = 3;
+constexpr int kMostDigitBits = 12;
+constexpr std::size_t kMostCounts = std::size_t(kMostPasses) << kMostDigitBits;
+
 // Digit `pass` of an entry's key, counted from the smallest key.
 struct Digit
 {
@@ -63,7 +68,7 @@ void PaintKeySort::sort(std::vector<std::uint64_t>& entries, PaintKeyRange keys,
     const int bits = 32 - std::countl_zero(keys.high - keys.low);
     Digits digits;
     digits.low = keys.low;
-    digits.passes = (bits + 11) / 12;
+    digits.passes = (bits + kMostDigitBits - 1) / kMostDigitBits;
     digits.bits = (bits + digits.passes - 1) / digits.passes;
     digits.buckets = std::size_t(1) << digits.bits;
     const int parts = team && n >= kParallelMinimum ? std::min(team->members(), WorkerTeam::maxMembers) : 1;
@@ -72,15 +77,18 @@ void PaintKeySort::sort(std::vector<std::uint64_t>& entries, PaintKeyRange keys,
     std::uint64_t* from = entries.data();
     std::uint64_t* to = spare.data();
     if (parts == 1) {
-        histograms.assign(std::size_t(digits.passes) * digits.buckets, 0u);
+        // The counts of all passes (48 KiB at most) are needed only while the sort lasts, and
+        // keep to the stack, so that the sort leaves no block of its own on the heap.
+        std::uint32_t counts[kMostCounts];
+        std::fill(counts, counts + std::size_t(digits.passes) * digits.buckets, 0u);
         if (digits.passes == 1)
-            countAll<1>(from, n, digits, histograms.data());
+            countAll<1>(from, n, digits, counts);
         else if (digits.passes == 2)
-            countAll<2>(from, n, digits, histograms.data());
+            countAll<2>(from, n, digits, counts);
         else
-            countAll<3>(from, n, digits, histograms.data());
+            countAll<3>(from, n, digits, counts);
         for (int pass = 0; pass < digits.passes; ++pass) {
-            std::uint32_t* h = histograms.data() + std::size_t(pass) * digits.buckets;
+            std::uint32_t* h = counts + std::size_t(pass) * digits.buckets;
             const Digit digit = digits.at(pass);
             // A digit that all keys share leaves the order as it is.
             if (h[digit(from[0])] == n)

@@ -44,5 +44,5 @@ public:
 
 private:
     std::vector<std::uint64_t> spare;
-    std::vector<std::uint32_t> histograms; // digit counts: one row per part, or per pass
+    std::vector<std::uint32_t> histograms; // digit counts of a pass on a team, one row per part
 };
