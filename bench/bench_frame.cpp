@@ -31,8 +31,9 @@
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Text.h"
 #include "plot/DrawWidget.h"
-#include "plot/FramePainter.h"
+#include "plot/LabelPlacement.h"
 #include "plot/LegendPainter.h"
+#include "plot/ScreenPainter.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "SceneFrame.h"
 
+#include "PaintKeySort.h"
+#include "Projection.h"
 #include "Shading.h"
 #include "TetrahedronShape.h"
 #include "WorkerTeam.h"
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -19,7 +20,6 @@
 namespace {
 
 using Point2 = SceneFrame::Point2;
-using Bounds = std::array<std::size_t, WorkerTeam::maxMembers + 1>;
 
 // Symbols in one run of a frame's calculation.
 constexpr std::size_t kRunSymbols = 8192;
@@ -31,116 +31,10 @@ struct Camera
     float zoom;
 };
 
-// The pinhole projection of a point at (x, y, z) along right, up and forward of the eye, as the
-// engine projects a vertex: in front when the factor is positive; a point in the eye's plane
-// (or one of non-numbers) has no screen point and is kept at the centre, not in front.
-inline bool project(float x, float y, float z, float zoom, Point2& out)
-{
-    const float k = zoom / z;
-    if (std::isfinite(k)) {
-        out.x = k * x;
-        out.y = k * y;
-        return k > 0.0f;
-    }
-    out.x = 0.0f;
-    out.y = 0.0f;
-    return false;
-}
-
 // The same place, size and colour: the same pixels.
 inline bool sameSymbol(const SymbolCloud::Symbol& a, const SymbolCloud::Symbol& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.size == b.size && a.color == b.color;
-}
-
-inline std::uint64_t orderEntry(float depth, std::uint32_t ref)
-{
-    return std::uint64_t(ZOLT3D_II_Engine::paintKey(depth)) << 32 | ref;
-}
-
-// Contiguous runs of [0, count) for `parts` workers.
-Bounds split(std::size_t count, int parts)
-{
-    Bounds b {};
-    for (int k = 0; k <= parts; ++k)
-        b[std::size_t(k)] = count * std::size_t(k) / std::size_t(parts);
-    return b;
-}
-
-struct KeyRange
-{
-    std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
-    std::uint32_t high = 0;
-    void add(std::uint64_t entry)
-    {
-        const std::uint32_t key = std::uint32_t(entry >> 32);
-        low = std::min(low, key);
-        high = std::max(high, key);
-    }
-    void add(const KeyRange& other)
-    {
-        low = std::min(low, other.low);
-        high = std::max(high, other.high);
-    }
-};
-
-// A stable least-significant-digit radix sort of `data` by the high 32 bits of its entries,
-// smallest first. Only the bits in which the keys differ are sorted (the keys of one frame
-// mostly share their sign and exponent), in passes of at most 12 bits; each pass counts and
-// then scatters contiguous runs of the entries on the team's members. The result may end up in
-// `spare`, which is then swapped with `data`.
-void sortByHighWord(std::vector<std::uint64_t>& data, std::vector<std::uint64_t>& spare,
-    std::vector<std::uint32_t>& histograms, KeyRange keys, WorkerTeam& team)
-{
-    const std::size_t n = data.size();
-    if (n < 2 || keys.low >= keys.high)
-        return;
-    const std::uint32_t range = keys.high - keys.low;
-    const int bits = 32 - std::countl_zero(range);
-    const int passes = (bits + 11) / 12;
-    const int digitBits = (bits + passes - 1) / passes;
-    const std::size_t buckets = std::size_t(1) << digitBits;
-    const std::uint32_t mask = std::uint32_t(buckets - 1);
-    const int parts = n >= SceneFrame::parallelMinimum * 4 ? team.members() : 1;
-    histograms.resize(buckets * std::size_t(parts));
-    spare.resize(n);
-    const Bounds bounds = split(n, parts);
-    const std::uint32_t low = keys.low;
-
-    std::uint64_t* from = data.data();
-    std::uint64_t* to = spare.data();
-    for (int pass = 0; pass < passes; ++pass) {
-        const int shift = pass * digitBits;
-        const auto digit
-            = [=](std::uint64_t entry) { return ((std::uint32_t(entry >> 32) - low) >> shift) & mask; };
-        team.run(parts, [&](int part) {
-            std::uint32_t* h = histograms.data() + std::size_t(part) * buckets;
-            std::fill(h, h + buckets, 0u);
-            for (std::size_t i = bounds[std::size_t(part)]; i < bounds[std::size_t(part) + 1]; ++i)
-                ++h[digit(from[i])];
-        });
-        // Where each part's entries of each digit go: digits in order, and within a digit the
-        // parts in order, which keeps the sort stable.
-        std::uint32_t sum = 0;
-        for (std::size_t d = 0; d < buckets; ++d) {
-            for (int part = 0; part < parts; ++part) {
-                std::uint32_t& h = histograms[std::size_t(part) * buckets + d];
-                const std::uint32_t c = h;
-                h = sum;
-                sum += c;
-            }
-        }
-        team.run(parts, [&](int part) {
-            std::uint32_t* h = histograms.data() + std::size_t(part) * buckets;
-            for (std::size_t i = bounds[std::size_t(part)]; i < bounds[std::size_t(part) + 1]; ++i) {
-                const std::uint64_t entry = from[i];
-                to[h[digit(entry)]++] = entry;
-            }
-        });
-        std::swap(from, to);
-    }
-    if (from != data.data())
-        data.swap(spare);
 }
 
 } // namespace
@@ -244,8 +138,9 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                     unsigned front = 0;
                     for (int k = 0; k < 4; ++k) {
                         const Vec3Df& o = cornerInEye[k];
-                        front |= unsigned(project(
-                                     ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, out.corner[k]))
+                        Point2& c = out.corner[k];
+                        front |= unsigned(kestrov::project(
+                                     ex + h * o.x, ey + h * o.y, ez + h * o.z, eye.zoom, c.x, c.y))
                             << k;
                     }
                     // A face shows when its three corners lie in front of the eye (one behind hides
@@ -294,7 +189,7 @@ void SceneFrame::calculate(const SymbolCloud& symbolCloud, const ZOLT3D_II_Viewe
                         continue;
                     }
                     const Vec3Df d(s.x - eye.p.x, s.y - eye.p.y, s.z - eye.p.z);
-                    project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at);
+                    kestrov::project(d.dot(eye.r), d.dot(eye.u), d.dot(eye.f), eye.zoom, out.at.x, out.at.y);
                     out.depth = d.length();
                     out.color = lightAtEye ? distanceShadeAt(s.color, out.depth, light)
                                            : distanceShade(s.color, Vec3Df(s.x, s.y, s.z), light);
@@ -315,9 +210,9 @@ void SceneFrame::sortItems() const
     const std::size_t libraryCount = std::size_t(elementTotal);
     order.resize(symbolItemCount + libraryCount); // at most; repeated symbols leave out theirs
     std::size_t next = 0;
-    KeyRange keys;
+    PaintKeyRange keys;
     const auto take = [&](float depth, std::uint32_t ref) {
-        const std::uint64_t entry = orderEntry(depth, ref);
+        const std::uint64_t entry = paintEntry(ZOLT3D_II_Engine::paintKey(depth), ref);
         keys.add(entry);
         order[next++] = entry;
     };
@@ -333,8 +228,7 @@ void SceneFrame::sortItems() const
     for (std::size_t j = 0; j < libraryCount; ++j)
         take(elements[j]->depth, elementTag | std::uint32_t(j));
     order.resize(next);
-    WorkerTeam single(1);
-    sortByHighWord(order, spare, histograms, keys, sortTeam ? *sortTeam : single);
+    sorter.sort(order, keys, sortTeam);
     ordered = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintKeySort.h"
 #include "SymbolCloud.h"
 #include "ZOLT3D_II_Light.h"
 
@@ -161,6 +162,5 @@ private:
     // The painting order, made when first asked for.
     mutable bool ordered = false;
     mutable std::vector<std::uint64_t> order; // paint key << 32 | reference
-    mutable std::vector<std::uint64_t> spare; // the sort's second buffer
-    mutable std::vector<std::uint32_t> histograms; // the sort's digit counts, one row per part
+    mutable PaintKeySort sorter;
 };

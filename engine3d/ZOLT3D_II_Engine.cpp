@@ -1,9 +1,10 @@
 #include "ZOLT3D_II_Engine.h"
 
+#include "Projection.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -53,24 +54,15 @@ void projectObjects(ZOLT3D_II_Object* const* objects, int begin, int end, const 
         ZOLT3D_II_Object* obj = objects[o];
         if (!obj)
             continue;
-        // Pinhole projection onto a plane `zoom` in front of the eye. All vertices of the object
-        // first, so that the polygons' visibility tests below see this frame's flags.
+        // All vertices of the object first, so that the polygons' visibility tests below see
+        // this frame's flags. A vertex behind the eye is mirrored through the centre; one in the
+        // plane of the eye (or not a number) is not in front, which hides every polygon on it.
         for (ExtVec3Df* v : obj->vertices) {
             const float dx = v->x - p.x;
             const float dy = v->y - p.y;
             const float dz = v->z - p.z;
-            const float k = z / (dx * f.x + dy * f.y + dz * f.z);
-            if (std::isfinite(k)) {
-                v->inFront = k > 0.0f; // behind the eye: mirrored through the centre
-                v->projected.x = k * (dx * r.x + dy * r.y + dz * r.z);
-                v->projected.y = k * (dx * u.x + dy * u.y + dz * u.z);
-            } else {
-                // In the plane of the eye (or not a number): no screen point exists. Mark it not
-                // in front, which hides every polygon on it, and keep the point finite.
-                v->inFront = false;
-                v->projected.x = 0.0f;
-                v->projected.y = 0.0f;
-            }
+            v->inFront = kestrov::project(dx * r.x + dy * r.y + dz * r.z, dx * u.x + dy * u.y + dz * u.z,
+                dx * f.x + dy * f.y + dz * f.z, z, v->projected.x, v->projected.y);
         }
         for (ZOLT3D_II_Element* e : obj->elements) {
             if (!e->isVisible(p))
@@ -127,50 +119,21 @@ void ZOLT3D_II_Engine::sortByDepth(ZOLT3D_II_Element** drawn, const int& drawnCo
     }
 
     const std::size_t count = std::size_t(n);
-    if (sortKeys.size() < count) {
-        sortKeys.resize(count);
-        sortSpare.resize(count);
+    // Entries of (key, index in the unsorted list), sorted by their keys.
+    sortKeys.resize(count);
+    if (sortCopy.size() < count)
         sortCopy.resize(count);
-    }
-    // Least-significant-digit radix sort of 32-bit keys in three passes of 11, 11 and 10 bits;
-    // the low half of each entry is the element's index in the unsorted list.
-    constexpr int passes = 3;
-    constexpr int digitBits = 11;
-    constexpr std::uint32_t digitMask = (1u << digitBits) - 1;
-    static_assert(passes * digitBits >= 32);
-    std::uint32_t histogram[passes][1u << digitBits];
-    std::memset(histogram, 0, sizeof histogram);
-    std::uint64_t* keys = sortKeys.data();
+    PaintKeyRange keys;
+    std::uint64_t* entries = sortKeys.data();
     ZOLT3D_II_Element** copy = sortCopy.data();
     for (std::size_t i = 0; i < count; ++i) {
         ZOLT3D_II_Element* e = drawn[i];
-        const std::uint32_t key = paintKey(e->depth);
-        keys[i] = std::uint64_t(key) << 32 | std::uint64_t(i);
+        entries[i] = paintEntry(paintKey(e->depth), std::uint32_t(i));
+        keys.add(entries[i]);
         copy[i] = e;
-        for (int p = 0; p < passes; ++p)
-            ++histogram[p][(key >> (p * digitBits)) & digitMask];
     }
-
-    std::uint64_t* from = keys;
-    std::uint64_t* to = sortSpare.data();
-    for (int p = 0; p < passes; ++p) {
-        const int shift = 32 + p * digitBits;
-        std::uint32_t* h = histogram[p];
-        // A digit that all keys share leaves the order as it is.
-        if (h[(from[0] >> shift) & digitMask] == count)
-            continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t d = 0; d <= digitMask; ++d) {
-            const std::uint32_t c = h[d];
-            h[d] = sum;
-            sum += c;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t k = from[i];
-            to[h[(k >> shift) & digitMask]++] = k;
-        }
-        std::swap(from, to);
-    }
+    sorter.sort(sortKeys, keys);
+    const std::uint64_t* sorted = sortKeys.data();
     for (std::size_t i = 0; i < count; ++i)
-        drawn[i] = copy[from[i] & 0xFFFFFFFFu];
+        drawn[i] = copy[sorted[i] & 0xFFFFFFFFu];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintKeySort.h"
 #include "ZOLT3D_II_Element.h"
 #include "ZOLT3D_II_Light.h"
 #include "ZOLT3D_II_Object.h"
@@ -49,8 +50,8 @@ public:
     ZOLT3D_II_Light light;
 
 private:
-    // Scratch of sortByDepth: (key, index) pairs, their radix-sort twin and the unsorted list.
+    // Scratch of sortByDepth: (key, index) pairs, their sort and the unsorted list.
     std::vector<std::uint64_t> sortKeys;
-    std::vector<std::uint64_t> sortSpare;
+    PaintKeySort sorter;
     std::vector<ZOLT3D_II_Element*> sortCopy;
 };

@@ -13,6 +13,7 @@
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
 #include "plot/Picking.h"
+#include "plot/ScreenPainter.h"
 
 namespace {
 

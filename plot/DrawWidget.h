@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "plot/FramePainter.h"
+#include "plot/ScreenPainter.h"
 #include "plot/LegendPainter.h"
 #include "plot/PictureExporter.h"
 #include "scene/PlotScene.h"

@@ -11,7 +11,7 @@
 
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
-#include "plot/FramePainter.h"
+#include "plot/PicturePainter.h"
 #include "plot/LegendPainter.h"
 #include "plot/PictureFormat.h"
 #include "scene/PlotLegend.h"

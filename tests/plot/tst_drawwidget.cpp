@@ -12,8 +12,10 @@
 
 #include "engine3d/WorkerTeam.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
-#include "plot/FramePainter.h"
+#include "plot/LabelPlacement.h"
+#include "plot/PicturePainter.h"
 #include "plot/Rasteriser.h"
+#include "plot/ScreenPainter.h"
 #include "tests/plot/PlotTestUtil.h"
 
 using namespace plottest;

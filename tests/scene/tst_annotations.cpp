@@ -15,7 +15,7 @@
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
 #include "plot/DrawWidget.h"
-#include "plot/FramePainter.h"
+#include "plot/LabelPlacement.h"
 #include "plot/LegendPainter.h"
 #include "scene/SymbolStyle.h"
 #include "table/TickScale.h"
