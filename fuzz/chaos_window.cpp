@@ -52,6 +52,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dialogs/ExportWidget.h"
@@ -64,8 +65,11 @@ namespace {
 constexpr int kFailedCheck = 2;
 // Steps in one sequence of a timed run.
 constexpr int kStepsPerSequence = 120;
-// A child that runs longer than this has hung.
-constexpr int kChildTimeoutMs = 10 * 60 * 1000;
+// A child that runs longer than this has hung: a sequence of 120 steps takes a few seconds, even
+// under the sanitizers.
+constexpr int kChildTimeoutMs = 4 * 60 * 1000;
+// Shrinking a failing sequence stops after this long and prints the shortest one found so far.
+constexpr qint64 kShrinkBudgetMs = 10 * 60 * 1000;
 // Rows of the big file, whose load lasts long enough to be cancelled.
 constexpr int kBigRows = 300000;
 
@@ -514,14 +518,20 @@ QAbstractItemModel* listingModel(const QtKelm& w)
 std::vector<int> Session::listedRows() const
 {
     const QAbstractItemModel* model = listingModel(m_window);
+    // The big file lists hundreds of thousands of rows: names are looked up, not searched for.
+    std::unordered_map<std::string, int> rowOfName;
+    if (m_loaded && m_loaded->labelled) {
+        rowOfName.reserve(m_loaded->rowNames.size());
+        for (std::size_t r = 0; r < m_loaded->rowNames.size(); ++r)
+            rowOfName.emplace(m_loaded->rowNames[r], int(r));
+    }
     std::vector<int> rows;
     for (int i = 0; i < model->rowCount(); ++i) {
         const QString name = model->headerData(i, Qt::Vertical).toString();
         int r = -1;
         if (m_loaded && m_loaded->labelled) {
-            const auto it
-                = std::find(m_loaded->rowNames.begin(), m_loaded->rowNames.end(), name.toStdString());
-            r = it == m_loaded->rowNames.end() ? -1 : int(it - m_loaded->rowNames.begin());
+            const auto it = rowOfName.find(name.toStdString());
+            r = it == rowOfName.end() ? -1 : it->second;
         } else {
             r = name.toInt() - 1;
         }
@@ -776,8 +786,14 @@ bool childPasses(const QString& program, std::uint64_t seed, const std::vector<i
 // Delta debugging: leaves out chunks of steps as long as the sequence still fails.
 std::vector<int> shrink(const QString& program, std::uint64_t seed, std::vector<int> steps)
 {
+    QElapsedTimer clock;
+    clock.start();
     std::size_t chunks = 2;
     while (steps.size() >= 2) {
+        if (clock.elapsed() > kShrinkBudgetMs) {
+            std::printf("  shrinking stopped after %lld s\n", static_cast<long long>(kShrinkBudgetMs / 1000));
+            break;
+        }
         const std::size_t size = (steps.size() + chunks - 1) / chunks;
         bool removed = false;
         for (std::size_t start = 0; start < steps.size(); start += size) {
