@@ -52,6 +52,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dialogs/ExportWidget.h"
@@ -515,13 +516,19 @@ std::vector<int> Session::listedRows() const
 {
     const QAbstractItemModel* model = listingModel(m_window);
     std::vector<int> rows;
+    // The rows by name, looked up in one step each: a listing of the big file has as many
+    // rows as the file.
+    std::unordered_map<std::string, int> rowOfName;
+    if (m_loaded && m_loaded->labelled) {
+        for (std::size_t r = 0; r < m_loaded->rowNames.size(); ++r)
+            rowOfName.emplace(m_loaded->rowNames[r], int(r));
+    }
     for (int i = 0; i < model->rowCount(); ++i) {
         const QString name = model->headerData(i, Qt::Vertical).toString();
         int r = -1;
         if (m_loaded && m_loaded->labelled) {
-            const auto it
-                = std::find(m_loaded->rowNames.begin(), m_loaded->rowNames.end(), name.toStdString());
-            r = it == m_loaded->rowNames.end() ? -1 : int(it - m_loaded->rowNames.begin());
+            const auto it = rowOfName.find(name.toStdString());
+            r = it == rowOfName.end() ? -1 : it->second;
         } else {
             r = name.toInt() - 1;
         }
