@@ -32,23 +32,12 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// A bound as the filter's edits read it: text that is no number counts as 0.
-float typedBound(const QString& text)
+// A filter of the command line: the rows whose value lies in its range, which two filters of
+// one column intersect; a range beyond the column's values admits none of them. The bounds were
+// checked to be finite numbers.
+void narrowFilter(RangeFilter& filter, const Table& table, int c, const ViewChoices::Filter& given)
 {
-    bool ok = false;
-    const float x = text.toFloat(&ok);
-    return ok && !std::isnan(x) ? x : 0.0f;
-}
-
-// Types a filter's bounds as the window's edits take them: each kept within the column's range,
-// the lower first; a lower bound above the upper one raises it, an upper bound below the lower
-// one lowers it.
-void typeFilter(RangeFilter& filter, const Table& table, int c, const ViewChoices::Filter& typed)
-{
-    const float lower = RangeFilter::clampToColumn(table, c, typedBound(typed.from));
-    filter.setBounds(c, lower, std::max(lower, filter.bounds(c).upper));
-    const float upper = RangeFilter::clampToColumn(table, c, typedBound(typed.to));
-    filter.setBounds(c, std::min(filter.bounds(c).lower, upper), upper);
+    filter.narrow(c, given.from.toFloat(), given.to.toFloat());
     filter.updateNormalised(table, c);
 }
 
@@ -112,7 +101,7 @@ QString exportPicture(const QString& file, const ExportOptions& options, const P
     RangeFilter filter;
     filter.reset(table);
     for (std::size_t i = 0; i < options.filters.size(); ++i)
-        typeFilter(filter, table, chosen.filters[i], options.filters[i]);
+        narrowFilter(filter, table, chosen.filters[i], options.filters[i]);
     std::vector<int> visible(std::size_t(table.rowCount()));
     const std::size_t visibleCount = filter.visibleRows(table, visible);
 

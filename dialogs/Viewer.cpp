@@ -1,14 +1,16 @@
 #include "dialogs/Viewer.h"
 
 #include <QFileDialog>
-#include <QTableWidgetItem>
 
+#include "dialogs/ListingModel.h"
 #include "dialogs/Warning.h"
 #include "io/VisibleDataWriter.h"
 
 Viewer::Viewer()
+    : m_listing(new ListingModel(this))
 {
     setupUi(this);
+    table->setModel(m_listing);
     connect(saveButton, &QPushButton::clicked, this, &Viewer::saveData);
 }
 
@@ -17,27 +19,24 @@ void Viewer::setSaveDir(const QString& dir)
     saveDir = dir;
 }
 
+void Viewer::listRows(const Table& table, std::vector<int> rows)
+{
+    m_listing->listRows(table, std::move(rows));
+}
+
 void Viewer::setValues(const std::vector<std::vector<float>>& rows)
 {
-    const int rowCount = int(rows.size());
-    const int columnCount = rows.empty() ? 0 : int(rows.front().size());
-    // One repaint for the whole listing instead of one per item.
-    table->setUpdatesEnabled(false);
-    table->setRowCount(rowCount);
-    table->setColumnCount(columnCount);
-    for (int i = 0; i < rowCount; ++i) {
-        // A longer row would hand items to cells that do not exist (and leak them).
-        const int n = std::min(columnCount, int(rows[i].size()));
-        for (int j = 0; j < n; ++j)
-            table->setItem(i, j, new QTableWidgetItem(QString::number(rows[i][j], 'g', 6)));
-    }
-    table->setUpdatesEnabled(true);
+    m_listing->setValues(rows);
 }
 
 void Viewer::setLabels(const QStringList& rowLabels, const QStringList& columnLabels)
 {
-    table->setVerticalHeaderLabels(rowLabels);
-    table->setHorizontalHeaderLabels(columnLabels);
+    m_listing->setLabels(rowLabels, columnLabels);
+}
+
+void Viewer::clearListing()
+{
+    m_listing->clear();
 }
 
 void Viewer::saveData()
@@ -46,13 +45,11 @@ void Viewer::saveData()
     if (fileName.isEmpty())
         return;
 
-    const auto cellText = [this](int i, int j) {
-        // Cells always hold items after a listing; an empty cell is written as empty text.
-        const QTableWidgetItem* cell = table->item(i, j);
-        return cell ? cell->data(Qt::DisplayRole).toString() : QString();
-    };
+    // What the grid shows, edited cells as edited.
+    const ListingModel& listing = *m_listing;
+    const auto cellText = [&listing](int i, int j) { return listing.cellText(i, j); };
     const VisibleDataWriter::Result result
-        = VisibleDataWriter::writeCells(fileName, table->rowCount(), table->columnCount(), cellText);
+        = VisibleDataWriter::writeCells(fileName, listing.rowCount(), listing.columnCount(), cellText);
     if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));

@@ -45,8 +45,10 @@ ColumnStats ColumnStats::compute(const float* values, size_t count) noexcept
             hi = 1;
             lo = -1;
         } else {
-            hi = std::clamp(hi + kWidening * hi, -double(FLT_MAX), double(FLT_MAX));
-            lo = std::clamp(lo - kWidening * hi, -double(FLT_MAX), double(FLT_MAX));
+            // By the magnitude, so that a negative constant too lies inside its range
+            // (lo < value < hi); a positive one gets value - 0.1 * 1.1 value ... 1.1 value.
+            hi = std::clamp(hi + kWidening * std::fabs(hi), -double(FLT_MAX), double(FLT_MAX));
+            lo = std::clamp(lo - kWidening * std::fabs(hi), -double(FLT_MAX), double(FLT_MAX));
         }
     }
     stats.max = float(hi);

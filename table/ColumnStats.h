@@ -24,7 +24,8 @@ public:
 
     // Maximum and minimum over the finite values (a converted "inf" or "nan" takes no part),
     // the first row of each extreme, the centre and the factor that maps max to +1000.
-    // A constant column c is widened to max = 1.1c and min = c - 0.1 * 1.1c (in double);
+    // A constant column c is widened by its magnitude to max = c + 0.1|c| and
+    // min = c - 0.1|max| (in double), which keeps c inside the range for either sign;
     // a column of zeros, or one without any finite value, spans -1..1. The results are
     // always finite: bounds are kept within the float range and a factor too large for a
     // float (a range near the smallest floats) is held at FLT_MAX.

@@ -1,6 +1,8 @@
 #include "table/RangeFilter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "table/Table.h"
 
@@ -60,14 +62,34 @@ void RangeFilter::setBounds(int c, float lower, float upper)
     b.upper = upper;
 }
 
+void RangeFilter::narrow(int c, float from, float to)
+{
+    Bounds& b = m_bounds[std::size_t(c)];
+    b.lower = std::max(b.lower, from);
+    b.upper = std::min(b.upper, to);
+}
+
 bool RangeFilter::updateNormalised(const Table& table, int c)
 {
     const ColumnStats& s = table.stats(c);
     Bounds& b = m_bounds[std::size_t(c)];
     const float oldLower = b.normLower;
     const float oldUpper = b.normUpper;
-    b.normLower = b.lower == s.min ? -kestrov::kNormRange : s.normalise(b.lower);
-    b.normUpper = b.upper == s.max ? kestrov::kNormRange : s.normalise(b.upper);
+    // The scale ends at the column's extremes, where a bound beyond them would land: such a
+    // bound lies beyond every value on the scale instead.
+    constexpr float beyond = std::numeric_limits<float>::infinity();
+    if (b.lower == s.min)
+        b.normLower = -kestrov::kNormRange;
+    else if (b.lower > s.max)
+        b.normLower = beyond;
+    else
+        b.normLower = s.normalise(b.lower);
+    if (b.upper == s.max)
+        b.normUpper = kestrov::kNormRange;
+    else if (b.upper < s.min)
+        b.normUpper = -beyond;
+    else
+        b.normUpper = s.normalise(b.upper);
     return b.normLower != oldLower || b.normUpper != oldUpper;
 }
 

@@ -61,10 +61,17 @@ public:
     // Stores column c's bounds in its own units. The normalised bounds follow them with
     // updateNormalised().
     void setBounds(int c, float lower, float upper);
+    // Narrows column c's bounds to the values from `from` to `to` as well (the range and the
+    // bounds in force intersect), without holding them to the column's extremes: a range that
+    // lies beyond the column's values admits none of its rows. The normalised bounds follow with
+    // updateNormalised().
+    void narrow(int c, float from, float to);
     // Computes column c's normalised bounds from its bounds: a bound equal to the column's extreme
     // on its side leaves that side open (the ends of the scale also hold the infinities), any
     // other is normalised as the column's values are, so that a bound equal to a value admits
-    // that value's rows. Returns whether the normalised bounds changed.
+    // that value's rows. A lower bound above the column's maximum, or an upper one below its
+    // minimum, admits no row (but those holding no number). Returns whether the normalised
+    // bounds changed.
     bool updateNormalised(const Table& table, int c);
 
     // A typed bound of column c, kept within the column's range.

@@ -136,6 +136,8 @@ void QtKelm::resetData()
     // allocates, so that a reset after memory ran out finds room for its own few objects.
     // The choosers list the table's labels: they let go of them first.
     m_columnNames->clear();
+    // The listing reads its cells from the table: it lets go of it before the table goes.
+    m_dataViewer->clearListing();
     m_table = Table();
     m_filter.clear();
     m_assignment.clear();
@@ -170,7 +172,7 @@ void QtKelm::reportOutOfMemory()
         // The scene's symbols keep their storage for the next scene; now it goes first.
         m_drawWidget->clearObjects();
         m_drawWidget->symbols() = SymbolCloud();
-        m_dataViewer->setValues({});
+        m_dataViewer->clearListing();
         resetData();
         kestrov::showWarning(
             this, QStringLiteral("Datei zu groß"), QStringLiteral("Datei zu groß für den Speicher!"));

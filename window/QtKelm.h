@@ -106,7 +106,7 @@ public:
     // The rows that pass the range filter, ascending; the first visibleCount() entries are valid.
     const std::vector<int>& visibleRows() const { return m_visibleRows; }
     int visibleCount() const { return m_visibleCount; }
-    // The values of the rows last listed or saved, one vector per row.
+    // The values of the rows last saved, one vector per row.
     const std::vector<std::vector<float>>& visibleData() const { return m_visibleData; }
     // Directory of the last file opened: the next open and save dialogs start there.
     const QString& dataDir() const { return m_dataDir; }

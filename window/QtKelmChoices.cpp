@@ -5,21 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QSpinBox>
 
 #include "plot/DrawWidget.h"
-
-namespace {
-
-// Types a bound into one of the filter's edits and leaves it, as a user does.
-void typeBound(QLineEdit* edit, const QString& text)
-{
-    edit->setText(text);
-    emit edit->editingFinished();
-}
-
-} // namespace
 
 void QtKelm::setViewOptions(const ViewChoices& choices)
 {
@@ -56,12 +44,14 @@ QString QtKelm::applyChoices(const ViewChoices& choices, const QString& file)
     if (last)
         emit last->activated(last->currentIndex());
 
+    // A range of the command line means the rows in it, not bounds to be kept within the
+    // column's values as typed ones are: the filter takes it as given (two ranges of one column
+    // intersect), and choosing its column shows it.
     for (std::size_t i = 0; i < choices.filters.size(); ++i) {
         const int c = chosen.filters[i];
+        m_filter.narrow(c, choices.filters[i].from.toFloat(), choices.filters[i].to.toFloat());
         rComboBox->setCurrentIndex(c);
         emit rComboBox->activated(c);
-        typeBound(minEdit, choices.filters[i].from);
-        typeBound(maxEdit, choices.filters[i].to);
     }
 
     if (choices.turned) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <cmath>
+#include <optional>
 
 #include "io/Trace.h"
 
@@ -40,18 +41,29 @@ private:
     bool m_wasSilent;
 };
 
-// The typed number: text that is no number (a typed "nan" included) or lies outside the
-// float range counts as 0.
-float typedValue(const QLineEdit* edit)
+// The typed number, or nothing for text that is no number (a typed "nan" included) or lies
+// outside the float range: such text leaves the bound as it was.
+std::optional<float> typedValue(const QLineEdit* edit)
 {
     bool ok = false;
     const float x = edit->text().toFloat(&ok);
-    return ok && !std::isnan(x) ? x : 0.0f;
+    if (!ok || std::isnan(x))
+        return std::nullopt;
+    return x;
 }
 
 QString boundText(float value)
 {
     return QString::number(value, 'g', kEditDigits);
+}
+
+// Shows a stored bound in its edit, unless the edit reads as that bound already (as typed, or as
+// its slider position's value): a choice that changes no bound changes no text either.
+void showBound(QLineEdit* edit, float value)
+{
+    bool ok = false;
+    if (edit->text().toFloat(&ok) != value || !ok)
+        edit->setText(boundText(value));
 }
 
 // Keeps a typed bound inside the column's range; a clamped bound replaces the typed text.
@@ -92,11 +104,14 @@ try {
         rComboBox->setCurrentIndex(index);
     if (filterColumn() < 0)
         return;
+    // The column's bounds stay as they are: the edits show them exactly and the sliders take
+    // their nearest positions. Turning the positions back into bounds would move a typed bound
+    // by up to half a slider step each time the column is chosen.
     Silenced guard(*this);
     const RangeFilter::Bounds& b = m_filter.bounds(index);
-    minSlider->setValue(kestrov::sliderPosition(b.normLower, minSlider->minimum()));
-    maxSlider->setValue(kestrov::sliderPosition(b.normUpper, maxSlider->maximum()));
-    updateSpinBoxes();
+    showBound(minEdit, b.lower);
+    showBound(maxEdit, b.upper);
+    updateSliders();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
@@ -156,7 +171,12 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const float x = clampTyped(m_table, minEdit, c, typedValue(minEdit));
+    const std::optional<float> typed = typedValue(minEdit);
+    if (!typed) {
+        minEdit->setText(boundText(m_filter.bounds(c).lower));
+        return;
+    }
+    const float x = clampTyped(m_table, minEdit, c, *typed);
     float upper = m_filter.bounds(c).upper;
     if (x > upper) {
         maxEdit->setText(boundText(x));
@@ -178,7 +198,12 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const float x = clampTyped(m_table, maxEdit, c, typedValue(maxEdit));
+    const std::optional<float> typed = typedValue(maxEdit);
+    if (!typed) {
+        maxEdit->setText(boundText(m_filter.bounds(c).upper));
+        return;
+    }
+    const float x = clampTyped(m_table, maxEdit, c, *typed);
     float lower = m_filter.bounds(c).lower;
     if (x < lower) {
         minEdit->setText(boundText(x));

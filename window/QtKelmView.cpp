@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <algorithm>
+#include <vector>
 
 #include "dialogs/Viewer.h"
 #include "dialogs/Warning.h"
@@ -30,15 +31,6 @@ struct AllRows
     Iterator begin() const { return { 0 }; }
     Iterator end() const { return { count }; }
 };
-
-QStringList columnLabels(const Table& table)
-{
-    QStringList labels;
-    labels.reserve(table.columnCount());
-    for (int c = 0; c < table.columnCount(); ++c)
-        labels.append(table.labelText(c));
-    return labels;
-}
 
 } // namespace
 
@@ -70,11 +62,11 @@ try {
     m_dataViewer->setSaveDir(m_dataDir);
     m_dataViewer->setVisible(true);
 
-    QStringList rowLabels;
-    collectVisibleRows(
-        AllRows { m_table.rowCount() }, [&](int row) { rowLabels.append(m_table.rowNameText(row)); });
-    m_dataViewer->setValues(m_visibleData);
-    m_dataViewer->setLabels(rowLabels, columnLabels(m_table));
+    // The listing holds the rows that pass, and reads their cells from the table as they show.
+    std::vector<int> rows(std::size_t(m_table.rowCount()));
+    rows.resize(m_filter.visibleRows(m_table, rows));
+    rows.shrink_to_fit();
+    m_dataViewer->listRows(m_table, std::move(rows));
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
@@ -87,10 +79,12 @@ try {
     std::sort(tupel->begin(), tupel->end());
     m_dataViewer->setVisible(true);
 
-    QStringList rowLabels;
-    collectVisibleRows(*tupel, [&](int row) { rowLabels.append(m_table.rowNameText(row)); });
-    m_dataViewer->setValues(m_visibleData);
-    m_dataViewer->setLabels(rowLabels, columnLabels(m_table));
+    std::vector<int> rows;
+    for (const int r : *tupel) {
+        if (r >= 0 && r < m_table.rowCount() && m_filter.passes(m_table, r))
+            rows.push_back(r);
+    }
+    m_dataViewer->listRows(m_table, std::move(rows));
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }

@@ -300,6 +300,8 @@ private slots:
     void exportMatchesDialog();
     void pictureShowsTheChoices();
     void filterRemovesItsRows();
+    void filterMeansTheRowsInItsRange_data();
+    void filterMeansTheRowsInItsRange();
     void exportFailures_data();
     void exportFailures();
 
@@ -802,6 +804,72 @@ void TestCommandLine::filterRemovesItsRows()
     picture.load(out);
     QCOMPARE(countPure(picture, true), 0);
     QCOMPARE(countPure(picture, false), 0);
+}
+
+void TestCommandLine::filterMeansTheRowsInItsRange_data()
+{
+    QTest::addColumn<QStringList>("filters"); // COLUMN=FROM:TO each
+    QTest::addColumn<QList<int>>("rows"); // the rows of the table inside them
+    QTest::addColumn<QStringList>("same"); // filters of other columns that leave the same rows
+
+    // level: 0 10 20 40 60 80 100 90; air temp: -5 0 5 10 15 20 25 30.
+    const QStringList none { "level=0:10", "air temp=20:30" };
+    QTest::newRow("above every value") << QStringList { "level=200:300" } << QList<int> {} << none;
+    QTest::newRow("below every value") << QStringList { "level=-30:-20" } << QList<int> {} << none;
+    QTest::newRow("from a value to beyond the largest")
+        << QStringList { "level=95:300" } << QList<int> { 6 } << QStringList { "air temp=25:25" };
+    QTest::newRow("two ranges of one column intersect") << QStringList { "level=0:50",
+        "level=30:100" } << QList<int> { 3 } << QStringList { "air temp=10:10" };
+    QTest::newRow("two ranges of one column that do not meet")
+        << QStringList { "level=0:10", "level=90:100" } << QList<int> {} << none;
+}
+
+// A range of the command line means the rows inside it, in the window started with the file
+// and in the picture: it is not held to the column's values, and ranges of one column intersect.
+void TestCommandLine::filterMeansTheRowsInItsRange()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, same);
+
+    ExportOptions choices;
+    choices.columns[ExportOptions::X] = "air temp";
+    choices.columns[ExportOptions::Y] = "depth";
+    choices.columns[ExportOptions::Z] = "height";
+    for (const QString& text : filters) {
+        ExportOptions::Filter filter;
+        filter.column = text.section('=', 0, 0);
+        filter.from = text.section('=', 1).section(':', 0, 0);
+        filter.to = text.section('=', 1).section(':', 1);
+        choices.filters.push_back(filter);
+    }
+    QtKelm w;
+    w.show();
+    QCOMPARE(loadFromCommandLine(w, kTable, choices), QString());
+    QVERIFY(w.dataLoaded());
+    QList<int> visible;
+    for (int k = 0; k < w.visibleCount(); ++k)
+        visible.append(w.visibleRows()[std::size_t(k)]);
+    QCOMPARE(visible, rows);
+    // The filter shows the last range's column with the bounds in force.
+    const int c = w.rComboBox->currentIndex();
+    QCOMPARE(w.rComboBox->currentText(), w.table().labelText(c) + "*");
+    QCOMPARE(w.minEdit->text().toFloat(), w.rangeFilter().bounds(c).lower);
+    QCOMPARE(w.maxEdit->text().toFloat(), w.rangeFilter().bounds(c).upper);
+
+    auto picture = [&](const QStringList& ranges, const QString& name) {
+        QStringList args { "--export", name, "--size-px", "320x240", "--x", "air temp", "--y", "depth", "--z",
+            "height", "--color", "level" };
+        for (const QString& range : ranges)
+            args << "--filter" << range;
+        const Result r = runProgram(args << kTable);
+        return r.status == 0 ? QImage(name) : QImage();
+    };
+    const QImage filtered = picture(filters, m_dir.filePath("ranges.png"));
+    const QImage expected = picture(same, m_dir.filePath("same_rows.png"));
+    QVERIFY(!filtered.isNull() && !expected.isNull());
+    const QString difference = firstDifference(filtered, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestCommandLine::exportFailures_data()

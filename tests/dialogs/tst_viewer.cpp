@@ -2,8 +2,9 @@
 // window ("&View Visible Data" and a selected area) and saving what the grid shows.
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,32 +20,56 @@ using testhelpers::writeFile;
 
 namespace {
 
-QStringList rowHeaders(const QTableWidget* table)
+const QAbstractItemModel* listing(const Viewer* viewer)
 {
+    return viewer->table->model();
+}
+
+QStringList rowHeaders(const Viewer* viewer)
+{
+    const QAbstractItemModel* model = listing(viewer);
     QStringList labels;
-    for (int i = 0; i < table->rowCount(); ++i)
-        labels.append(table->verticalHeaderItem(i) ? table->verticalHeaderItem(i)->text() : QString());
+    for (int i = 0; i < model->rowCount(); ++i)
+        labels.append(model->headerData(i, Qt::Vertical).toString());
     return labels;
 }
 
-QStringList columnHeaders(const QTableWidget* table)
+QStringList columnHeaders(const Viewer* viewer)
 {
+    const QAbstractItemModel* model = listing(viewer);
     QStringList labels;
-    for (int j = 0; j < table->columnCount(); ++j)
-        labels.append(table->horizontalHeaderItem(j) ? table->horizontalHeaderItem(j)->text() : QString());
+    for (int j = 0; j < model->columnCount(); ++j)
+        labels.append(model->headerData(j, Qt::Horizontal).toString());
     return labels;
 }
 
-QList<QStringList> cells(const QTableWidget* table)
+QList<QStringList> cells(const Viewer* viewer)
 {
+    const QAbstractItemModel* model = listing(viewer);
     QList<QStringList> rows;
-    for (int i = 0; i < table->rowCount(); ++i) {
+    for (int i = 0; i < model->rowCount(); ++i) {
         QStringList row;
-        for (int j = 0; j < table->columnCount(); ++j)
-            row.append(table->item(i, j) ? table->item(i, j)->text() : QString("<no item>"));
+        for (int j = 0; j < model->columnCount(); ++j)
+            row.append(model->data(model->index(i, j)).toString());
         rows.append(row);
     }
     return rows;
+}
+
+// Types text into a cell of the shown grid, as a user does: the cell's editor, the text, Return.
+void editCell(Viewer* viewer, int row, int column, const QString& text)
+{
+    QTableView* view = viewer->table;
+    const QModelIndex index = view->model()->index(row, column);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the text once the events of the key are through.
+    QCoreApplication::processEvents();
 }
 
 // What the grid must show for the given rows of the fixture table.
@@ -88,6 +113,8 @@ private slots:
     void viewDataWithEveryRowFiltered();
     void areaListsItsRowsThatPassTheFilter();
     void listingsDoNothingWithoutTable();
+    void listsALargeTableWhole();
+    void anotherLoadEmptiesTheListing();
 
     // Saving the grid
     void saveButtonWritesTheGrid();
@@ -112,7 +139,7 @@ void TestViewer::form()
     QCOMPARE(v.objectName(), QString("Viewer"));
     QCOMPARE(v.windowTitle(), QString("View visible Data"));
     QCOMPARE(v.size(), QSize(509, 442));
-    QVERIFY(v.findChild<QTableWidget*>("table"));
+    QVERIFY(v.findChild<QTableView*>("table"));
     QVERIFY(v.table->editTriggers() != QAbstractItemView::NoEditTriggers);
     QCOMPARE(v.findChild<QPushButton*>("closeButton")->text(), QString("Close"));
     QCOMPARE(v.findChild<QPushButton*>("saveButton")->text(), QString("Save..."));
@@ -134,11 +161,11 @@ void TestViewer::setValuesShowsGFormat()
     Viewer v;
     v.setValues({ { 1234567.0f, 0.5f, 1000000.0f }, { -3.0f, 0.0001f, 1e-05f } });
     v.setLabels({ "first", "second", "beyond" }, { "a", "b", "c", "beyond" });
-    QCOMPARE(cells(v.table),
-        (QList<QStringList> { { "1.23457e+06", "0.5", "1e+06" }, { "-3", "0.0001", "1e-05" } }));
+    QCOMPARE(
+        cells(&v), (QList<QStringList> { { "1.23457e+06", "0.5", "1e+06" }, { "-3", "0.0001", "1e-05" } }));
     // Labels beyond the grid are ignored.
-    QCOMPARE(rowHeaders(v.table), (QStringList { "first", "second" }));
-    QCOMPARE(columnHeaders(v.table), (QStringList { "a", "b", "c" }));
+    QCOMPARE(rowHeaders(&v), (QStringList { "first", "second" }));
+    QCOMPARE(columnHeaders(&v), (QStringList { "a", "b", "c" }));
 }
 
 void TestViewer::setValuesReplacesWholeGrid()
@@ -146,12 +173,14 @@ void TestViewer::setValuesReplacesWholeGrid()
     Viewer v;
     v.setValues({ { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } });
     v.setLabels({ "x", "y", "z" }, { "a", "b", "c" });
-    v.table->item(0, 0)->setText("edited");
+    v.show();
+    editCell(&v, 0, 0, "edited");
+    QCOMPARE(cells(&v)[0][0], QString("edited"));
     v.setValues({ { 10, 11 } });
     v.setLabels({ "only" }, { "p", "q" });
-    QCOMPARE(cells(v.table), (QList<QStringList> { { "10", "11" } }));
-    QCOMPARE(rowHeaders(v.table), QStringList { "only" });
-    QCOMPARE(columnHeaders(v.table), (QStringList { "p", "q" }));
+    QCOMPARE(cells(&v), (QList<QStringList> { { "10", "11" } }));
+    QCOMPARE(rowHeaders(&v), QStringList { "only" });
+    QCOMPARE(columnHeaders(&v), (QStringList { "p", "q" }));
 }
 
 void TestViewer::noRowsGiveNoColumns()
@@ -159,8 +188,8 @@ void TestViewer::noRowsGiveNoColumns()
     Viewer v;
     v.setValues({ { 1, 2 } });
     v.setValues({});
-    QCOMPARE(v.table->rowCount(), 0);
-    QCOMPARE(v.table->columnCount(), 0);
+    QCOMPARE(listing(&v)->rowCount(), 0);
+    QCOMPARE(listing(&v)->columnCount(), 0);
 }
 
 void TestViewer::viewDataListsEveryRowWithFullRange()
@@ -173,9 +202,9 @@ void TestViewer::viewDataListsEveryRowWithFullRange()
 
     const QList<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     QVERIFY(w.dataViewer()->isVisible());
-    QCOMPARE(cells(w.dataViewer()->table), expectedCells(all));
-    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders(all));
-    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
+    QCOMPARE(cells(w.dataViewer()), expectedCells(all));
+    QCOMPARE(rowHeaders(w.dataViewer()), expectedRowHeaders(all));
+    QCOMPARE(columnHeaders(w.dataViewer()), kColumnHeaders);
     QCOMPARE(w.dataViewer()->saveDir, QFileInfo(visiblefixture::tablePath()).absolutePath());
     w.dataViewer()->hide();
 }
@@ -190,11 +219,9 @@ void TestViewer::viewDataListsRowsInsideEveryRange()
         return;
     w.findChild<QPushButton*>("viewButton")->click();
 
-    QCOMPARE(cells(w.dataViewer()->table), expectedCells(visiblefixture::kNarrowedRows));
-    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders(visiblefixture::kNarrowedRows));
-    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
-    QCOMPARE(w.visibleData().size(), size_t(visiblefixture::kNarrowedRows.size()));
-    QCOMPARE(w.visibleData()[0], (std::vector<float> { 1.0f, 4.0f, 1234567.0f }));
+    QCOMPARE(cells(w.dataViewer()), expectedCells(visiblefixture::kNarrowedRows));
+    QCOMPARE(rowHeaders(w.dataViewer()), expectedRowHeaders(visiblefixture::kNarrowedRows));
+    QCOMPARE(columnHeaders(w.dataViewer()), kColumnHeaders);
     w.dataViewer()->hide();
 }
 
@@ -204,7 +231,7 @@ void TestViewer::viewDataWithEveryRowFiltered()
     w.loadFile(visiblefixture::tablePath());
     QVERIFY(w.dataLoaded());
     w.viewData();
-    QCOMPARE(w.dataViewer()->table->rowCount(), 10);
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 10);
 
     // Column A narrowed to the single slider position 500, which no row's value sits on.
     auto* minSlider = w.findChild<QSlider*>("minSlider");
@@ -213,8 +240,8 @@ void TestViewer::viewDataWithEveryRowFiltered()
     minSlider->setValue(500);
     QCOMPARE(w.rangeFilter().bounds(0).normLower, w.rangeFilter().bounds(0).normUpper);
     w.viewData();
-    QCOMPARE(w.dataViewer()->table->rowCount(), 0);
-    QCOMPARE(w.dataViewer()->table->columnCount(), 0);
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 0);
+    QCOMPARE(listing(w.dataViewer())->columnCount(), 0);
     w.dataViewer()->hide();
 }
 
@@ -232,17 +259,17 @@ void TestViewer::areaListsItsRowsThatPassTheFilter()
     std::vector<int> area { 7, 2, 5 };
     emit w.drawWidget()->dataArea(&area);
     QVERIFY(w.dataViewer()->isVisible());
-    QCOMPARE(cells(w.dataViewer()->table), expectedCells({ 2, 7 }));
-    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders({ 2, 7 }));
-    QCOMPARE(columnHeaders(w.dataViewer()->table), kColumnHeaders);
+    QCOMPARE(cells(w.dataViewer()), expectedCells({ 2, 7 }));
+    QCOMPARE(rowHeaders(w.dataViewer()), expectedRowHeaders({ 2, 7 }));
+    QCOMPARE(columnHeaders(w.dataViewer()), kColumnHeaders);
     QCOMPARE(area, (std::vector<int> { 2, 5, 7 }));
     QCOMPARE(w.dataViewer()->saveDir, QString("/kept"));
 
     // Row 0 too is filtered (column A); indices the table does not have are ignored.
     std::vector<int> other { 0, 9, -1, 10 };
     emit w.drawWidget()->dataArea(&other);
-    QCOMPARE(cells(w.dataViewer()->table), expectedCells({ 9 }));
-    QCOMPARE(rowHeaders(w.dataViewer()->table), expectedRowHeaders({ 9 }));
+    QCOMPARE(cells(w.dataViewer()), expectedCells({ 9 }));
+    QCOMPARE(rowHeaders(w.dataViewer()), expectedRowHeaders({ 9 }));
     w.dataViewer()->hide();
 }
 
@@ -253,9 +280,63 @@ void TestViewer::listingsDoNothingWithoutTable()
     emit w.drawWidget()->dataArea(&area);
     w.findChild<QPushButton*>("viewButton")->click();
     QVERIFY(!w.dataViewer()->isVisible());
-    QCOMPARE(w.dataViewer()->table->rowCount(), 0);
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 0);
     QCOMPARE(area, (std::vector<int> { 1, 0 }));
     QVERIFY(w.dataViewer()->saveDir.isEmpty());
+}
+
+// A listing of many rows: every row is in the grid, each with its name and values, wherever
+// the grid is scrolled to.
+void TestViewer::listsALargeTableWhole()
+{
+    constexpr int kRows = 300000;
+    QByteArray text = "A\tB\n";
+    text.reserve(kRows * 24);
+    for (int r = 0; r < kRows; ++r)
+        text += "n" + QByteArray::number(r) + '\t' + QByteArray::number(r) + '\t' + QByteArray::number(r % 7)
+            + ".5\n";
+    const QString path = m_dir.filePath("large.txt");
+    QVERIFY(writeFile(path, text));
+    QtKelm w;
+    w.setLoadProgressShown(false);
+    w.loadFile(path);
+    QVERIFY(w.dataLoaded());
+    w.findChild<QPushButton*>("viewButton")->click();
+
+    const QAbstractItemModel* model = listing(w.dataViewer());
+    QCOMPARE(model->rowCount(), kRows);
+    QCOMPARE(model->columnCount(), 2);
+    QCOMPARE(columnHeaders(w.dataViewer()), (QStringList { "A", "B" }));
+    w.dataViewer()->table->scrollToBottom();
+    QApplication::processEvents();
+    for (const int r : { 0, 1, 123456, kRows - 1 }) {
+        QCOMPARE(model->headerData(r, Qt::Vertical).toString(), QString("n%1").arg(r));
+        QCOMPARE(model->data(model->index(r, 0)).toString(), QString::number(r, 'g', 6));
+        QCOMPARE(model->data(model->index(r, 1)).toString(), QString("%1.5").arg(r % 7));
+    }
+    w.dataViewer()->hide();
+}
+
+// The listing reads its cells from the table it lists: once another file is loaded in its
+// place, the listing is emptied rather than showing rows that are gone.
+void TestViewer::anotherLoadEmptiesTheListing()
+{
+    QtKelm w;
+    w.loadFile(visiblefixture::tablePath());
+    QVERIFY(w.dataLoaded());
+    w.findChild<QPushButton*>("viewButton")->click();
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 10);
+
+    w.loadFile(QStringLiteral(KESTROV_TEST_DATA_DIR "/scene_range.txt"));
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 0);
+    QCOMPARE(listing(w.dataViewer())->columnCount(), 0);
+    w.dataViewer()->table->viewport()->repaint();
+
+    w.findChild<QPushButton*>("viewButton")->click();
+    QCOMPARE(listing(w.dataViewer())->rowCount(), 11);
+    QCOMPARE(columnHeaders(w.dataViewer()), (QStringList { "A", "B" }));
+    w.dataViewer()->hide();
 }
 
 void TestViewer::saveButtonWritesTheGrid()
@@ -309,7 +390,13 @@ void TestViewer::editedCellsAreSavedAsEdited()
     QVERIFY(w.dataLoaded());
     std::vector<int> area { 1, 3 };
     emit w.drawWidget()->dataArea(&area);
-    w.dataViewer()->table->item(1, 2)->setText("edited");
+    editCell(w.dataViewer(), 1, 2, "edited");
+    if (QTest::currentTestFailed())
+        return;
+    // The edit is kept while the grid scrolls it out of sight and back.
+    w.dataViewer()->table->scrollToBottom();
+    w.dataViewer()->table->scrollToTop();
+    QCOMPARE(cells(w.dataViewer())[1][2], QString("edited"));
 
     const QString name = m_dir.filePath("edited.txt");
     testhelpers::acceptNextFileDialog(name);

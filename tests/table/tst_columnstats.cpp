@@ -135,10 +135,12 @@ void TestColumnStats::constantColumnsAreWidened_data()
     QTest::addColumn<float>("max");
     QTest::addColumn<float>("min");
 
-    // max' = 1.1 * value, min' = value - 0.1 * max', in double, stored as float.
+    // max' = value + 0.1 * |value|, min' = value - 0.1 * |max'|, in double, stored as float.
     //                                  value    max      min
     QTest::newRow("positive") << 5.0f << 5.5f << 4.45f;
-    QTest::newRow("negative") << -10.0f << -11.0f << -8.9f;
+    QTest::newRow("negative") << -10.0f << -9.0f << -10.9f;
+    QTest::newRow("negative seven") << -7.0f << float(-7.0 + 0.1 * 7.0)
+                                    << float(-7.0 - 0.1 * (7.0 - 0.1 * 7.0));
     QTest::newRow("fraction") << 0.3f << float(0.3f * 1.1) << float(0.3f - 0.1 * (0.3f * 1.1));
     // A column of zeros would keep the range 0..0; it spans -1..1 instead.
     QTest::newRow("zero") << 0.0f << 1.0f << -1.0f;
@@ -154,6 +156,7 @@ void TestColumnStats::constantColumnsAreWidened()
     const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
     QCOMPARE(stats.max, max);
     QCOMPARE(stats.min, min);
+    QVERIFY(stats.min < value && value < stats.max);
     QCOMPARE(stats.center, float((double(max) + double(min)) * 0.5));
     QVERIFY(qFuzzyCompare(stats.scale * (stats.max - stats.center), 1000.0f));
     // Every row holds the same value, so every row has the same place inside the widened
@@ -220,11 +223,11 @@ void TestColumnStats::valuesThatAreNotFinite()
     QCOMPARE(stats.minRow, 3);
     QVERIFY(sameValues(normalised(values, stats), { kNaN, 1000, 1000, -1000, -1000, 0 }));
 
-    // A negative factor (a constant negative column) turns the ends round.
+    // A constant negative column is widened the right way round too: +inf stays at the top.
     const std::vector<float> negative { -10, kInf, -10 };
     const ColumnStats n = ColumnStats::compute(negative.data(), negative.size());
-    QVERIFY(n.scale < 0);
-    QCOMPARE(normalised(negative, n)[1], -1000.0f);
+    QVERIFY(n.scale > 0);
+    QCOMPARE(normalised(negative, n)[1], 1000.0f);
 
     const std::vector<float> none { kNaN, kInf, -kInf };
     const ColumnStats s = ColumnStats::compute(none.data(), none.size());

@@ -24,6 +24,8 @@ private slots:
     void sliderRoundTrip();
     void boundsOfATable();
     void rowsInsideEveryRange();
+    void narrowedRanges_data();
+    void narrowedRanges();
 };
 
 void TestRangeFilter::withinRange_data()
@@ -187,6 +189,40 @@ void TestRangeFilter::rowsInsideEveryRange()
     QVERIFY(!f.passes(t, 1));
     QVERIFY(!f.passes(t, 2));
     QVERIFY(f.passes(t, 3));
+}
+
+void TestRangeFilter::narrowedRanges_data()
+{
+    QTest::addColumn<QList<float>>("ranges"); // from, to, from, to, ... on column 0 (0 .. 10)
+    QTest::addColumn<std::vector<int>>("rows");
+
+    // Column 0 holds 0, 2.5, 10, 3.3.
+    QTest::newRow("inside") << QList<float> { 2, 4 } << std::vector<int> { 1, 3 };
+    QTest::newRow("around every value") << QList<float> { -5, 50 } << std::vector<int> { 0, 1, 2, 3 };
+    QTest::newRow("above every value") << QList<float> { 20, 30 } << std::vector<int> {};
+    QTest::newRow("below every value") << QList<float> { -30, -20 } << std::vector<int> {};
+    QTest::newRow("at the maximum and beyond") << QList<float> { 10, 30 } << std::vector<int> { 2 };
+    QTest::newRow("two that intersect") << QList<float> { 0, 3, 2.5, 10 } << std::vector<int> { 1 };
+    QTest::newRow("two that do not meet") << QList<float> { 0, 1, 3, 10 } << std::vector<int> {};
+}
+
+// A narrowed range is taken as given, not held to the column's values, and ranges intersect.
+void TestRangeFilter::narrowedRanges()
+{
+    QFETCH(QList<float>, ranges);
+    QFETCH(std::vector<int>, rows);
+    const QByteArray text = "0 -1\n2.5 inf\n10 7\n3.3 1\n";
+    TableReadResult read = readDelimitedTable(text.constData(), text.constData() + text.size());
+    QVERIFY(read.ok());
+    const Table t = Table::fromRead(std::move(read));
+    RangeFilter f;
+    f.reset(t);
+    for (qsizetype i = 0; i + 1 < ranges.size(); i += 2)
+        f.narrow(0, ranges[i], ranges[i + 1]);
+    f.updateNormalised(t, 0);
+    std::vector<int> visible(4);
+    visible.resize(f.visibleRows(t, visible));
+    QCOMPARE(visible, rows);
 }
 
 QTEST_APPLESS_MAIN(TestRangeFilter)

@@ -11,7 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -42,13 +42,13 @@ QStringList items(const QComboBox* chooser)
     return list;
 }
 
-QList<QStringList> cells(const QTableWidget* table)
+QList<QStringList> cells(const QAbstractItemModel* model)
 {
     QList<QStringList> rows;
-    for (int i = 0; i < table->rowCount(); ++i) {
+    for (int i = 0; i < model->rowCount(); ++i) {
         QStringList row;
-        for (int j = 0; j < table->columnCount(); ++j)
-            row.append(table->item(i, j) ? table->item(i, j)->text() : QString());
+        for (int j = 0; j < model->columnCount(); ++j)
+            row.append(model->data(model->index(i, j)).toString());
         rows.append(row);
     }
     return rows;
@@ -685,7 +685,7 @@ void TestLoad::missingValuesAreKept()
         { "4", "40", "7", "nan" },
         { "5", "-inf", "8", "5" },
     };
-    QCOMPARE(cells(w.dataViewer()->table), listed);
+    QCOMPARE(cells(w.dataViewer()->table->model()), listed);
     w.dataViewer()->hide();
 
     const QString saved = m_dir.filePath("missing_saved.txt");
@@ -702,8 +702,8 @@ void TestLoad::missingValuesAreKept()
     maxEdit->setText("30");
     emit maxEdit->editingFinished();
     w.findChild<QPushButton*>("viewButton")->click();
-    QCOMPARE(w.dataViewer()->table->rowCount(), 4);
-    QCOMPARE(w.dataViewer()->table->item(3, 1)->text(), QString("-inf"));
+    QCOMPARE(w.dataViewer()->table->model()->rowCount(), 4);
+    QCOMPARE(cells(w.dataViewer()->table->model())[3][1], QString("-inf"));
     w.dataViewer()->hide();
 }
 

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
+#include "dialogs/Viewer.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
 #include "window/QtKelm.h"
@@ -82,12 +84,16 @@ private slots:
     void sliderPositionToValue();
     void typedValues_data();
     void typedValues();
+    void typedJunkKeepsTheBoundInForce_data();
+    void typedJunkKeepsTheBoundInForce();
     void lowerAboveUpperRaisesUpper();
     void upperBelowLowerLowersLower();
     void sliderDragsTheOtherAlong();
     void rangesOfColumnsCombine();
     void fullRangeAgainShowsEveryRow();
-    void choosingAColumnRestoresItsSliders();
+    void choosingAColumnShowsItsBoundsExactly_data();
+    void choosingAColumnShowsItsBoundsExactly();
+    void constantNegativeColumnLiesInsideItsRange();
     void markerFollowsSliderPositions();
     void traceLines();
     void unchangedBoundsKeepTheScene();
@@ -196,17 +202,6 @@ void TestRange::typedValues_data()
                                         << "0" << 0.0f << -1000;
     QTest::newRow("A: upper -3 clamps") << 0 << false << "-3"
                                         << "0" << 0.0f << -1000;
-    // Not a number counts as 0, and the edit keeps what was typed (0 lies in -5..37).
-    QTest::newRow("B: letters") << 1 << true << "abc"
-                                << "abc" << 0.0f << -762;
-    QTest::newRow("B: nan") << 1 << true << "nan"
-                            << "nan" << 0.0f << -762;
-    QTest::newRow("B: beyond float") << 1 << true << "1e39"
-                                     << "1e39" << 0.0f << -762;
-    QTest::newRow("B: empty") << 1 << true << ""
-                              << "" << 0.0f << -762;
-    QTest::newRow("B: upper letters") << 1 << false << "x1"
-                                      << "x1" << 0.0f << -762;
     QTest::newRow("B: inf clamps") << 1 << false << "inf"
                                    << "37" << 37.0f << 1000;
     QTest::newRow("B: -inf clamps") << 1 << true << "-inf"
@@ -236,6 +231,46 @@ void TestRange::typedValues()
     const float high = m_window->rangeFilter().bounds(size_t(column)).upper;
     QVERIFY(low <= high);
     QCOMPARE(visibleRows(*m_window), rowsWhere(*m_window, column, low, high));
+}
+
+void TestRange::typedJunkKeepsTheBoundInForce_data()
+{
+    QTest::addColumn<bool>("lower");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("lower: letters") << true << "abc";
+    QTest::newRow("lower: below the float range") << true << "-1e39";
+    QTest::newRow("lower: nan") << true << "nan";
+    QTest::newRow("lower: empty") << true << "";
+    QTest::newRow("upper: letters") << false << "x1";
+    QTest::newRow("upper: beyond the float range") << false << "1e39";
+    QTest::newRow("upper: a number and more") << false << "12abc";
+}
+
+// Text that is no number leaves the bound as it was, and the edit shows that bound again:
+// what the edits show is what filters.
+void TestRange::typedJunkKeepsTheBoundInForce()
+{
+    QFETCH(bool, lower);
+    QFETCH(QString, typed);
+
+    const Filter& f = m_filter;
+    chooseColumn(f, 1); // B: -5 .. 37
+    typeInto(f.minEdit, "2.75");
+    typeInto(f.maxEdit, "21.5");
+    const QList<int> before = visibleRows(*m_window);
+    QCOMPARE(before, rowsWhere(*m_window, 1, 2.75f, 21.5f));
+    const int minPosition = f.minSlider->value();
+    const int maxPosition = f.maxSlider->value();
+
+    typeInto(lower ? f.minEdit : f.maxEdit, typed);
+    QCOMPARE(f.minEdit->text(), QString("2.75"));
+    QCOMPARE(f.maxEdit->text(), QString("21.5"));
+    QCOMPARE(m_window->rangeFilter().bounds(1).lower, 2.75f);
+    QCOMPARE(m_window->rangeFilter().bounds(1).upper, 21.5f);
+    QCOMPARE(f.minSlider->value(), minPosition);
+    QCOMPARE(f.maxSlider->value(), maxPosition);
+    QCOMPARE(visibleRows(*m_window), before);
 }
 
 void TestRange::lowerAboveUpperRaisesUpper()
@@ -326,24 +361,69 @@ void TestRange::fullRangeAgainShowsEveryRow()
     QCOMPARE(visibleRows(*m_window), all);
 }
 
-void TestRange::choosingAColumnRestoresItsSliders()
+void TestRange::choosingAColumnShowsItsBoundsExactly_data()
 {
-    const Filter& f = m_filter;
-    typeInto(f.minEdit, "2.5001"); // slider -500 (rounded from -499.98)
-    QCOMPARE(f.minSlider->value(), -500);
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5001f);
-    QCOMPARE(visibleRows(*m_window), QList<int>({ 3, 4, 5, 6, 7, 8, 9, 10 }));
+    QTest::addColumn<int>("between"); // the column chosen in between, or -1
 
-    chooseColumn(f, 1);
-    QCOMPARE(f.minEdit->text(), QString("-5"));
-    QCOMPARE(f.maxEdit->text(), QString("37"));
+    QTest::newRow("the same column again") << -1;
+    QTest::newRow("the other column and back") << 1;
+}
+
+// Choosing a column shows its bounds as they are in force, however fine they were typed: the
+// sliders take their nearest positions, and no bound moves to a slider position.
+void TestRange::choosingAColumnShowsItsBoundsExactly()
+{
+    QFETCH(int, between);
+    const Filter& f = m_filter;
+    typeInto(f.minEdit, "2.5001"); // slider -500 (rounded from -499.98), which is 2.5
+    typeInto(f.maxEdit, "7.4999"); // slider 500, which is 7.5
+    QCOMPARE(f.minSlider->value(), -500);
+    QCOMPARE(f.maxSlider->value(), 500);
+    const QList<int> rows { 3, 4, 5, 6, 7 };
+    QCOMPARE(visibleRows(*m_window), rows);
+
+    if (between >= 0) {
+        chooseColumn(f, between);
+        QCOMPARE(f.minEdit->text(), QString("-5"));
+        QCOMPARE(f.maxEdit->text(), QString("37"));
+    }
     chooseColumn(f, 0);
     QCOMPARE(f.minSlider->value(), -500);
-    QCOMPARE(f.maxSlider->value(), 1000);
-    // The finer typed bound gives way to its slider position.
-    QCOMPARE(f.minEdit->text(), QString("2.5"));
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5f);
-    QCOMPARE(visibleRows(*m_window), QList<int>({ 3, 4, 5, 6, 7, 8, 9, 10 }));
+    QCOMPARE(f.maxSlider->value(), 500);
+    // The same column again leaves the typed texts; coming back shows each bound's float with
+    // the edits' ten digits.
+    QCOMPARE(f.minEdit->text(), between < 0 ? QString("2.5001") : QString::number(2.5001f, 'g', 10));
+    QCOMPARE(f.maxEdit->text(), between < 0 ? QString("7.4999") : QString::number(7.4999f, 'g', 10));
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5001f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 7.4999f);
+    QCOMPARE(f.column->itemText(0), QString("A*"));
+    QCOMPARE(visibleRows(*m_window), rows);
+}
+
+void TestRange::constantNegativeColumnLiesInsideItsRange()
+{
+    // A column of one negative value: its widened range must hold the value, so that the
+    // whole range, and any range around the value, shows every row.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("constant.txt");
+    QVERIFY(testhelpers::writeFile(path, "-7\t1\n-7\t2\n-7\t3\n"));
+    QtKelm w;
+    w.loadFile(path);
+    QVERIFY(w.dataLoaded());
+    const Filter f = filterOf(w);
+    const ColumnStats& s = w.table().stats(0);
+    QVERIFY2(s.min < -7.0f && -7.0f < s.max, qPrintable(QStringLiteral("%1 .. %2").arg(s.min).arg(s.max)));
+    QCOMPARE(w.visibleCount(), 3);
+
+    typeInto(f.minEdit, "-8");
+    typeInto(f.maxEdit, "-6");
+    QCOMPARE(w.visibleCount(), 3);
+    typeInto(f.minEdit, "-7");
+    typeInto(f.maxEdit, "-7");
+    QCOMPARE(w.visibleCount(), 3);
+    w.viewData();
+    QCOMPARE(w.dataViewer()->table->model()->rowCount(), 3);
+    w.dataViewer()->hide();
 }
 
 void TestRange::markerFollowsSliderPositions()

@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -317,7 +317,7 @@ void TestSave::rowsAtRepeatedExtremesAreKept()
         QCOMPARE(readFile(name), QByteArray("-20\n-19.9\n-20\n-19.9\n"));
 
     w.findChild<QPushButton*>("viewButton")->click();
-    QCOMPARE(w.dataViewer()->table->rowCount(), rows);
+    QCOMPARE(w.dataViewer()->table->model()->rowCount(), rows);
     w.dataViewer()->hide();
 }
 
