@@ -279,7 +279,7 @@ void TestDataFile::reportsEveryStage()
     QVERIFY(openDataFile(file));
     ReadProgress progress;
     Stages seen;
-    ReadProgress::setReportHook([&] {
+    ReadProgress::setReportHook([&](const ReadProgress&) {
         if (seen.isEmpty() || seen.last() != progress.stage())
             seen.append(progress.stage());
     });
