@@ -200,7 +200,7 @@ void TestDataFile::readsTheTable()
     QCOMPARE(result.colCount, labels.size());
     QCOMPARE(result.rowCount, rowNames.size());
     QCOMPARE(texts(result.colNames), labels);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
     QCOMPARE(columns(result), values);
 }
 
