@@ -1,8 +1,9 @@
 // Loading large files: the reader cores with the statistics and normalisation that end
 // every load. A delimited table against a straightforward Qt reader and a bare from_chars
 // loop over the same bytes; the plain reads that the loader uses against mapping the file;
-// the same table gzipped; a million atoms as mmCIF against the same atoms as PDB records.
-// Prints times, ratios and peak memory.
+// the same table gzipped, its stepwise decompression against libdeflate's in one piece, and
+// how soon a cancel stops the decompression of a member that expands to 1 GiB; a million
+// atoms as mmCIF against the same atoms as PDB records. Prints times, ratios and peak memory.
 
 #include <QFile>
 #include <QString>
@@ -14,13 +15,17 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
 #include "bench/BenchUtil.h"
 #include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
+#include "io/Gunzip.h"
 #include "io/MmcifReader.h"
 #include "io/PdbReader.h"
+#include "io/ReadProgress.h"
 #include "table/ColumnStats.h"
 #include <libdeflate.h>
 
@@ -277,6 +282,74 @@ size_t loadBare(bool keepNames)
     return rows;
 }
 
+// The compressed bytes alone into memory: stepwise (Gunzip.h) or by libdeflate in one piece.
+size_t decompressStepwise(const QByteArray& packed)
+{
+    ByteBuffer out;
+    const char* begin = packed.constData();
+    return gunzip(begin, begin + packed.size(), out, SIZE_MAX) == TableReadError::None ? out.size() : 0;
+}
+
+size_t decompressInOnePiece(const QByteArray& packed, size_t plainSize)
+{
+    std::vector<char> out(plainSize);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    size_t got = 0;
+    const libdeflate_result result = libdeflate_gzip_decompress(
+        d, packed.constData(), size_t(packed.size()), out.data(), out.size(), &got);
+    libdeflate_free_decompressor(d);
+    return result == LIBDEFLATE_SUCCESS ? got : 0;
+}
+
+// One gzip member of `bytes` bytes of "0\n1\n" rows, packed in pieces (the text is never whole
+// in memory), with a trailer that claims 4 GiB.
+QByteArray claimingMember(size_t bytes)
+{
+    constexpr int kGzipWindow = 16 + MAX_WBITS;
+    constexpr int kMemoryLevel = 8;
+    z_stream stream {};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, kGzipWindow, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string piece;
+    while (piece.size() < (size_t(1) << 20))
+        piece += "0\n1\n";
+    QByteArray packed;
+    std::vector<unsigned char> out(size_t(1) << 16);
+    for (size_t given = 0; given < bytes; given += piece.size()) {
+        const bool last = given + piece.size() >= bytes;
+        stream.next_in = reinterpret_cast<unsigned char*>(piece.data());
+        stream.avail_in = uInt(std::min(piece.size(), bytes - given));
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(
+                reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    packed.replace(packed.size() - 4, 4, QByteArray(4, char(0xff)));
+    return packed;
+}
+
+// The time from a cancel, given `after` milliseconds into the decompression of the member, to
+// the decompression's end.
+double cancelDelayMs(const QByteArray& packed, int after)
+{
+    ReadProgress progress;
+    TableReadError error = TableReadError::None;
+    std::thread decompression([&] {
+        ByteBuffer out;
+        error = gunzip(packed.constData(), packed.constData() + packed.size(), out, SIZE_MAX, &progress);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(after));
+    bench::Stopwatch watch;
+    progress.cancel();
+    decompression.join();
+    const double ms = watch.ms();
+    return error == TableReadError::Cancelled ? ms : -1;
+}
+
 struct Timing
 {
     double wallMs = 1e300;
@@ -377,6 +450,24 @@ int main()
     print("gzipped: read, decompress, core, stats:", gz, rows);
     std::printf("gzipped / uncompressed:    %.2f wall, %.2f user  (target <= 2)\n", gz.wallMs / core.wallMs,
         gz.userMs / core.userMs);
+    const QByteArray packed = fileBytes(kGzipName);
+    const size_t plainSize = size_t(written.size());
+    size_t unpacked = 0;
+    const Timing stepwise = bestOf([&] { return decompressStepwise(packed); }, unpacked);
+    std::printf("%-40s %7.1f ms wall %7.1f ms user  (%zu bytes)\n",
+        "decompression alone, in steps (zlib):", stepwise.wallMs, stepwise.userMs, unpacked);
+    const Timing onePiece = bestOf([&] { return decompressInOnePiece(packed, plainSize); }, unpacked);
+    std::printf("%-40s %7.1f ms wall %7.1f ms user  (%zu bytes)\n",
+        "in one piece (libdeflate), for comparison:", onePiece.wallMs, onePiece.userMs, unpacked);
+
+    // Cancel while one member expands far: the decompression ends at its next step.
+    constexpr size_t kClaimingPlain = size_t(1) << 30;
+    constexpr int kCancelAfterMs = 100;
+    const QByteArray claiming = claimingMember(kClaimingPlain);
+    const double delay = cancelDelayMs(claiming, kCancelAfterMs);
+    std::printf("member of %.1f MB packed, 1 GiB plain, trailer claiming 4 GiB: cancel %d ms into it "
+                "ends it %.1f ms later  (target <= 500)\n",
+        double(claiming.size()) / 1e6, kCancelAfterMs, delay);
     QFile::remove(QString::fromLatin1(kGzipName));
     QFile::remove(QString::fromLatin1(kFileName));
 

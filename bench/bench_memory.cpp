@@ -1,7 +1,9 @@
 // What a row costs: the peak memory of the whole program with a table loaded through the main
-// window, as a user loads it (the file, its table, the filter, the scene after the load), for
+// window, as a user loads it (the file, its table, the filter, the scene after the load), and
+// what it holds per row after the load, for
 //  - a one-column table of 10,000,000 rows (a 20 MB file), and
-//  - a 64 KB gzip file that expands to 64 MiB of such rows.
+//  - a 64 KB gzip file that expands to 64 MiB of such rows, against the same rows from a plain
+//    file: what the decompressed stream costs beyond the table.
 // Each case runs in a process of its own, so that each peak is its own.
 //
 //   bench_memory [rows]          both cases (default 10000000 rows)
@@ -12,10 +14,14 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
+#include <cstring>
 #include <libdeflate.h>
 #include <string>
 
 #include "bench/BenchUtil.h"
+#include "io/DataFile.h"
+#include "io/FileBytes.h"
+#include "plot/DrawWidget.h"
 #include "window/QtKelm.h"
 
 namespace {
@@ -48,6 +54,26 @@ bool writeGzipped(const QString& name, std::size_t bytes)
         && file.write(packed.data(), qint64(size)) == qint64(size);
 }
 
+// Megabytes of n elements of type T.
+template<class T> double megabytes(std::size_t n)
+{
+    return double(n) * double(sizeof(T)) / 1e6;
+}
+
+// The size of a gzip file's decompressed stream, in MB.
+double streamMegabytes(const QString& name)
+{
+    QFile file(name);
+    FileBytes bytes;
+    if (!file.open(QIODevice::ReadOnly) || bytes.load(file) != TableReadError::None
+        || bytes.decompress() != TableReadError::None)
+        return -1;
+    return double(bytes.end() - bytes.begin()) / 1e6;
+}
+
+// Prefix of the line with which a load tells the benchmark its peak above the program before it.
+constexpr const char* kLoadPeak = "load peak MB ";
+
 int loadOne(const QString& file)
 {
     QtKelm w;
@@ -61,20 +87,40 @@ int loadOne(const QString& file)
         std::fprintf(stderr, "load failed\n");
         return 1;
     }
-    std::printf("  %d rows x %d columns loaded in %.0f ms; program before the load %ld MB, peak %ld MB, "
+    const Table& table = w.table();
+    const std::size_t cells = std::size_t(table.rowCount()) * std::size_t(table.columnCount());
+    const long peak = bench::peakRssKiB();
+    std::printf("  %d rows x %d columns loaded in %.0f ms; program before the load %.1f MB, peak %.1f MB, "
                 "%.1f bytes per row\n",
-        w.table().rowCount(), w.table().columnCount(), sw.ms(), before / 1024, bench::peakRssKiB() / 1024,
-        double(bench::peakRssKiB() - before) * 1024.0 / double(w.table().rowCount()));
+        table.rowCount(), table.columnCount(), sw.ms(), double(before) * 1024 / 1e6,
+        double(peak) * 1024 / 1e6, double(peak - before) * 1024.0 / double(table.rowCount()));
+    const SymbolCloud& symbols = w.drawWidget()->symbols();
+    std::printf(
+        "  held per row: values and normalised values %.1f MB, list of visible rows %.1f MB, the scene's "
+        "rows %.1f MB (%zu symbols)\n",
+        2 * megabytes<float>(cells), megabytes<int>(w.visibleRows().capacity()),
+        megabytes<int>(symbols.rows().capacity()), symbols.size());
+    std::printf("%s%.1f\n", kLoadPeak, double(peak - before) * 1024 / 1e6);
     return 0;
 }
 
-int runChild(const char* program, const QString& file)
+// Runs one load in a child process, shows its lines and returns its peak above the program
+// before the load (MB), or a negative number when it failed.
+double runChild(const char* program, const QString& file)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QString::fromLocal8Bit(program), { QStringLiteral("--one"), file });
     child.waitForFinished(-1);
-    return child.exitCode();
+    double peak = -1;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith(kLoadPeak))
+            peak = line.mid(qsizetype(std::strlen(kLoadPeak))).toDouble();
+        else if (!line.isEmpty())
+            std::printf("%s\n", line.constData());
+    }
+    std::fflush(stdout);
+    return child.exitCode() == 0 ? peak : -1;
 }
 
 } // namespace
@@ -86,18 +132,34 @@ int main(int argc, char** argv)
         return loadOne(QString::fromLocal8Bit(argv[2]));
 
     const long rows = argc > 1 ? std::max(2L, std::atol(argv[1])) : 10000000L;
+    constexpr std::size_t kStreamBytes = std::size_t(64) << 20;
     const QString plain = QDir::temp().filePath(QStringLiteral("kestrov_bench_memory_%1.txt").arg(rows));
     const QString packed = QDir::temp().filePath(QStringLiteral("kestrov_bench_memory_64MiB.txt.gz"));
+    const QString unpacked = QDir::temp().filePath(QStringLiteral("kestrov_bench_memory_64MiB.txt"));
     if ((!QFile::exists(plain) && !writeOneColumn(plain, rows))
-        || (!QFile::exists(packed) && !writeGzipped(packed, std::size_t(64) << 20))) {
+        || (!QFile::exists(packed) && !writeGzipped(packed, kStreamBytes))
+        || (!QFile::exists(unpacked) && !writeOneColumn(unpacked, long(kStreamBytes / 2)))) {
         std::fprintf(stderr, "cannot write the tables\n");
         return 1;
     }
     std::printf("one column, %ld rows (%.1f MB):\n", rows, double(QFile(plain).size()) / 1e6);
     std::fflush(stdout);
-    if (runChild(argv[0], plain) != 0)
+    const double plainPeak = runChild(argv[0], plain);
+    if (plainPeak < 0)
         return 1;
-    std::printf("gzip file of %.0f KB expanding to 64 MiB:\n", double(QFile(packed).size()) / 1e3);
+    std::printf("  target: the program's peak under 300 MB\n");
+
+    const double stream = streamMegabytes(packed);
+    std::printf("\ngzip file of %.0f KB expanding to %.1f MB:\n", double(QFile(packed).size()) / 1e3, stream);
     std::fflush(stdout);
-    return runChild(argv[0], packed);
+    const double packedPeak = runChild(argv[0], packed);
+    std::printf("the same rows from a plain file of %.1f MB:\n", double(QFile(unpacked).size()) / 1e6);
+    std::fflush(stdout);
+    const double unpackedPeak = runChild(argv[0], unpacked);
+    if (packedPeak < 0 || unpackedPeak < 0)
+        return 1;
+    std::printf("  the decompressed stream costs %+.1f MB beyond the same table loaded from a plain file "
+                "(target: at most its own size, %.1f MB)\n",
+        packedPeak - unpackedPeak, stream);
+    return 0;
 }

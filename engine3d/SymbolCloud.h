@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The data symbols of a plot: one small record per symbol in one flat array, built in one pass
@@ -15,6 +18,25 @@
 // the same size allocates nothing.
 class SymbolCloud
 {
+    // Leaves the records that resize() makes room for unwritten, as the scene writes them in
+    // place afterwards: a scene of millions of rows that form one run touches the memory of one
+    // symbol, not of one per row. (Records of plain numbers; the allocation gives them life.)
+    template<class T> struct Unwritten : std::allocator<T>
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        template<class U> struct rebind
+        {
+            using other = Unwritten<U>;
+        };
+        Unwritten() = default;
+        template<class U> Unwritten(const Unwritten<U>&) noexcept { }
+        template<class U> void construct(U*) noexcept { }
+        template<class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
 public:
     enum class Shape
     {
@@ -77,6 +99,6 @@ public:
     Shape shape = Shape::Tetrahedron;
 
 private:
-    std::vector<Symbol> symbols;
+    std::vector<Symbol, Unwritten<Symbol>> symbols;
     std::vector<int> runRows;
 };

@@ -161,8 +161,6 @@ inline TableReadResult readDelimited(const QByteArray& file)
         }
     }
     result.rowCount = int(result.data[0].size());
-    if (!result.labelled)
-        result.rowNames = numberNames(result.rowCount);
     if (result.rowCount < 2)
         return failure(TableReadError::TooFewRows);
     return result;
@@ -204,7 +202,6 @@ inline TableReadResult readPdb(const QByteArray& file)
     if (result.rowCount == 0)
         return failure(TableReadError::NoAtoms);
     result.colNames = numberNames(kColumns);
-    result.rowNames = numberNames(result.rowCount);
     return result;
 }
 

@@ -22,7 +22,8 @@ inline void checkShape(const TableReadResult& table, int minRows)
     FUZZ_CHECK(table.rowCount >= minRows);
     FUZZ_CHECK(table.data.size() == size_t(table.colCount));
     FUZZ_CHECK(table.colNames.size() == size_t(table.colCount));
-    FUZZ_CHECK(table.rowNames.size() == size_t(table.rowCount));
+    // Rows of a file without names are named by their numbers, with no name stored.
+    FUZZ_CHECK(table.rowNames.size() == (table.labelled ? size_t(table.rowCount) : 0));
     for (const auto& column : table.data)
         FUZZ_CHECK(column.size() == size_t(table.rowCount));
 }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     FUZZ_CHECK(table.colCount == 5);
     for (int c = 0; c < table.colCount; ++c)
         FUZZ_CHECK(table.colNames[size_t(c)] == std::to_string(c + 1));
-    for (int r = 0; r < table.rowCount; ++r)
-        FUZZ_CHECK(table.rowNames[size_t(r)] == std::to_string(r + 1));
+    FUZZ_CHECK(table.rowNames.empty()); // rows named by their numbers
+    FUZZ_CHECK(table.rowName(size_t(table.rowCount - 1)) == std::to_string(table.rowCount));
     return 0;
 }

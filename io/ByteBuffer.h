@@ -44,6 +44,18 @@ public:
         return true;
     }
 
+    // Gives back the room beyond size() (when it holds any byte): a large block shrinks in
+    // place, without a copy.
+    void shrinkToFit() noexcept
+    {
+        if (m_size == 0 || m_size == m_capacity)
+            return;
+        if (void* shrunk = std::realloc(m_data, m_size)) {
+            m_data = static_cast<char*>(shrunk);
+            m_capacity = m_size;
+        }
+    }
+
     // The bytes [0, size) hold data; size <= capacity().
     void setSize(size_t size) noexcept { m_size = size; }
     void clear() noexcept { *this = ByteBuffer(); }

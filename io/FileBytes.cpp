@@ -9,9 +9,6 @@
 
 namespace {
 
-// Room beyond the stated size, so that the read that finds the end needs no new buffer;
-// a file that grows while it is read gets more in steps of at least this.
-constexpr size_t kReadSlack = size_t(1) << 16;
 // Reads ask for at most this much at once when the progress is reported, which it is after
 // every read.
 constexpr size_t kReportedRead = ReadProgress::reportInterval;
@@ -30,13 +27,13 @@ size_t FileBytes::memoryLimit() noexcept
 TableReadError FileBytes::load(QFile& file, ReadProgress* progress) noexcept
 {
     m_bytes.clear();
-    const size_t limit = memoryLimit();
-    const qint64 stated = std::max<qint64>(file.size() - file.pos(), 0);
-    if (progress && !progress->start(ReadProgress::Stage::File, size_t(stated)))
+    // What another program appends meanwhile is no part of this load: the read ends at the
+    // size the file had when it began, and a file that grows without end cannot keep it going.
+    const size_t stated = size_t(std::max<qint64>(file.size() - file.pos(), 0));
+    if (progress && !progress->start(ReadProgress::Stage::File, stated))
         return TableReadError::Cancelled;
-    if (size_t(stated) > limit)
-        return TableReadError::TooLarge;
-    if (!m_bytes.reserve(size_t(stated) + kReadSlack))
+    // One byte at least, so that even an empty file's bytes are never a null range.
+    if (stated > memoryLimit() || !m_bytes.reserve(std::max<size_t>(stated, 1)))
         return TableReadError::TooLarge;
 
     // Text mode would drop every "\r", not only the one before "\n".
@@ -44,22 +41,15 @@ TableReadError FileBytes::load(QFile& file, ReadProgress* progress) noexcept
     file.setTextModeEnabled(false);
     TableReadError error = TableReadError::None;
     size_t size = 0;
-    while (true) {
-        if (size == m_bytes.capacity()) {
-            const size_t grown = std::min(limit, size + std::max(size / 2, kReadSlack));
-            if (size >= limit || !m_bytes.reserve(grown)) {
-                error = TableReadError::TooLarge;
-                break;
-            }
-        }
-        const size_t room = m_bytes.capacity() - size;
-        const qint64 got = file.read(m_bytes.data() + size, qint64(progress ? std::min(room, kReportedRead) : room));
+    while (size < stated) {
+        const size_t wanted = progress ? std::min(stated - size, kReportedRead) : stated - size;
+        const qint64 got = file.read(m_bytes.data() + size, qint64(wanted));
         if (got < 0) {
             error = TableReadError::ReadFailed;
             break;
         }
         if (got == 0)
-            break;
+            break; // shortened meanwhile: what it still holds
         size += size_t(got);
         if (progress && !progress->report(size)) {
             error = TableReadError::Cancelled;

@@ -13,9 +13,10 @@ class ReadProgress;
 class FileBytes
 {
 public:
-    // Takes the bytes from the file's current position to its end, as they are on disk (a
-    // text-mode file is read without its line-end translation; the readers do that), and
-    // as many as the file has while it is read, should it shrink or grow meanwhile.
+    // Takes the bytes from the file's current position to its end as it was when the read
+    // began, as they are on disk (a text-mode file is read without its line-end translation;
+    // the readers do that): bytes appended meanwhile are left out, and a file shortened
+    // meanwhile gives what it still holds.
     // Returns None; TooLarge when they do not fit into memory (or exceed memoryLimit());
     // ReadFailed when the file reports a read error. The file stays open.
     // With progress, the bytes read are reported to it as the File stage (of the size the file

@@ -1,99 +1,196 @@
 #include "io/Gunzip.h"
 
 #include <algorithm>
-#include <libdeflate.h>
+#include <cstdint>
+#include <cstring>
+// next_in points to const bytes.
+#define ZLIB_CONST
+#include <zlib.h>
 
 #include "io/ReadProgress.h"
 
 namespace {
 
-// DEFLATE cannot compress better than about 1032 to 1, so a member's stated size above
-// that ratio is damaged, and is not trusted for the first allocation.
-constexpr size_t kMostRatio = 1032;
+// The member's header (RFC 1952): magic, method, flags, time, extra flags, system.
 constexpr unsigned char kMagic0 = 0x1f;
 constexpr unsigned char kMagic1 = 0x8b;
-// A member that does not fit is decompressed again into a buffer grown by half, and by at
-// least this.
-constexpr size_t kGrowthStep = size_t(1) << 20;
+constexpr unsigned char kMethodDeflate = 8;
+constexpr size_t kHeaderSize = 10;
+constexpr unsigned char kFlagHeaderCrc = 0x02;
+constexpr unsigned char kFlagExtra = 0x04;
+constexpr unsigned char kFlagName = 0x08;
+constexpr unsigned char kFlagComment = 0x10;
+constexpr unsigned char kFlagsReserved = 0xe0;
+// The trailer: CRC-32 of the member's output, then its length modulo 2^32.
+constexpr size_t kTrailerSize = 8;
 
-// The size of the output to allocate first: the uncompressed size that the last member's
-// trailer states (modulo 2^32), which for a single member below 4 GiB is the exact size.
-size_t firstCapacity(const unsigned char* begin, const unsigned char* end, size_t limit)
+// Bytes taken and given by one step of the decompressor: a cancel waits for one step at most.
+constexpr size_t kStep = ReadProgress::reportInterval;
+// The output grows by half, and by at least this; it starts at twice the input, which a
+// table compressed by gzip usually exceeds only a few times.
+constexpr size_t kGrowthStep = size_t(1) << 20;
+constexpr size_t kFirstRatio = 2;
+
+uint32_t littleEndian32(const unsigned char* p)
 {
-    const size_t inSize = size_t(end - begin);
-    size_t guess = inSize * 4;
-    if (inSize >= 18) { // header 10, trailer 8
-        const unsigned char* t = end - 4;
-        const size_t stated = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
-        if (stated / kMostRatio <= inSize)
-            guess = stated;
-    }
-    return std::min(limit, guess);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-class Decompressor
+// Where the member's compressed data begins after its header at p, or null when the header
+// is damaged or cut short. The header's own check sum, where it has one, is skipped, as
+// gzip's tool has long done.
+const unsigned char* memberData(const unsigned char* p, const unsigned char* end)
+{
+    if (size_t(end - p) < kHeaderSize || p[0] != kMagic0 || p[1] != kMagic1 || p[2] != kMethodDeflate
+        || (p[3] & kFlagsReserved))
+        return nullptr;
+    const unsigned char flags = p[3];
+    p += kHeaderSize;
+    if (flags & kFlagExtra) {
+        if (end - p < 2)
+            return nullptr;
+        const size_t length = size_t(p[0]) | size_t(p[1]) << 8;
+        if (size_t(end - p) - 2 < length)
+            return nullptr;
+        p += 2 + length;
+    }
+    for (const unsigned char flag : { kFlagName, kFlagComment }) {
+        if (flags & flag) {
+            p = static_cast<const unsigned char*>(std::memchr(p, 0, size_t(end - p)));
+            if (!p)
+                return nullptr;
+            ++p;
+        }
+    }
+    if (flags & kFlagHeaderCrc) {
+        if (end - p < 2)
+            return nullptr;
+        p += 2;
+    }
+    return p;
+}
+
+// zlib's decompressor of raw DEFLATE data, for one member after another.
+class Inflater
 {
 public:
-    Decompressor()
-        : m_d(libdeflate_alloc_decompressor())
-    { }
-    ~Decompressor() { libdeflate_free_decompressor(m_d); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-    libdeflate_decompressor* get() const { return m_d; }
+    Inflater() { m_ok = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_ok)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool ok() const { return m_ok; }
+    z_stream& stream() { return m_stream; }
+    bool restart() { return inflateReset(&m_stream) == Z_OK; }
 
 private:
-    libdeflate_decompressor* m_d;
+    z_stream m_stream {};
+    bool m_ok = false;
 };
 
-TableReadError decompressAll(
-    const unsigned char* in, const unsigned char* inEnd, ByteBuffer& out, size_t limit, ReadProgress* progress)
+class Decompression
 {
-    out.setSize(0);
-    const unsigned char* const start = in;
-    if (progress && !progress->start(ReadProgress::Stage::Decompression, size_t(inEnd - in)))
-        return TableReadError::Cancelled;
-    if (in == inEnd)
-        return TableReadError::None;
-    // One byte at least, so that the output pointer is never null.
-    if (!out.reserve(std::max<size_t>(firstCapacity(in, inEnd, limit), 1)))
-        return TableReadError::TooLarge;
-    Decompressor decompressor;
-    if (!decompressor.get())
-        return TableReadError::TooLarge;
+public:
+    Decompression(const unsigned char* begin, const unsigned char* end, ByteBuffer& out, size_t limit,
+        ReadProgress* progress)
+        : m_begin(begin)
+        , m_end(end)
+        , m_out(out)
+        , m_limit(limit)
+        , m_progress(progress)
+    { }
 
-    size_t produced = 0;
-    while (in < inEnd) {
-        if (std::all_of(in, inEnd, [](unsigned char b) { return b == 0; }))
-            break; // padding after the last member
-        if (inEnd - in < 2 || in[0] != kMagic0 || in[1] != kMagic1)
-            return TableReadError::BadCompression;
-        while (true) {
-            size_t used = 0;
-            size_t got = 0;
-            const libdeflate_result result = libdeflate_gzip_decompress_ex(decompressor.get(), in,
-                size_t(inEnd - in), out.data() + produced, out.capacity() - produced, &used, &got);
-            if (result == LIBDEFLATE_SUCCESS) {
-                produced += got;
-                in += used;
-                break;
-            }
-            if (progress && progress->cancelled())
-                return TableReadError::Cancelled; // rather than decompress the member again
-            if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
-                return TableReadError::BadCompression; // corrupt, or cut short
-            if (out.capacity() >= limit)
-                return TableReadError::TooLarge;
-            const size_t grown = std::min(limit, out.capacity() + std::max(out.capacity() / 2, kGrowthStep));
-            if (!out.reserve(grown))
-                return TableReadError::TooLarge;
-        }
-        if (progress && !progress->report(size_t(in - start)))
+    TableReadError run()
+    {
+        m_out.setSize(0);
+        if (m_progress && !m_progress->start(ReadProgress::Stage::Decompression, size_t(m_end - m_begin)))
             return TableReadError::Cancelled;
+        if (m_begin == m_end)
+            return TableReadError::None;
+        if (!m_inflater.ok())
+            return TableReadError::TooLarge;
+        if (!m_out.reserve(std::min(m_limit, std::max(size_t(m_end - m_begin) * kFirstRatio, kGrowthStep))))
+            return TableReadError::TooLarge;
+
+        const unsigned char* in = m_begin;
+        while (in < m_end) {
+            if (std::all_of(in, m_end, [](unsigned char b) { return b == 0; }))
+                break; // padding after the last member
+            const TableReadError error = member(in);
+            if (error != TableReadError::None)
+                return error;
+        }
+        m_out.setSize(m_produced);
+        m_out.shrinkToFit();
+        return TableReadError::None;
     }
-    out.setSize(produced);
-    return TableReadError::None;
-}
+
+private:
+    // Decompresses the member at in and moves in past it.
+    TableReadError member(const unsigned char*& in)
+    {
+        const unsigned char* data = memberData(in, m_end);
+        if (!data || !m_inflater.restart())
+            return TableReadError::BadCompression;
+        z_stream& stream = m_inflater.stream();
+        stream.next_in = data;
+        const size_t memberStart = m_produced;
+        uLong crc = crc32(0, nullptr, 0);
+        while (true) {
+            if (m_produced == m_out.capacity() && !grow())
+                return TableReadError::TooLarge;
+            // At the limit the step gets no room: it may still find the member's end.
+            const size_t room = std::min(m_out.capacity() - m_produced, kStep);
+            unsigned char none = 0;
+            auto* next = room ? reinterpret_cast<unsigned char*>(m_out.data() + m_produced) : &none;
+            stream.next_out = next;
+            stream.avail_out = uInt(room);
+            stream.avail_in = uInt(std::min(size_t(m_end - stream.next_in), kStep));
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            const size_t got = room - stream.avail_out;
+            crc = crc32_z(crc, next, got);
+            m_produced += got;
+            if (status == Z_STREAM_END)
+                break;
+            if (status == Z_MEM_ERROR || (status == Z_BUF_ERROR && room == 0))
+                return TableReadError::TooLarge;
+            if (status != Z_OK)
+                return TableReadError::BadCompression; // damaged, or cut short
+            if (m_progress && !m_progress->report(size_t(stream.next_in - m_begin)))
+                return TableReadError::Cancelled;
+        }
+        const unsigned char* trailer = stream.next_in;
+        if (size_t(m_end - trailer) < kTrailerSize || littleEndian32(trailer) != uint32_t(crc)
+            || littleEndian32(trailer + 4) != uint32_t(m_produced - memberStart))
+            return TableReadError::BadCompression;
+        in = trailer + kTrailerSize;
+        if (m_progress && !m_progress->report(size_t(in - m_begin)))
+            return TableReadError::Cancelled;
+        return TableReadError::None;
+    }
+
+    // Room for more output; false at the limit when the room is used up, or out of memory.
+    bool grow()
+    {
+        const size_t capacity = m_out.capacity();
+        if (capacity >= m_limit)
+            return capacity == m_limit; // a step without room may still end the member
+        const size_t grown = std::min(m_limit, capacity + std::max(capacity / 2, kGrowthStep));
+        return m_out.reserve(grown);
+    }
+
+    const unsigned char* m_begin;
+    const unsigned char* m_end;
+    ByteBuffer& m_out;
+    size_t m_limit;
+    ReadProgress* m_progress;
+    Inflater m_inflater;
+    size_t m_produced = 0;
+};
 
 } // namespace
 
@@ -102,7 +199,7 @@ TableReadError gunzip(
 {
     const auto* in = reinterpret_cast<const unsigned char*>(begin);
     const auto* inEnd = reinterpret_cast<const unsigned char*>(end);
-    const TableReadError error = decompressAll(in, inEnd, out, limit, progress);
+    const TableReadError error = Decompression(in, inEnd, out, limit, progress).run();
     if (error != TableReadError::None)
         out.clear();
     return error;

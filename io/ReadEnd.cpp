@@ -22,11 +22,11 @@ TableReadResult finishRead(TableReadResult&& result, const RowMinimum& minimum)
     if (rows > size_t(INT_MAX))
         return failedRead(TableReadError::TooLarge);
     result.rowCount = int(rows);
-    // A labelled table brings its own names; names of the same count are made for the rest.
+    // A labelled table brings its own names; unnamed columns are named by their numbers here,
+    // while unnamed rows stay without a stored name: their number is their name, and millions of
+    // them would cost more than their values.
     if (result.colNames.empty())
         fillNumberNames(result.colNames, size_t(result.colCount));
-    if (result.rowNames.empty())
-        fillNumberNames(result.rowNames, rows);
     KTRACE << "Cols : " << result.colCount << " Rows : " << result.rowCount;
     if (rows < minimum.rows)
         return failedRead(minimum.error);

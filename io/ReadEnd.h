@@ -27,7 +27,8 @@ inline constexpr RowMinimum kAtomRows { 1, TableReadError::NoAtoms, false };
 
 // Ends a read whose columns (colCount of them, in data) hold all their values: the rows are
 // counted from column 0 (TooLarge beyond what an int counts), columns and rows that the
-// reader gave no names are named "1", "2", ..., the trace line "Cols : N Rows : M" is
+// reader gave no names are named "1", "2", ... (rows without names keep none: see
+// TableReadResult::rowNames), the trace line "Cols : N Rows : M" is
 // written, and a table with fewer rows than minimum asks for fails. Moves the table into the
 // result, or returns a failure that holds nothing of it. Throws std::bad_alloc when memory
 // runs out.

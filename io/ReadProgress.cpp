@@ -2,15 +2,15 @@
 
 namespace {
 
-std::function<void()>& reportHook()
+std::function<void(const ReadProgress&)>& reportHook()
 {
-    static std::function<void()> hook;
+    static std::function<void(const ReadProgress&)> hook;
     return hook;
 }
 
 } // namespace
 
-void ReadProgress::setReportHook(std::function<void()> hook)
+void ReadProgress::setReportHook(std::function<void(const ReadProgress&)> hook)
 {
     reportHook() = std::move(hook);
 }
@@ -25,7 +25,7 @@ bool ReadProgress::start(Stage stage, std::size_t total) noexcept
 bool ReadProgress::report(std::size_t done) noexcept
 {
     m_done.store(done, std::memory_order_relaxed);
-    if (const std::function<void()>& hook = reportHook())
-        hook();
+    if (const std::function<void(const ReadProgress&)>& hook = reportHook())
+        hook(*this);
     return !cancelled();
 }

@@ -35,9 +35,9 @@ public:
     std::size_t done() const noexcept { return m_done.load(std::memory_order_relaxed); }
     std::size_t total() const noexcept { return m_total.load(std::memory_order_relaxed); }
 
-    // Tests: called on the reading thread at every report, before it is answered, so that a
-    // test can hold a read at a known point. Set it while no read runs.
-    static void setReportHook(std::function<void()> hook);
+    // Tests: called on the reading thread at every report with the progress reported, before it
+    // is answered, so that a test can hold a read at a known point. Set it while no read runs.
+    static void setReportHook(std::function<void(const ReadProgress&)> hook);
 
 private:
     std::atomic<Stage> m_stage { Stage::File };

@@ -43,13 +43,20 @@ struct TableReadResult
     int rowCount = 0;
     std::vector<std::vector<float>> data; // column-major: data[c][r]
     std::vector<std::string> colNames; // Latin-1 bytes as read
+    // One name per row when the file names its rows; empty when the rows are named by their
+    // numbers (rowName() gives them).
     std::vector<std::string> rowNames;
     char separator = 0; // 0 when line 1 holds none of tab, space, ";" and ","
     bool labelled = false;
 
     bool ok() const { return error == TableReadError::None; }
+    // The name of row r: the one stored, or its number counted from 1.
+    std::string rowName(size_t r) const;
 };
 
-// Appends the names "1", "2", ... up to count (decimal), as unlabelled columns and rows get.
+// The decimal text of n, the name of column or row n counted from 1.
+std::string numberName(size_t n);
+
+// Appends the names "1", "2", ... up to count (decimal), as unlabelled columns get.
 // Throws std::bad_alloc when memory runs out.
 void fillNumberNames(std::vector<std::string>& names, size_t count);

@@ -6,13 +6,13 @@
 set -euo pipefail
 
 # qt6-svg-dev: the SVG export; poppler-utils: pdftoppm, with which the tests read exported PDFs.
-packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libdeflate-dev gemmi-dev tao-pegtl-dev
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev zlib1g-dev libdeflate-dev gemmi-dev tao-pegtl-dev
     poppler-utils)
 if [ "${1:-build}" = "run" ]; then
     packages+=(qt6-qpa-plugins)
 fi
 if [ "${1:-build}" = "fuzz" ]; then
-    packages+=(clang-14 libclang-rt-14-dev zlib1g-dev)
+    packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,6 +1,5 @@
 #include "table/Table.h"
 
-#include <charconv>
 #include <utility>
 
 #include "io/TableReadResult.h"
@@ -43,9 +42,7 @@ std::string Table::rowName(int row) const
 {
     if (std::size_t(row) < m_rowNames.size())
         return m_rowNames[std::size_t(row)];
-    char text[16];
-    const auto end = std::to_chars(text, text + sizeof text, row + 1).ptr;
-    return std::string(text, end);
+    return numberName(std::size_t(row) + 1);
 }
 
 QString Table::rowNameText(int row) const

@@ -124,21 +124,19 @@ void LoadRunner::updateDialog()
     const std::size_t total = m_progress.total();
     const std::size_t done = std::min(m_progress.done(), total);
     QString text;
-    bool measured = true;
     switch (m_progress.stage()) {
     case ReadProgress::Stage::File:
         text = QStringLiteral("Reading %1: %2 of %3 MB").arg(m_name, megabytes(done), megabytes(total));
         break;
-    case ReadProgress::Stage::Decompression:
-        text = QStringLiteral("Decompressing %1").arg(m_name);
-        measured = false; // a member decompresses in one piece
+    case ReadProgress::Stage::Decompression: // counted in compressed bytes
+        text = QStringLiteral("Decompressing %1: %2 of %3 MB").arg(m_name, megabytes(done), megabytes(total));
         break;
     case ReadProgress::Stage::Table:
         text = QStringLiteral("Reading the table: %1 of %2 MB").arg(megabytes(done), megabytes(total));
         break;
     }
     m_dialog->setLabelText(text);
-    if (measured && total > 0) {
+    if (total > 0) {
         m_bar->setRange(0, kBarSteps);
         m_bar->setValue(int(double(done) / double(total) * kBarSteps));
     } else {

@@ -15,6 +15,7 @@
 #include <libdeflate.h>
 #include <memory>
 
+#include "io/TableReadResult.h"
 #include "io/Trace.h"
 #include "plot/DrawWidget.h"
 #include "window/QtKelm.h"
@@ -134,6 +135,14 @@ std::vector<std::string> rowNamesOf(const Table& table)
     std::vector<std::string> names;
     for (int r = 0; r < table.rowCount(); ++r)
         names.push_back(table.rowName(r));
+    return names;
+}
+
+std::vector<std::string> rowNamesOf(const TableReadResult& read)
+{
+    std::vector<std::string> names;
+    for (int r = 0; r < read.rowCount; ++r)
+        names.push_back(read.rowName(size_t(r)));
     return names;
 }
 

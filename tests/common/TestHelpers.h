@@ -17,6 +17,7 @@
 class DrawWidget;
 class QtKelm;
 class Table;
+struct TableReadResult;
 
 namespace testhelpers {
 
@@ -60,6 +61,8 @@ void choose(QtKelm& w, const char* chooserName, int column);
 // A table's values, column by column, and its row names, for comparing whole tables.
 std::vector<std::vector<float>> columnsOf(const Table& table);
 std::vector<std::string> rowNamesOf(const Table& table);
+// A read's row names, stored or numbered.
+std::vector<std::string> rowNamesOf(const TableReadResult& read);
 
 // Writes bytes to a file, creating or replacing it. Returns false on failure.
 bool writeFile(const QString& fileName, const QByteArray& bytes);

@@ -200,7 +200,7 @@ void TestDataFile::readsTheTable()
     QCOMPARE(result.colCount, labels.size());
     QCOMPARE(result.rowCount, rowNames.size());
     QCOMPARE(texts(result.colNames), labels);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
     QCOMPARE(columns(result), values);
 }
 
@@ -279,7 +279,7 @@ void TestDataFile::reportsEveryStage()
     QVERIFY(openDataFile(file));
     ReadProgress progress;
     Stages seen;
-    ReadProgress::setReportHook([&] {
+    ReadProgress::setReportHook([&](const ReadProgress&) {
         if (seen.isEmpty() || seen.last() != progress.stage())
             seen.append(progress.stage());
     });

@@ -1,5 +1,6 @@
 // Getting a file's bytes into memory: plain reads that a shrinking or growing file cannot
-// fault, and the decompression of gzip data, whole, in members, corrupt or cut short.
+// fault, and the decompression of gzip data, whole, in members, corrupt or cut short, in
+// steps that a cancel stops between.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 #include "io/FileBytes.h"
 #include "io/Gunzip.h"
+#include "io/ReadProgress.h"
 #include "tests/common/TestHelpers.h"
 
 Q_DECLARE_METATYPE(TableReadError)
@@ -38,6 +40,67 @@ QByteArray sampleText(int lines)
     return text;
 }
 
+// The member with the optional header fields of RFC 1952 added: an extra field, the original
+// file name, a comment and the header's own check sum (left wrong: readers skip it, as gzip does).
+QByteArray withHeaderFields(const QByteArray& member)
+{
+    constexpr char kFlags = 0x02 | 0x04 | 0x08 | 0x10;
+    QByteArray out = member.left(10);
+    out[3] = kFlags;
+    out += QByteArray("\x05\x00", 2) + "AB\x01\x00x"; // extra: subfield "AB" of 1 byte
+    out += QByteArray("table.txt\0", 10);
+    out += QByteArray("made by hand\0", 13);
+    out += QByteArray("\xde\xad", 2);
+    return out + member.mid(10);
+}
+
+// Sets the length that a member's trailer states.
+QByteArray withStatedLength(QByteArray member, quint32 length)
+{
+    for (int i = 0; i < 4; ++i)
+        member[member.size() - 4 + i] = char((length >> (8 * i)) & 0xff);
+    return member;
+}
+
+// Rows of "0" and "1": megabytes that pack into a few kilobytes.
+QByteArray zerosAndOnes(qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes);
+    while (text.size() + 2 <= bytes)
+        text += text.size() % 4 ? "1\n" : "0\n";
+    return text;
+}
+
+// The decompression's reports within its first member, the step at which the read is cancelled
+// (none: 0) counted from 1.
+struct Steps
+{
+    int reports = 0;
+    size_t lastDone = 0;
+    TableReadError error = TableReadError::None;
+    size_t outSize = 0;
+};
+
+Steps decompressInSteps(const QByteArray& data, int cancelAt)
+{
+    ReadProgress progress;
+    Steps steps;
+    ReadProgress::setReportHook([&](const ReadProgress& reported) {
+        if (reported.stage() != ReadProgress::Stage::Decompression || reported.done() == 0)
+            return;
+        ++steps.reports;
+        steps.lastDone = reported.done();
+        if (steps.reports == cancelAt)
+            progress.cancel();
+    });
+    ByteBuffer out;
+    steps.error = gunzip(data.constData(), data.constData() + data.size(), out, SIZE_MAX, &progress);
+    ReadProgress::setReportHook(nullptr);
+    steps.outSize = out.size();
+    return steps;
+}
+
 } // namespace
 
 class TestFileBytes : public QObject
@@ -51,6 +114,7 @@ private slots:
     void readsTheWholeFile();
     void readsFromTheCurrentPosition();
     void bytesOutliveAShrinkingFile();
+    void growthWhileReadingIsLeftOut();
     void emptyFile();
 
     // gzip
@@ -61,6 +125,8 @@ private slots:
     void damagedStreams();
     void limitIsKept();
     void outputBeyondTheStatedSize();
+    void memberIsDecompressedInSteps();
+    void cancelStopsBetweenSteps();
     void fileBytesDecompress();
 
 private:
@@ -126,6 +192,38 @@ void TestFileBytes::bytesOutliveAShrinkingFile()
     QCOMPARE(QByteArray(bytes.begin(), bytes.end() - bytes.begin()), content.left(1000));
 }
 
+// A file that another program appends to (a log, a table still being written) is read up to
+// the size it had when the read began: however fast it grows, the read ends.
+void TestFileBytes::growthWhileReadingIsLeftOut()
+{
+    const QByteArray content = sampleText(600000); // several reads of ReadProgress::reportInterval
+    QVERIFY(content.size() > qsizetype(2 * ReadProgress::reportInterval));
+    const QString path = writeTemp("growing.txt", content);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::Append));
+    int appended = 0;
+    // Reports of the read append as much again as a read takes (a few times: a read that
+    // followed the growth would not end otherwise).
+    constexpr int kMostAppends = 8;
+    ReadProgress::setReportHook([&](const ReadProgress&) {
+        if (appended == kMostAppends)
+            return;
+        writer.write(QByteArray(qsizetype(ReadProgress::reportInterval), 'x'));
+        writer.flush();
+        ++appended;
+    });
+    ReadProgress progress;
+    FileBytes bytes;
+    const TableReadError error = bytes.load(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QCOMPARE(error, TableReadError::None);
+    QVERIFY(appended >= 2);
+    QVERIFY(QFileInfo(path).size() > content.size());
+    QCOMPARE(QByteArray(bytes.begin(), bytes.end() - bytes.begin()), content);
+}
+
 void TestFileBytes::emptyFile()
 {
     QFile file(writeTemp("empty.txt", QByteArray()));
@@ -151,6 +249,10 @@ void TestFileBytes::decompresses_data()
     QTest::newRow("empty member between") << gzipped(half) + gzipped(QByteArray()) + gzipped(rest) << text;
     QTest::newRow("zero padding") << gzipped(text) + QByteArray(512, '\0') << text;
     QTest::newRow("no input") << QByteArray() << QByteArray();
+    QTest::newRow("header with extra field, name, comment and check sum")
+        << withHeaderFields(gzipped(half)) + gzipped(rest) << text;
+    const QByteArray large = sampleText(600000); // several steps of the decompressor
+    QTest::newRow("member of several steps") << gzipped(large) << large;
     QTest::newRow("fixture") << testhelpers::readFile(
         QStringLiteral(KESTROV_TEST_DATA_DIR "/labelled_tab.txt.gz"))
                              << testhelpers::readFile(
@@ -202,6 +304,14 @@ void TestFileBytes::damagedStreams_data()
     QTest::newRow("zlib, not gzip") << qCompress(sampleText(10)).mid(4);
     QTest::newRow("garbage after the member") << good + "trailing text";
     QTest::newRow("half a magic after the member") << good + QByteArray("\x1f");
+    QByteArray reservedFlag = good;
+    reservedFlag[3] = char(0x20);
+    QTest::newRow("reserved header flag") << reservedFlag;
+    QTest::newRow("header cut in its name") << withHeaderFields(good).left(25);
+    QTest::newRow("header of a second member cut short") << good + good.left(6);
+    // The trailer's length is part of the member's check: a lie fails it, whichever way.
+    QTest::newRow("stated length of 4 GiB") << withStatedLength(good, 0xffffffffu);
+    QTest::newRow("stated length 0") << withStatedLength(good, 0);
 }
 
 void TestFileBytes::damagedStreams()
@@ -233,6 +343,33 @@ void TestFileBytes::outputBeyondTheStatedSize()
     const Unzipped result = unzip(data);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(result.bytes, big + "x\n");
+}
+
+// However far a member expands, it goes in steps: at least one report for every
+// ReadProgress::reportInterval bytes it gives, each after taking a few more compressed bytes.
+void TestFileBytes::memberIsDecompressedInSteps()
+{
+    const QByteArray plain = zerosAndOnes(qsizetype(12 * ReadProgress::reportInterval));
+    const QByteArray data = gzipped(plain);
+    QVERIFY(data.size() < plain.size() / 500); // packed far beyond a step's worth
+    const Steps steps = decompressInSteps(data, 0);
+    QCOMPARE(steps.error, TableReadError::None);
+    QCOMPARE(steps.outSize, size_t(plain.size()));
+    QVERIFY2(steps.reports >= 12, qPrintable(QString::number(steps.reports)));
+    QCOMPARE(steps.lastDone, size_t(data.size()));
+}
+
+// A cancel while one member is decompressed ends the decompression at the next step, also for
+// a member whose trailer claims 4 GiB: nothing after that step is decompressed.
+void TestFileBytes::cancelStopsBetweenSteps()
+{
+    const QByteArray plain = zerosAndOnes(qsizetype(16 * ReadProgress::reportInterval));
+    const QByteArray data = withStatedLength(gzipped(plain), 0xffffffffu);
+    const Steps steps = decompressInSteps(data, 2);
+    QCOMPARE(steps.error, TableReadError::Cancelled);
+    QCOMPARE(steps.reports, 2);
+    QVERIFY(steps.lastDone < size_t(data.size()) / 2);
+    QCOMPARE(steps.outSize, size_t(0));
 }
 
 void TestFileBytes::fileBytesDecompress()

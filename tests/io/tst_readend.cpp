@@ -96,7 +96,9 @@ void TestReadEnd::finish()
     QCOMPARE(result.error, error);
     QCOMPARE(capture.lines, trace);
     QCOMPARE(texts(result.colNames), colNames);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
+    // Rows are named by their numbers without a stored name each.
+    QCOMPARE(result.rowNames.size(), size_t(labelled ? rowNames.size() : 0));
     if (result.ok()) {
         QCOMPARE(result.rowCount, rows);
         QCOMPARE(result.colCount, 2);

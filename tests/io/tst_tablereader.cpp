@@ -236,7 +236,7 @@ void TestTableReader::unlabelledTable()
     QCOMPARE(result.colCount, 3);
     QCOMPARE(result.rowCount, 4);
     QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3" }));
-    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4" }));
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4" }));
     QCOMPARE(columns(result), (Columns { { 1, 4, 7, 10 }, { 2, 5, 8, 11 }, { 3, 6, 9, 12 } }));
 }
 
@@ -282,7 +282,7 @@ void TestTableReader::lineEndsAndSkippedLines()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(texts(result.colNames), labels);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
     QCOMPARE(result.rowCount, rowNames.size());
     QCOMPARE(columns(result), values);
 }
@@ -469,7 +469,7 @@ void TestTableReader::atomRecords()
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(result.colCount, 5);
     QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
-    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5" }));
     // Rows: a record with chain identifier; one without, read by its columns all the same;
     // one with a coordinate that is no number; a record of four fields, too short for the
     // columns and split at spaces; a short record cut at tabs, which do not separate, so
@@ -554,7 +554,7 @@ void TestTableReader::awkwardRecordsFile()
         { 7, 5, 1.5f, 2.5f, 3.5f },
     };
     QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
-    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
 }
 
 void TestTableReader::fileWithoutAtoms()
@@ -571,7 +571,7 @@ void TestTableReader::atomSites()
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(result.colCount, 5);
     QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
-    QCOMPARE(texts(result.rowNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5" }));
     // The ATOM rows, not the HETATM row: id, auth_seq_id (not label_seq_id), x, y, z. A
     // quoted value with a quote inside is one value; "?" is an unknown value.
     const QList<Row> expected {

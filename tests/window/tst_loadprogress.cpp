@@ -1,9 +1,11 @@
-// Loads that take a while: the progress dialog, Cancel, a failing load behind the dialog, the
-// window going on (repainting, refusing a second load) while the file is read, and the load of
-// a picture made without a window, which reads on its own thread and shows nothing.
+// Loads that take a while: the progress dialog, Cancel (also in the middle of one gzip member
+// that expands far), a failing load behind the dialog, the window going on (repainting,
+// refusing a second load) while the file is read, a file that grows while it is read, and the
+// load of a picture made without a window, which reads on its own thread and shows nothing.
 //
-// The reader is held at its first progress report by a gate (ReadProgress's report hook), so a
-// load lasts exactly as long as a test wants, whatever the machine's speed.
+// The reader is held at a progress report (its first, or the first that a test picks) by a
+// gate (ReadProgress's report hook), so a load lasts exactly as long as a test wants, whatever
+// the machine's speed.
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -31,13 +33,15 @@ namespace {
 
 using testhelpers::dataFile;
 
-// Holds the reading thread at its first progress report until it is opened.
+// Holds the reading thread at its first progress report (or the first that holdAt picks) until
+// it is opened, and counts the reports after that one.
 class ReadGate
 {
 public:
-    ReadGate()
+    explicit ReadGate(std::function<bool(const ReadProgress&)> holdAt = {})
+        : m_holdAt(std::move(holdAt))
     {
-        ReadProgress::setReportHook([this] { pass(); });
+        ReadProgress::setReportHook([this](const ReadProgress& progress) { pass(progress); });
     }
     ~ReadGate()
     {
@@ -55,19 +59,47 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         return m_reached;
     }
+    // What the report held at said: its stage's bytes done and in all.
+    std::size_t heldDone()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_heldDone;
+    }
+    std::size_t heldTotal()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_heldTotal;
+    }
+    int reportsAfter()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reportsAfter;
+    }
 
 private:
-    void pass()
+    void pass(const ReadProgress& progress)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_reached) {
+            ++m_reportsAfter;
+            return;
+        }
+        if (m_holdAt && !m_holdAt(progress))
+            return;
         m_reached = true;
+        m_heldDone = progress.done();
+        m_heldTotal = progress.total();
         m_changed.wait(lock, [this] { return m_open; });
     }
 
+    std::function<bool(const ReadProgress&)> m_holdAt;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
     bool m_reached = false;
+    std::size_t m_heldDone = 0;
+    std::size_t m_heldTotal = 0;
+    int m_reportsAfter = 0;
 };
 
 QProgressDialog* visibleProgress(QtKelm& w)
@@ -164,9 +196,11 @@ private slots:
     void slowLoadShowsProgress();
     void cancelKeepsTheEarlierTable_data();
     void cancelKeepsTheEarlierTable();
+    void cancelWithinOneGzipMember();
     void slowFailingLoadWarnsAfterTheDialog();
     void noSecondLoadWhileOneRuns();
     void windowRepaintsWhileReading();
+    void growingFileIsReadToItsFirstSize();
     void loadWithoutProgressReadsOnTheCallingThread();
 };
 
@@ -284,6 +318,59 @@ void TestLoadProgress::cancelKeepsTheEarlierTable()
     QVERIFY(w.dataLoaded());
     QCOMPARE(w.table().labels().front(), std::string("Height"));
     QCOMPARE(w.dataDir(), QFileInfo(other).path());
+}
+
+// A gzip file of one member that expands to 32 MiB of rows and whose trailer claims 4 GiB: Cancel
+// during its decompression stops it at the next step of the decompressor, and the window keeps
+// its table.
+void TestLoadProgress::cancelWithinOneGzipMember()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray plain;
+    plain.reserve(qsizetype(32) << 20);
+    while (plain.size() + 4 <= plain.capacity())
+        plain += "0\n1\n";
+    QByteArray packed = testhelpers::gzipped(plain);
+    packed.replace(packed.size() - 4, 4, QByteArray(4, char(0xff))); // the stated length
+    const QString path = dir.filePath(QStringLiteral("claims.txt.gz"));
+    QVERIFY(testhelpers::writeFile(path, packed));
+
+    QtKelm w;
+    w.show();
+    w.loadFile(dataFile("cli_table.txt"));
+    QVERIFY(w.dataLoaded());
+    choose(w.xComboBox, 1);
+    const WindowState before = WindowState::of(w);
+
+    // Held at a step of the decompression that has more of the member after it.
+    ReadGate gate([](const ReadProgress& progress) {
+        return progress.stage() == ReadProgress::Stage::Decompression && progress.done() > 0;
+    });
+    QString shown;
+    const WhileLoading watch(gate, [&] {
+        QProgressDialog* dialog = visibleProgress(w);
+        auto* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+        if (!button || !gate.reached())
+            return false;
+        shown = dialog->labelText();
+        button->click();
+        return true;
+    });
+    w.loadFile(path);
+
+    QVERIFY2(shown.startsWith(QStringLiteral("Decompressing claims.txt.gz")), qPrintable(shown));
+    QVERIFY(gate.heldDone() < gate.heldTotal());
+    QCOMPARE(gate.reportsAfter(), 0); // not one step more
+    const WindowState after = WindowState::of(w);
+    QVERIFY(after.loaded);
+    QCOMPARE(after.colNames, before.colNames);
+    QCOMPARE(after.data, before.data);
+    QCOMPARE(after.chooserIndexes, before.chooserIndexes);
+    QCOMPARE(after.title, before.title);
+    QCOMPARE(after.dataDir, before.dataDir);
+    QVERIFY(!w.findChild<QProgressDialog*>());
+    QVERIFY(!w.fileLoading());
 }
 
 void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
@@ -419,13 +506,46 @@ void TestLoadProgress::windowRepaintsWhileReading()
     QVERIFY(w.dataLoaded());
 }
 
+// Rows that another program appends while the file is read are no part of the load: the table
+// holds the rows the file had when the load began.
+void TestLoadProgress::growingFileIsReadToItsFirstSize()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("growing.txt"));
+    QVERIFY(testhelpers::writeFile(path, "1 2\n3 4\n5 6\n"));
+
+    QtKelm w;
+    w.show();
+    ReadGate gate; // at the read's first report, when the file's size is known
+    bool appended = false;
+    const WhileLoading watch(gate, [&] {
+        if (!gate.reached())
+            return false;
+        QFile file(path);
+        appended = file.open(QIODevice::Append) && file.write("7 8\n9 10\n") == 9;
+        return true;
+    });
+    w.loadFile(path);
+
+    QVERIFY(appended);
+    QCOMPARE(QFileInfo(path).size(), 21);
+    QVERIFY(w.dataLoaded());
+    QCOMPARE(
+        testhelpers::columnsOf(w.table()), (std::vector<std::vector<float>> { { 1, 3, 5 }, { 2, 4, 6 } }));
+
+    // The next load takes the file as it is then.
+    w.loadFile(path);
+    QCOMPARE(w.table().rowCount(), 5);
+}
+
 void TestLoadProgress::loadWithoutProgressReadsOnTheCallingThread()
 {
     QtKelm w;
     w.setLoadProgressShown(false);
     bool onThisThread = true;
     int reports = 0;
-    ReadProgress::setReportHook([&] {
+    ReadProgress::setReportHook([&](const ReadProgress&) {
         ++reports;
         onThisThread = onThisThread && QThread::currentThread() == qApp->thread();
     });
