@@ -15,6 +15,10 @@ const QString kProgram = QStringLiteral("kestrov");
 constexpr int kMinPixels = 16;
 constexpr int kMaxPixels = 10000;
 constexpr int kMaxMarks = 100;
+// A turn of more degrees than this is taken for a mistake: no one turns a view a thousand
+// times round on purpose, and a number such as 1e300 is a slip of the keyboard.
+constexpr double kMaxTurnDegrees = 1e6;
+constexpr double kFullTurnDegrees = 360.0;
 
 // Options that QGuiApplication and QApplication take from the command line themselves. They
 // are known to the parser only so that they and their values are not taken for mistakes or
@@ -27,8 +31,9 @@ const char* const kQtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dogr
 struct ExportFlags
 {
     QCommandLineOption output { QStringLiteral("export"),
-        QStringLiteral(
-            "Load FILE, write its picture to OUT (.png, .bmp, .svg or .pdf) without a window, and exit."),
+        QStringLiteral("Load FILE, write its picture to OUT (.png, .bmp, .svg or .pdf) without a window, and "
+                       "exit. OUT ending in .tsv or .txt gets the rows that pass the filters instead, as "
+                       "\"Save Visible Data\" writes them."),
         QStringLiteral("OUT") };
     QCommandLineOption x { QStringLiteral("x"),
         QStringLiteral(
@@ -124,11 +129,16 @@ bool readFilterBound(const QString& text, float& value)
     return ok && std::isfinite(value);
 }
 
+// An angle in degrees, reduced to less than a full turn (keeping its sign): the reduction is
+// exact in doubles, where the turn's radians in floats would lose the angle of a large number.
 bool readDegrees(const QString& text, double& value)
 {
     bool ok = false;
     value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > kMaxTurnDegrees)
+        return false;
+    value = std::fmod(value, kFullTurnDegrees);
+    return true;
 }
 
 // Reads the values of the export options into options. An empty result means they are all
@@ -139,11 +149,13 @@ QString readExportOptions(
     if (exporting) {
         options.output = parser.value(flags.output);
         if (options.output.isEmpty())
-            return QStringLiteral("--export: the picture's file name is empty");
-        if (!PictureFormat::forFileName(options.output)) {
-            return QStringLiteral(
-                "--export: cannot tell the picture format of '%1'; its name must end in .%2")
-                .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")));
+            return QStringLiteral("--export: the file name is empty");
+        options.rows = ExportOptions::isRowsFile(options.output);
+        if (!options.rows && !PictureFormat::forFileName(options.output)) {
+            return QStringLiteral("--export: cannot tell what to write to '%1'; its name must end in .%2 for "
+                                  "a picture, or in .%3 for the rows that pass the filters")
+                .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")),
+                    ExportOptions::rowsExtensions().join(QStringLiteral(" or .")));
         }
     }
 
@@ -205,8 +217,12 @@ QString readExportOptions(
         const QStringList angles = text.split(QLatin1Char(','));
         if (angles.size() != 2 || !readDegrees(angles[0], options.yawDegrees)
             || !readDegrees(angles[1], options.pitchDegrees))
-            return QStringLiteral("--turn '%1': expected YAW,PITCH in degrees, such as 30,-15").arg(text);
-        options.turned = true;
+            return QStringLiteral(
+                "--turn '%1': expected YAW,PITCH in degrees, each from -%2 to %2, such as 30,-15")
+                .arg(text)
+                .arg(kMaxTurnDegrees, 0, 'f', 0);
+        // Whole turns leave the start view as it is.
+        options.turned = options.yawDegrees != 0.0 || options.pitchDegrees != 0.0;
     }
     return QString();
 }

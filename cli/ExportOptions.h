@@ -1,9 +1,12 @@
 #pragma once
 
 // The choices of a picture made without a window: the view's choices, and the file to write
-// with its size and background, as read from the command line.
+// with its size and background, as read from the command line. The file may instead receive
+// the rows that pass the filters, as "Save Visible Data" writes them.
 
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include "scene/ViewChoices.h"
 
@@ -13,7 +16,16 @@ struct ExportOptions : ViewChoices
     static constexpr int kDefaultWidth = 1024;
     static constexpr int kDefaultHeight = 768;
 
+    // Names of a file of rows end in one of these (any letter case).
+    static QStringList rowsExtensions() { return { QStringLiteral("tsv"), QStringLiteral("txt") }; }
+    static bool isRowsFile(const QString& fileName)
+    {
+        return rowsExtensions().contains(QFileInfo(fileName).suffix(), Qt::CaseInsensitive);
+    }
+
     QString output;
+    // output gets the rows that pass the filters, not a picture.
+    bool rows = false;
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     bool white = false;

@@ -2,15 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <new>
 #include <sys/stat.h>
 
 #include "io/DataFile.h"
 #include "io/ReadError.h"
+#include "io/VisibleDataWriter.h"
 #include "plot/PictureExporter.h"
 #include "plot/PictureFormat.h"
 #include "scene/PlotScene.h"
@@ -24,7 +21,7 @@ namespace {
 
 // The "Marks" spin boxes' value at start.
 constexpr int kDefaultMarks = 5;
-// The export dialog's quality at start; for PNG it means the fastest compression.
+// The export dialog's quality at start; only a lossy format would use it.
 constexpr int kQuality = 100;
 
 QString quoted(const QString& text)
@@ -41,75 +38,61 @@ void narrowFilter(RangeFilter& filter, const Table& table, int c, const ViewChoi
     filter.updateNormalised(table, c);
 }
 
-// Permissions for the picture: those of the file it replaces, or else those of a newly created
-// file (the temporary file starts readable by its owner only).
-mode_t pictureMode(const QByteArray& target)
+// Whether both names stand for one existing file, however they are spelled: through links,
+// "..", "./" or another hard link.
+bool sameFile(const QString& a, const QString& b)
 {
-    struct stat existing;
-    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & mode_t(07777);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mode_t(0666) & ~mask;
+    struct stat first, second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
-// Writes the picture beside its target under a name of its own and renames it onto the
-// target once complete.
-QString writePicture(
-    const PictureExporter& exporter, const PictureFormat& format, const ExportOptions& options)
+// The stages that a picture and a file of rows share: the table, the chosen columns and the
+// rows that pass the filters.
+struct Filtered
 {
-    const QString& output = options.output;
-    const QFileInfo target(output);
-    if (target.isDir())
-        return QStringLiteral("cannot write the picture %1: it is a directory").arg(quoted(output));
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
-        + QStringLiteral(".XXXXXX.") + QLatin1String(format.extension));
-    if (!part.open())
-        return QStringLiteral("cannot write the picture %1: %2").arg(quoted(output), part.errorString());
-    part.close();
-    const QByteArray partName = QFile::encodeName(part.fileName());
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    if (!exporter.write(format, part.fileName(), options.width, options.height, kQuality, options.white))
-        return QStringLiteral("cannot write the picture %1").arg(quoted(output));
-    if (::chmod(partName.constData(), pictureMode(targetName)) != 0
-        || std::rename(partName.constData(), targetName.constData()) != 0) {
-        return QStringLiteral("cannot write the picture %1: %2")
-            .arg(quoted(output), QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    part.setAutoRemove(false);
-    return QString();
-}
+    Table table;
+    ChosenColumns chosen;
+    std::vector<int> visible;
+    std::size_t visibleCount = 0;
+};
 
-QString exportPicture(const QString& file, const ExportOptions& options, const PictureFormat& format)
+QString loadAndFilter(const QString& file, const ExportOptions& options, Filtered& out)
 {
     // The open dialog hands over absolute names; so does the command line.
     TableReadResult read = readDataFile(QFileInfo(file).absoluteFilePath());
     if (!read.ok())
         return QStringLiteral("cannot load %1: %2").arg(quoted(file), readError(read).explanation());
-    const Table table = Table::fromRead(std::move(read));
+    out.table = Table::fromRead(std::move(read));
 
-    ChosenColumns chosen;
-    const QString complaint = findChosenColumns(table, options, file, chosen);
+    const QString complaint = findChosenColumns(out.table, options, file, out.chosen);
     if (!complaint.isEmpty())
         return complaint;
 
+    RangeFilter filter;
+    filter.reset(out.table);
+    for (std::size_t i = 0; i < options.filters.size(); ++i)
+        narrowFilter(filter, out.table, out.chosen.filters[i], options.filters[i]);
+    out.visible.resize(std::size_t(out.table.rowCount()));
+    out.visibleCount = filter.visibleRows(out.table, out.visible);
+    return QString();
+}
+
+QString exportPicture(const Filtered& filtered, const ExportOptions& options, const PictureFormat& format)
+{
+    const Table& table = filtered.table;
     ColumnAssignment assignment;
-    assignment.assign(table, chosen.dimensions, options.scaleToCube);
+    assignment.assign(table, filtered.chosen.dimensions, options.scaleToCube);
     const int marks = options.marks >= 0 ? options.marks : kDefaultMarks;
     assignment.updateTicks(table, { marks, marks, marks });
-
-    RangeFilter filter;
-    filter.reset(table);
-    for (std::size_t i = 0; i < options.filters.size(); ++i)
-        narrowFilter(filter, table, chosen.filters[i], options.filters[i]);
-    std::vector<int> visible(std::size_t(table.rowCount()));
-    const std::size_t visibleCount = filter.visibleRows(table, visible);
 
     PlotScene scene;
     SceneBuilder::Options sceneOptions;
     sceneOptions.coordinates = !options.hideCoordinates;
     sceneOptions.tiny = options.tiny;
-    SceneBuilder().buildScene(table, assignment, visible, visibleCount, sceneOptions, scene);
+    SceneBuilder().buildScene(
+        table, assignment, filtered.visible, filtered.visibleCount, sceneOptions, scene);
 
     SceneView view;
     if (options.turned) {
@@ -120,7 +103,30 @@ QString exportPicture(const QString& file, const ExportOptions& options, const P
     view.calculate(scene, true);
     if (view.failed())
         throw std::bad_alloc();
-    return writePicture(PictureExporter(view.frame(), scene.legend(), *view.camera()), format, options);
+    QString reason;
+    if (!PictureExporter(view.frame(), scene.legend(), *view.camera())
+             .write(format, options.output, options.width, options.height, kQuality, options.white, &reason))
+        return QStringLiteral("cannot write the picture %1: %2").arg(quoted(options.output), reason);
+    return QString();
+}
+
+// The rows that pass the filters, every column, as "Save Visible Data" writes them.
+QString exportRows(const Filtered& filtered, const ExportOptions& options)
+{
+    std::vector<const float*> columns;
+    columns.reserve(std::size_t(filtered.table.columnCount()));
+    for (int c = 0; c < filtered.table.columnCount(); ++c)
+        columns.push_back(filtered.table.values(c).data());
+    switch (VisibleDataWriter::writeTableRows(
+        options.output, columns, filtered.visible.data(), filtered.visibleCount)) {
+    case VisibleDataWriter::Result::Written:
+        return QString();
+    case VisibleDataWriter::Result::CannotCreate:
+        return QStringLiteral("cannot create the file %1").arg(quoted(options.output));
+    case VisibleDataWriter::Result::WriteFailed:
+        break;
+    }
+    return QStringLiteral("cannot write the file %1; it was left as it was").arg(quoted(options.output));
 }
 
 } // namespace
@@ -128,10 +134,20 @@ QString exportPicture(const QString& file, const ExportOptions& options, const P
 QString HeadlessExport::run(const QString& file, const ExportOptions& options)
 {
     const PictureFormat* format = PictureFormat::forFileName(options.output);
-    if (!format)
+    if (!format && !options.rows)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
+    // Written over its own input, the table would be lost for a picture of it.
+    if (sameFile(options.output, file)) {
+        return QStringLiteral("--export %1 names the file to load, %2; choose another name for the output")
+            .arg(quoted(options.output), quoted(file));
+    }
     try {
-        return exportPicture(file, options, *format);
+        Filtered filtered;
+        QString complaint = loadAndFilter(file, options, filtered);
+        if (complaint.isEmpty())
+            complaint
+                = options.rows ? exportRows(filtered, options) : exportPicture(filtered, options, *format);
+        return complaint;
     } catch (const std::bad_alloc&) {
         return QStringLiteral("cannot load %1: %2")
             .arg(quoted(file), ReadError(TableReadError::TooLarge, 0).explanation());

@@ -7,6 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/HeadlessExport.h"
+#include "io/AtomicFile.h"
 #include "io/Trace.h"
 #include "window/QtKelm.h"
 
@@ -55,6 +56,9 @@ QString loadFromCommandLine(QtKelm& window, const QString& file)
 
 int runProgram(int argc, char** argv)
 {
+    // Under a file size limit a write past it must fail and be reported like a full disk's,
+    // not end the program with a half-written temporary file left behind.
+    AtomicFile::ignoreFileSizeSignal();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -39,6 +39,7 @@ ExportWidget::ExportWidget(DrawWidget* t, const QString& dir)
     setupUi(this);
     fComboBox->clear();
     fComboBox->addItems(PictureFormat::extensions());
+    enableQuality();
 
     // Size
     connect(wSpinBox, &QSpinBox::valueChanged, this, &ExportWidget::widthChanged);
@@ -90,9 +91,20 @@ void ExportWidget::okPressed()
 bool ExportWidget::writePicture()
 {
     const PictureFormat* format = PictureFormat::forExtension(fComboBox->currentText());
-    return format
-        && target->exporter().write(
-            *format, path, wSpinBox->value(), hSpinBox->value(), qSpinBox->value(), wbCheckBox->isChecked());
+    QString reason;
+    if (format
+        && target->exporter().write(*format, path, wSpinBox->value(), hSpinBox->value(), qSpinBox->value(),
+            wbCheckBox->isChecked(), &reason))
+        return true;
+    KTRACE << "picture not written:" << reason;
+    return false;
+}
+
+void ExportWidget::enableQuality()
+{
+    // Only a format that trades pixels for size has a quality to choose.
+    const PictureFormat* format = PictureFormat::forExtension(fComboBox->currentText());
+    qSpinBox->setEnabled(format && format->hasQuality());
 }
 
 void ExportWidget::cancelPressed()
@@ -118,9 +130,7 @@ QString ExportWidget::namePatterns() const
 
 void ExportWidget::updateExtension(int)
 {
-    // Vector files have no quality to choose.
-    const PictureFormat* format = PictureFormat::forExtension(fComboBox->currentText());
-    qSpinBox->setEnabled(format && format->hasQuality());
+    enableQuality();
     if (path.isEmpty())
         return;
     // Every path the dialog stores ends in the extension of the format chosen before.

@@ -32,8 +32,11 @@ public slots:
     void pathEdited();
 
 private:
-    // Writes the picture in the chosen format to `path`; false when no file was written.
+    // Writes the picture in the chosen format to `path`; false when no file was written (an
+    // existing file of that name then keeps its contents).
     bool writePicture();
+    // The quality box is enabled for the formats that it applies to.
+    void enableQuality();
     // "*.png *.bmp ...": a file name pattern for every format of fComboBox.
     QString namePatterns() const;
     // "." and the format chosen in fComboBox.

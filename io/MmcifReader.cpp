@@ -130,7 +130,10 @@ struct State
 
     ProgressReports& reports; // asked once per loop row
     TableReadResult result;
-    bool taken = false; // the first block with an atom site table has been read
+    // An atom site table with coordinates has been read. A block whose _atom_site items lack
+    // them (a stray item, a table of other atom data) does not end the search: the next
+    // block may hold the atoms.
+    bool taken = false;
     bool inFrame = false; // inside a save frame, whose items are not the block's
 
     // The loop being read: its tags, the item each tag stands for, the value's position.
@@ -170,10 +173,9 @@ struct State
 
     void endPairTable()
     {
-        if (pairTable && reading()) {
+        if (pairTable && reading() && hasCoordinates(pairSite.hasValue)) {
             taken = true;
-            if (hasCoordinates(pairSite.hasValue))
-                addSite(pairSite, pairSite.hasValue);
+            addSite(pairSite, pairSite.hasValue);
         }
         pairTable = false;
         pairSite = Site();
@@ -288,7 +290,7 @@ template<> struct Action<cif::rules::loop>
         // gemmi's own check: a loop whose last row is cut short is broken.
         if (s.valuePos != 0)
             throw pegtl::parse_error("wrong number of values in the loop", in);
-        if (s.atomSiteLoop)
+        if (s.atomSiteLoop && State::hasCoordinates(s.loopHas))
             s.taken = true;
         s.atomSiteLoop = false;
     }

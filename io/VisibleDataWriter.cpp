@@ -1,8 +1,9 @@
 #include "io/VisibleDataWriter.h"
 
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
+
+#include "io/AtomicFile.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int kNumberChars = 32;
 class ChunkedOutput
 {
 public:
-    explicit ChunkedOutput(QSaveFile& file)
+    explicit ChunkedOutput(AtomicFile& file)
         : m_file(file)
     {
         m_buffer.reserve(kChunkBytes + kNumberChars);
@@ -45,19 +46,20 @@ public:
     bool ok() const { return m_ok; }
 
 private:
-    QSaveFile& m_file;
+    AtomicFile& m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };
 
 template<class WriteLines> VisibleDataWriter::Result writeFile(const QString& fileName, WriteLines writeLines)
 {
-    QSaveFile file(fileName);
+    AtomicFile file(fileName);
     // Text mode: each line feed becomes the platform's line end.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return VisibleDataWriter::Result::CannotCreate;
     ChunkedOutput out(file);
     writeLines(out);
+    // A write cut short anywhere (a full disk, a file size limit) makes the commit fail.
     if (!out.flush() || !file.commit())
         return VisibleDataWriter::Result::WriteFailed;
     return VisibleDataWriter::Result::Written;
@@ -118,6 +120,20 @@ VisibleDataWriter::Result VisibleDataWriter::writeRows(
                 out.buffer().append('\t');
             }
             out.endLine(!row.empty());
+        }
+    });
+}
+
+VisibleDataWriter::Result VisibleDataWriter::writeTableRows(
+    const QString& fileName, const std::vector<const float*>& columns, const int* rows, std::size_t rowCount)
+{
+    return writeFile(fileName, [&](ChunkedOutput& out) {
+        for (std::size_t i = 0; i < rowCount; ++i) {
+            for (const float* column : columns) {
+                appendNumber(out.buffer(), column[rows[i]]);
+                out.buffer().append('\t');
+            }
+            out.endLine(!columns.empty());
         }
     });
 }

@@ -5,11 +5,13 @@
 // Knows nothing of widgets; the window that asks for the file name turns the result into
 // its message.
 //
-// The file is written through QSaveFile: the target appears (or is replaced) only after
-// every byte was written, so a failed write never leaves an existing file truncated.
+// The file is written through AtomicFile: the target appears (or is replaced) only after
+// every byte was written and reached the disk, so a failed write never leaves an existing
+// file truncated, and is reported as WriteFailed.
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -25,6 +27,12 @@ public:
 
     // Writes rows[0], rows[1], ... in this order; a row without values becomes an empty line.
     static Result writeRows(const QString& fileName, const std::vector<std::vector<float>>& rows);
+
+    // Writes the rows rows[0], ..., rows[rowCount - 1] of a table held column by column: line i
+    // holds columns[0][rows[i]], columns[1][rows[i]], ... The same lines as writeRows() gives
+    // for those rows' values, without a copy of them.
+    static Result writeTableRows(const QString& fileName, const std::vector<const float*>& columns,
+        const int* rows, std::size_t rowCount);
 
     // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
     // Texts are written as UTF-8 (the numbers a window lists are plain ASCII).

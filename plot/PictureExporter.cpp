@@ -11,9 +11,9 @@
 
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
-#include "plot/PicturePainter.h"
+#include "io/AtomicFile.h"
 #include "plot/LegendPainter.h"
-#include "plot/PictureFormat.h"
+#include "plot/PicturePainter.h"
 #include "scene/PlotLegend.h"
 
 namespace {
@@ -22,6 +22,9 @@ namespace {
 // point (1/72 inch) per pixel.
 constexpr int kVectorDotsPerInch = 96;
 constexpr int kPdfDotsPerInch = 72;
+// Tells Qt's image writers to use their own default: for PNG a compression level that gives
+// small files quickly, where the dialog's quality of 100 would mean no compression at all.
+constexpr int kDefaultQuality = -1;
 
 } // namespace
 
@@ -46,24 +49,78 @@ FramePaintOptions PictureExporter::options(int width, int height, bool whiteBack
 }
 
 bool PictureExporter::write(const PictureFormat& format, const QString& fileName, int width, int height,
-    int quality, bool whiteBackground) const
+    int quality, bool whiteBackground, QString* reason) const
 {
-    switch (format.kind) {
-    case PictureFormat::Kind::Raster:
-        return writeRaster(fileName, width, height, quality, whiteBackground);
-    case PictureFormat::Kind::Svg:
-        return writeSvg(fileName, width, height, whiteBackground);
-    case PictureFormat::Kind::Pdf:
-        return writePdf(fileName, width, height, whiteBackground);
-    }
-    return false;
+    return writeFile(fileName, format.kind, QByteArray(format.extension), width, height,
+        format.hasQuality() ? quality : kDefaultQuality, whiteBackground, reason);
 }
 
 bool PictureExporter::writeRaster(
     const QString& fileName, int width, int height, int quality, bool whiteBackground) const
 {
-    if (width <= 0 || height <= 0)
+    const PictureFormat* format = PictureFormat::forFileName(fileName);
+    if (format && format->kind != PictureFormat::Kind::Raster)
         return false;
+    if (format && !format->hasQuality())
+        quality = kDefaultQuality;
+    return writeFile(fileName, PictureFormat::Kind::Raster, QFileInfo(fileName).suffix().toLower().toLatin1(),
+        width, height, quality, whiteBackground, nullptr);
+}
+
+bool PictureExporter::writeSvg(const QString& fileName, int width, int height, bool whiteBackground) const
+{
+    return writeFile(fileName, PictureFormat::Kind::Svg, QByteArray(), width, height, kDefaultQuality,
+        whiteBackground, nullptr);
+}
+
+bool PictureExporter::writePdf(const QString& fileName, int width, int height, bool whiteBackground) const
+{
+    return writeFile(fileName, PictureFormat::Kind::Pdf, QByteArray(), width, height, kDefaultQuality,
+        whiteBackground, nullptr);
+}
+
+bool PictureExporter::writeFile(const QString& fileName, PictureFormat::Kind kind,
+    const QByteArray& imageFormat, int width, int height, int quality, bool whiteBackground,
+    QString* reason) const
+{
+    const auto failed = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (width <= 0 || height <= 0)
+        return failed(QStringLiteral("the picture has no pixels"));
+    AtomicFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    bool painted = false;
+    switch (kind) {
+    case PictureFormat::Kind::Raster:
+        painted = paintRaster(file, imageFormat.constData(), width, height, quality, whiteBackground);
+        break;
+    case PictureFormat::Kind::Svg:
+        painted = paintSvg(file, width, height, whiteBackground);
+        break;
+    case PictureFormat::Kind::Pdf:
+        painted = paintPdf(file, width, height, whiteBackground);
+        break;
+    }
+    if (!painted) {
+        // A writer stops at the first write that fails; the device knows why.
+        return failed(
+            file.hasFailed() ? file.errorString() : QStringLiteral("the picture could not be made"));
+    }
+    if (file.written() == 0)
+        return failed(QStringLiteral("nothing was written"));
+    // Also fails for a write that failed on the way while the writer went on.
+    if (!file.commit())
+        return failed(file.errorString());
+    return true;
+}
+
+bool PictureExporter::paintRaster(QIODevice& device, const char* imageFormat, int width, int height,
+    int quality, bool whiteBackground) const
+{
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return false; // too large to allocate
@@ -78,7 +135,7 @@ bool PictureExporter::writeRaster(
         painter.setRenderHint(QPainter::Antialiasing);
         paintLegend(painter, m_legend, legendGeometry(m_camera, image.size(), paint.scale, whiteBackground));
     }
-    return image.save(fileName, nullptr, quality);
+    return image.save(&device, imageFormat, quality);
 }
 
 void PictureExporter::paintVector(QPainter& painter, int width, int height, bool whiteBackground) const
@@ -96,12 +153,10 @@ void PictureExporter::paintVector(QPainter& painter, int width, int height, bool
         painter, m_legend, legendGeometry(m_camera, QSize(width, height), paint.scale, whiteBackground));
 }
 
-bool PictureExporter::writeSvg(const QString& fileName, int width, int height, bool whiteBackground) const
+bool PictureExporter::paintSvg(QIODevice& device, int width, int height, bool whiteBackground) const
 {
-    if (width <= 0 || height <= 0)
-        return false;
     QSvgGenerator svg;
-    svg.setFileName(fileName);
+    svg.setOutputDevice(&device);
     svg.setSize(QSize(width, height));
     svg.setViewBox(QRect(0, 0, width, height));
     // Shown at width x height pixels by programs that take a CSS pixel as 1/96 inch.
@@ -111,14 +166,12 @@ bool PictureExporter::writeSvg(const QString& fileName, int width, int height, b
     if (!painter.begin(&svg))
         return false;
     paintVector(painter, width, height, whiteBackground);
-    return painter.end() && QFileInfo(fileName).size() > 0;
+    return painter.end();
 }
 
-bool PictureExporter::writePdf(const QString& fileName, int width, int height, bool whiteBackground) const
+bool PictureExporter::paintPdf(QIODevice& device, int width, int height, bool whiteBackground) const
 {
-    if (width <= 0 || height <= 0)
-        return false;
-    QPdfWriter pdf(fileName);
+    QPdfWriter pdf(&device);
     // One point of the page per pixel of the picture, no margins.
     pdf.setResolution(kPdfDotsPerInch);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -129,5 +182,5 @@ bool PictureExporter::writePdf(const QString& fileName, int width, int height, b
     if (!painter.begin(&pdf))
         return false;
     paintVector(painter, width, height, whiteBackground);
-    return painter.end() && QFileInfo(fileName).size() > 0;
+    return painter.end();
 }

@@ -8,7 +8,9 @@
 
 #include <QString>
 
-class PictureFormat;
+#include "plot/PictureFormat.h"
+
+class QIODevice;
 class SceneFrame;
 class ZOLT3D_II_Viewer;
 struct PlotLegend;
@@ -24,11 +26,16 @@ public:
         bool outlinesOnly = false);
 
     // Writes a picture of width x height pixels (or points, for a PDF page) to fileName in the
-    // given format, on a black or white background; quality goes to the image writer of a raster
-    // format. Returns false when the picture could not be made or written.
+    // given format, on a black or white background. quality goes to the image writer of a format
+    // that compresses with loss; lossless ones are written with their writer's default
+    // compression. The file is written whole or not at all: an existing file of that name keeps
+    // its contents unless the whole picture reached the disk. Returns false when the picture
+    // could not be made or written, with the reason in *reason when given.
     bool write(const PictureFormat& format, const QString& fileName, int width, int height, int quality,
-        bool whiteBackground) const;
+        bool whiteBackground, QString* reason = nullptr) const;
 
+    // A picture of pixels in the format that fileName's suffix names (any of Qt's image writers);
+    // quality as for write().
     bool writeRaster(const QString& fileName, int width, int height, int quality, bool whiteBackground) const;
     bool writeSvg(const QString& fileName, int width, int height, bool whiteBackground) const;
     bool writePdf(const QString& fileName, int width, int height, bool whiteBackground) const;
@@ -39,6 +46,14 @@ public:
 private:
     FramePaintOptions options(int width, int height, bool whiteBackground) const;
     void paintVector(QPainter& painter, int width, int height, bool whiteBackground) const;
+    // Writes the picture to fileName through a whole-or-nothing file; imageFormat names Qt's
+    // image writer of a Raster picture.
+    bool writeFile(const QString& fileName, PictureFormat::Kind kind, const QByteArray& imageFormat,
+        int width, int height, int quality, bool whiteBackground, QString* reason) const;
+    bool paintRaster(QIODevice& device, const char* imageFormat, int width, int height, int quality,
+        bool whiteBackground) const;
+    bool paintSvg(QIODevice& device, int width, int height, bool whiteBackground) const;
+    bool paintPdf(QIODevice& device, int width, int height, bool whiteBackground) const;
 
     const SceneFrame& m_frame;
     const PlotLegend& m_legend;

@@ -6,10 +6,10 @@
 namespace {
 
 const PictureFormat kFormats[] = {
-    { "png", PictureFormat::Kind::Raster },
-    { "bmp", PictureFormat::Kind::Raster },
-    { "svg", PictureFormat::Kind::Svg },
-    { "pdf", PictureFormat::Kind::Pdf },
+    { "png", PictureFormat::Kind::Raster, false },
+    { "bmp", PictureFormat::Kind::Raster, false },
+    { "svg", PictureFormat::Kind::Svg, false },
+    { "pdf", PictureFormat::Kind::Pdf, false },
 };
 
 } // namespace

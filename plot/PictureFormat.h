@@ -26,8 +26,12 @@ public:
 
     const char* extension; // without the dot, lower case
     Kind kind;
+    // Whether its writer compresses with loss, trading pixels for size. PNG and BMP keep every
+    // pixel, so a quality could only change their size and speed: their writers' defaults
+    // serve best.
+    bool lossy;
 
     // Whether the export dialog's quality applies: only to pictures that a writer compresses
     // with loss. Vector files have none.
-    bool hasQuality() const { return kind == Kind::Raster; }
+    bool hasQuality() const { return kind == Kind::Raster && lossy; }
 };

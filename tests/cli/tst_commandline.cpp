@@ -2,12 +2,14 @@
 // open in the window, and pictures written without a window, which must be the pictures the
 // export dialog writes for the same choices.
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,12 +20,16 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
+#include <unistd.h>
 
 #include "cli/CommandLine.h"
 #include "cli/Program.h"
 #include "dialogs/ExportWidget.h"
 #include "plot/DrawWidget.h"
+#include "tests/common/FailingDisk.h"
 #include "tests/common/TestHelpers.h"
 #include "window/QtKelm.h"
 
@@ -57,10 +63,12 @@ struct Result
     QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-Result runProgram(const QStringList& arguments, const QProcessEnvironment& env = withoutDisplay())
+// Runs the program to its end; setup may prepare the process first (its folder, a limit).
+Result runProgram(const QStringList& arguments, const std::function<void(QProcess&)>& setup)
 {
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(withoutDisplay());
+    setup(process);
     process.start(kProgram, arguments);
     Result r;
     r.finished = process.waitForFinished(kProcessTimeoutMs);
@@ -72,6 +80,11 @@ Result runProgram(const QStringList& arguments, const QProcessEnvironment& env =
     r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(process.readAllStandardError());
     return r;
+}
+
+Result runProgram(const QStringList& arguments)
+{
+    return runProgram(arguments, [](QProcess&) {});
 }
 
 // The choices of one picture, made once through the command line and once through the
@@ -304,15 +317,38 @@ private slots:
     void filterMeansTheRowsInItsRange();
     void exportFailures_data();
     void exportFailures();
+    void failedWriteKeepsEarlierFile_data();
+    void failedWriteKeepsEarlierFile();
+    void exportRefusesItsOwnInput_data();
+    void exportRefusesItsOwnInput();
+    void longOutputNames_data();
+    void longOutputNames();
+    void turnIsTakenModuloAFullTurn_data();
+    void turnIsTakenModuloAFullTurn();
+    void pngIsWrittenWithDefaultCompression();
 
 private:
     QTemporaryDir m_dir;
+    // A table whose picture and rows, in every format, are larger than kWriteLimit.
+    QString m_bigTable;
 };
+
+// Bytes that a file may reach under the file size limit of the tests; the small disk has as
+// many free.
+constexpr rlim_t kWriteLimit = 4096;
 
 void TestCommandLine::initTestCase()
 {
     QVERIFY(QFileInfo(kProgram).isExecutable());
     QVERIFY(m_dir.isValid());
+
+    QByteArray table; // numbers only: the columns are numbered
+    for (int i = 0; i < 2000; ++i) {
+        table += QByteArray::number(i % 37) + '\t' + QByteArray::number((i * 7) % 101) + '\t'
+            + QByteArray::number(i * 0.25) + '\t' + QByteArray::number(1000 - i) + '\n';
+    }
+    m_bigTable = m_dir.filePath("big.tsv");
+    QVERIFY(testhelpers::writeFile(m_bigTable, table));
 }
 
 void TestCommandLine::helpAndVersion_data()
@@ -931,12 +967,22 @@ void TestCommandLine::exportFailures_data()
         << QStringList { "--export", "OUT", "--turn", "10", "FILE" } << png << QStringList { "--turn '10'" };
     QTest::newRow("turn not numbers") << QStringList { "--export", "OUT", "--turn", "a,b", "FILE" } << png
                                       << QStringList { "--turn 'a,b'" };
+    QTest::newRow("turn not finite") << QStringList { "--export", "OUT", "--turn", "1e300,0", "FILE" } << png
+                                     << QStringList { "--turn '1e300,0'", "-1000000 to 1000000" };
+    QTest::newRow("turn infinite") << QStringList { "--export", "OUT", "--turn", "0,inf", "FILE" } << png
+                                   << QStringList { "--turn '0,inf'" };
+    QTest::newRow("turn not a number") << QStringList { "--export", "OUT", "--turn", "nan,0", "FILE" } << png
+                                       << QStringList { "--turn 'nan,0'" };
+    QTest::newRow("turn beyond a million degrees") << QStringList { "--export", "OUT", "--turn", "0,-1000001",
+        "FILE" } << png << QStringList { "--turn '0,-1000001'" };
     QTest::newRow("turn with three angles") << QStringList { "--export", "OUT", "--turn", "1,2,3", "FILE" }
                                             << png << QStringList { "--turn '1,2,3'" };
     QTest::newRow("unknown picture format") << QStringList { "--export", "OUT", "FILE" } << "out.jpg"
                                             << QStringList { "--export", "out.jpg'", ".png or .bmp" };
     QTest::newRow("picture without extension")
-        << QStringList { "--export", "OUT", "FILE" } << "out" << QStringList { "--export", "out'" };
+        << QStringList { "--export", "OUT", "FILE" } << "out" << QStringList { "--export", "out'", ".tsv" };
+    QTest::newRow("rows in a missing folder") << QStringList { "--export", "OUT", "FILE" } << "nodir/rows.tsv"
+                                              << QStringList { "cannot", "nodir/rows.tsv'" };
     QTest::newRow("picture in a missing folder") << QStringList { "--export", "OUT",
         "FILE" } << "nodir/out.png" << QStringList { "cannot write the picture", "nodir/out.png'" };
     QTest::newRow("picture is a folder") << QStringList { "--export", "OUT", "FILE" } << "folder.png"
@@ -979,6 +1025,217 @@ void TestCommandLine::exportFailures()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     if (before.contains(output) && output != "folder.png")
         QCOMPARE(testhelpers::readFile(out), earlier);
+}
+
+void TestCommandLine::failedWriteKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fullDisk"); // else a file size limit, as `ulimit -f` sets it
+    for (const bool fullDisk : { true, false }) {
+        for (const char* name : { "pic.png", "pic.bmp", "pic.svg", "pic.pdf", "rows.tsv" }) {
+            QTest::addRow("%s, %s", fullDisk ? "full disk" : "file size limit", name)
+                << QString::fromLatin1(name) << fullDisk;
+        }
+    }
+}
+
+// A write cut short anywhere is a failure: exit status 1 and one line, the earlier file of that
+// name as it was, and no temporary file left. Under the limit the program is not ended by
+// SIGXFSZ.
+void TestCommandLine::failedWriteKeepsEarlierFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fullDisk);
+    const QStringList arguments { "--x", "1", "--y", "2", "--z", "3", "--color", "4", m_bigTable };
+
+    // Where nothing fails, the output is larger than the room the faults leave.
+    QTemporaryDir roomy;
+    QVERIFY(roomy.isValid());
+    Result r = runProgram(QStringList { "--export", roomy.filePath(name) } + arguments);
+    QCOMPARE(r.status, 0);
+    QVERIFY(QFileInfo(roomy.filePath(name)).size() > qint64(kWriteLimit));
+
+    std::unique_ptr<testhelpers::SmallDisk> disk;
+    QTemporaryDir plain;
+    QString folder = plain.path();
+    if (fullDisk) {
+        disk = std::make_unique<testhelpers::SmallDisk>();
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->whyNot()));
+        folder = disk->path();
+    }
+    const QString out = folder + QLatin1Char('/') + name;
+    const QByteArray earlier = "an earlier file of the same name\n";
+    QVERIFY(testhelpers::writeFile(out, earlier));
+    const QStringList before = testhelpers::entriesOf(folder);
+
+    r = runProgram(QStringList { "--export", out } + arguments, [fullDisk](QProcess& process) {
+        if (!fullDisk)
+            testhelpers::limitFileSizeOfChild(process, kWriteLimit);
+    });
+    QVERIFY(r.finished);
+    QCOMPARE(r.status, 1); // -1 would be a crash or a signal
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.errLines().size() == 1, qPrintable(r.err));
+    QVERIFY2(r.err.startsWith("kestrov: cannot write") && r.err.contains(name + "'"), qPrintable(r.err));
+    QCOMPARE(testhelpers::readFile(out), earlier);
+    QCOMPARE(testhelpers::entriesOf(folder), before);
+}
+
+void TestCommandLine::exportRefusesItsOwnInput_data()
+{
+    QTest::addColumn<QString>("table"); // the table's file in the test's folder
+    QTest::addColumn<QString>("link"); // "name->target": a symbolic link, "name=>target": a hard link
+    QTest::addColumn<QString>("out"); // OUT as given, relative to the folder ("ABS/": its path)
+    QTest::addColumn<QString>("file"); // FILE as given
+
+    QTest::newRow("the same name") << "t.png" << QString() << "t.png"
+                                   << "t.png";
+    QTest::newRow("./ against the absolute name") << "x.png" << QString() << "./x.png"
+                                                  << "ABS/x.png";
+    QTest::newRow("through ..") << "sub/y.png" << QString() << "sub/../sub/y.png"
+                                << "sub/y.png";
+    QTest::newRow("FILE a link to OUT") << "real.png"
+                                        << "link.txt->real.png"
+                                        << "real.png"
+                                        << "link.txt";
+    QTest::newRow("OUT a link to FILE") << "data.txt"
+                                        << "pic.svg->data.txt"
+                                        << "pic.svg"
+                                        << "data.txt";
+    QTest::newRow("a hard link") << "h.txt"
+                                 << "h.pdf=>h.txt"
+                                 << "h.pdf"
+                                 << "h.txt";
+    QTest::newRow("rows over their table") << "t.tsv" << QString() << "./t.tsv"
+                                           << "t.tsv";
+}
+
+// OUT naming the very file that FILE names, in whatever spelling, is refused before anything is
+// read or written: the table stays.
+void TestCommandLine::exportRefusesItsOwnInput()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, link);
+    QFETCH(QString, out);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("sub"));
+    const QByteArray contents = testhelpers::readFile(kTable);
+    QVERIFY(testhelpers::writeFile(dir.filePath(table), contents));
+    if (link.contains("->")) {
+        QVERIFY(QFile::link(link.section("->", 1), dir.filePath(link.section("->", 0, 0))));
+    } else if (link.contains("=>")) {
+        QCOMPARE(::link(QFile::encodeName(dir.filePath(link.section("=>", 1))).constData(),
+                     QFile::encodeName(dir.filePath(link.section("=>", 0, 0))).constData()),
+            0);
+    }
+    out.replace("ABS/", dir.path() + "/");
+    file.replace("ABS/", dir.path() + "/");
+    const QStringList before = testhelpers::entriesOf(dir.path());
+
+    const Result r = runProgram(
+        { "--export", out, file }, [&dir](QProcess& process) { process.setWorkingDirectory(dir.path()); });
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.errLines().size() == 1, qPrintable(r.err));
+    QVERIFY2(r.err.contains("'" + out + "' names the file to load"), qPrintable(r.err));
+    QCOMPARE(testhelpers::readFile(dir.filePath(table)), contents);
+    QCOMPARE(testhelpers::entriesOf(dir.path()), before);
+    if (!link.isEmpty())
+        QVERIFY(QFileInfo(dir.filePath(link.section(QRegularExpression("[-=]>"), 0, 0))).exists());
+
+    // Another name for the output is written.
+    const Result other = runProgram({ "--export", dir.filePath("other.png"), dir.filePath(table) });
+    QCOMPARE(other.status, 0);
+}
+
+void TestCommandLine::longOutputNames_data()
+{
+    QTest::addColumn<int>("length"); // of the name, in bytes
+    QTest::addColumn<QString>("extension");
+    for (const int length : { 248, 255 }) {
+        for (const char* extension : { "png", "svg", "tsv" })
+            QTest::addRow("%d bytes, .%s", length, extension) << length << QString::fromLatin1(extension);
+    }
+}
+
+// A name as long as the file system allows is written: the temporary file beside it has a
+// short name of its own.
+void TestCommandLine::longOutputNames()
+{
+    QFETCH(int, length);
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QString(length - extension.size() - 1, QLatin1Char('n')) + "." + extension;
+    QCOMPARE(QFile::encodeName(name).size(), length);
+    const QString out = dir.filePath(name);
+    QVERIFY(testhelpers::writeFile(out, "earlier"));
+
+    const Result r = runProgram({ "--export", out, "--x", "1", "--y", "2", kTable });
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    QVERIFY(testhelpers::readFile(out) != "earlier");
+    QVERIFY(QFileInfo(out).size() > 0);
+    QCOMPARE(testhelpers::entriesOf(dir.path()), QStringList { name });
+}
+
+void TestCommandLine::turnIsTakenModuloAFullTurn_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<QString>("sameAs"); // empty: no --turn at all
+    QTest::newRow("a hundred turns") << "36000,0" << QString();
+    QTest::newRow("whole turns both ways") << "-720,360" << QString();
+    QTest::newRow("one turn and ten degrees") << "370,-20"
+                                              << "10,-20";
+    QTest::newRow("a million degrees") << "1000000,0"
+                                       << "280,0";
+    QTest::newRow("pitch of a turn and five degrees") << "-350,365"
+                                                      << "-350,5";
+}
+
+void TestCommandLine::turnIsTakenModuloAFullTurn()
+{
+    QFETCH(QString, turn);
+    QFETCH(QString, sameAs);
+    const QStringList common { "--size-px", "200x150", "--x", "1", "--y", "2", "--z", "3", "--color", "4" };
+    const auto picture = [&](const QString& name, const QString& angles) {
+        QStringList arguments { "--export", m_dir.filePath(name) };
+        arguments += common;
+        if (!angles.isEmpty())
+            arguments << "--turn" << angles;
+        arguments << kTable;
+        const Result r = runProgram(arguments);
+        return r.status == 0 ? QImage(m_dir.filePath(name)) : QImage();
+    };
+    const QImage turned = picture("turned.png", turn);
+    const QImage expected = picture("expected.png", sameAs);
+    QVERIFY(!turned.isNull() && !expected.isNull());
+    const QString difference = firstDifference(turned, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // A turn that is not whole turns does show.
+    QVERIFY(!firstDifference(turned, picture("other.png", "10,0")).isEmpty());
+}
+
+// PNG keeps every pixel whatever its compression; the picture is written as small as the image
+// writer's default makes it, where a quality of 100 would store it uncompressed.
+void TestCommandLine::pngIsWrittenWithDefaultCompression()
+{
+    const QString out = m_dir.filePath("compressed.png");
+    const Result r
+        = runProgram({ "--export", out, "--x", "1", "--y", "2", "--z", "3", "--color", "4", kTable });
+    QCOMPARE(r.status, 0);
+    const QImage picture(out);
+    QCOMPARE(picture.size(), QSize(1024, 768));
+    QBuffer defaultWriter;
+    QVERIFY(defaultWriter.open(QIODevice::WriteOnly));
+    QVERIFY(QImageWriter(&defaultWriter, "png").write(picture));
+    const qint64 size = QFileInfo(out).size();
+    QVERIFY2(size <= defaultWriter.size() + 1024,
+        qPrintable(QStringLiteral("%1 bytes against %2").arg(size).arg(defaultWriter.size())));
+    // Far below the 2.4 MB of the uncompressed pixels.
+    QVERIFY(size < 1024 * 768 * 3 / 10);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -104,7 +105,8 @@ void TestInstall::menuEntry()
     QCOMPARE(entry.value("Exec"), QString("kestrov %f"));
     QCOMPARE(entry.value("Terminal"), QString("false"));
     const QStringList types = entry.value("MimeType").split(';', Qt::SkipEmptyParts);
-    for (const char* type : { "chemical/x-pdb", "chemical/x-cif", "text/tab-separated-values" })
+    for (const char* type : { "chemical/x-pdb", "chemical/x-cif", "text/tab-separated-values", "text/csv",
+             "application/x-gzcsv" })
         QVERIFY2(types.contains(type), type);
     QVERIFY(entry.value("Categories").split(';').contains("Science"));
 }
@@ -126,6 +128,8 @@ void TestInstall::fileTypes()
     QCOMPARE(globs.value("*.pdb"), QString("chemical/x-pdb"));
     QCOMPARE(globs.value("*.cif"), QString("chemical/x-cif"));
     QCOMPARE(globs.value("*.tsv"), QString("text/tab-separated-values"));
+    QCOMPARE(globs.value("*.csv"), QString("text/csv"));
+    QCOMPARE(globs.value("*.csv.gz"), QString("application/x-gzcsv"));
     // Every type the menu entry claims is one the package describes.
     const QStringList claimed = desktopEntry(m_prefix.filePath("share/applications/kestrov.desktop"))
                                     .value("MimeType")
@@ -137,9 +141,21 @@ void TestInstall::fileTypes()
     if (QStandardPaths::findExecutable("update-mime-database").isEmpty())
         QSKIP("update-mime-database is not installed; the package alone was checked");
     const QByteArray database = testhelpers::readFile(m_prefix.filePath("share/mime/globs2"));
-    for (const char* line :
-        { ":chemical/x-pdb:*.pdb", ":chemical/x-cif:*.cif", ":text/tab-separated-values:*.tsv" })
+    for (const char* line : { ":chemical/x-pdb:*.pdb", ":chemical/x-cif:*.cif",
+             ":text/tab-separated-values:*.tsv", ":text/csv:*.csv", ":application/x-gzcsv:*.csv.gz" })
         QVERIFY2(database.contains(line), line);
+
+    // A program that reads the prefix's database with the system's (as a file manager does)
+    // takes a compressed table for the table type, not for a plain gzip archive.
+    const QByteArray system = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS",
+        QFile::encodeName(m_prefix.filePath("share")) + ':' + (system.isEmpty() ? "/usr/share" : system));
+    const QMimeDatabase mime;
+    QCOMPARE(mime.mimeTypeForFile("rows.csv.gz", QMimeDatabase::MatchExtension).name(),
+        QString("application/x-gzcsv"));
+    QCOMPARE(mime.mimeTypeForFile("rows.csv", QMimeDatabase::MatchExtension).name(), QString("text/csv"));
+    QCOMPARE(
+        mime.mimeTypeForFile("atoms.pdb", QMimeDatabase::MatchExtension).name(), QString("chemical/x-pdb"));
 }
 
 QTEST_MAIN(TestInstall)

@@ -2,11 +2,13 @@
 // controls, and pictures written through "Ok" from the main window's plot.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -144,6 +146,8 @@ private slots:
     void elementColours_data();
     void elementColours();
     void bmpFormat();
+    void losslessPicturesHaveNoQuality_data();
+    void losslessPicturesHaveNoQuality();
     void firstOkAsksForFileAtHome();
     void failureWarnsAndStaysOpen_data();
     void failureWarnsAndStaysOpen();
@@ -521,6 +525,50 @@ void TestExport::bmpFormat()
     QCOMPARE(file.read(2), QByteArray("BM"));
     QCOMPARE(QImage(name + ".bmp").size(), QSize(320, 200));
     QVERIFY(!QFileInfo::exists(name + ".png"));
+}
+
+void TestExport::losslessPicturesHaveNoQuality_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("png") << 0;
+    QTest::newRow("bmp") << 1;
+}
+
+// PNG and BMP keep every pixel, so the quality box is off for them, from the start; whatever it
+// holds, a PNG is written with its writer's default compression: small, not stored raw.
+void TestExport::losslessPicturesHaveNoQuality()
+{
+    QFETCH(int, format);
+    ShownWindow main;
+    main.w.loadFile(QStringLiteral(KESTROV_EXAMPLES_DIR "/weather_stations.txt"));
+    QVERIFY(main.w.dataLoaded());
+    ExportWidget& d = main.openDialog();
+    QVERIFY(!d.qSpinBox->isEnabled());
+    chooseFormat(d, 2);
+    chooseFormat(d, format);
+    QVERIFY(!d.qSpinBox->isEnabled());
+
+    const QString extension = d.fComboBox->itemText(format);
+    QByteArray files[2];
+    for (const int quality : { 100, 1 }) {
+        d.qSpinBox->setValue(quality);
+        const QString name = m_dir.filePath(QStringLiteral("quality%1.").arg(quality) + extension);
+        typePath(d, name);
+        QCOMPARE(pressOk(d), QString());
+        files[quality == 1] = testhelpers::readFile(name);
+        main.openDialog();
+    }
+    // The quality changes nothing of the file.
+    QCOMPARE(files[0], files[1]);
+    const QImage picture = QImage::fromData(files[0]);
+    QCOMPARE(picture.size(), QSize(1024, 768));
+    if (extension == "png") {
+        QBuffer defaultWriter;
+        QVERIFY(defaultWriter.open(QIODevice::WriteOnly));
+        QVERIFY(QImageWriter(&defaultWriter, "png").write(picture));
+        QVERIFY2(files[0].size() <= defaultWriter.size() + 1024,
+            qPrintable(QStringLiteral("%1 bytes against %2").arg(files[0].size()).arg(defaultWriter.size())));
+    }
 }
 
 void TestExport::firstOkAsksForFileAtHome()

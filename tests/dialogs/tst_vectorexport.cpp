@@ -159,9 +159,8 @@ void TestVectorExport::formatsOnOffer()
         d->fComboBox->setCurrentIndex(index);
         emit d->fComboBox->activated(index);
         QCOMPARE(d->path, QString("/tmp/x/_diagram.") + format);
-        // A vector file has no quality.
-        const bool vector = QByteArray(format) == "svg" || QByteArray(format) == "pdf";
-        QCOMPARE(d->qSpinBox->isEnabled(), !vector);
+        // A vector file has no quality, nor has a lossless picture.
+        QVERIFY(!d->qSpinBox->isEnabled());
     }
 }
 

@@ -1,0 +1,184 @@
+// Rows written without a window: `kestrov --export rows.tsv [--filter ...] FILE` writes the rows
+// that pass the filters exactly as the window's "Save Visible Data" writes them.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "tests/common/FailingDisk.h"
+#include "tests/common/TestHelpers.h"
+#include "window/QtKelm.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
+const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
+const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
+// A debug build under the sanitizers starts slowly.
+constexpr int kProcessTimeoutMs = 120000;
+
+struct Result
+{
+    int status = -1;
+    QString err;
+};
+
+Result runProgram(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES" })
+        env.remove(QLatin1String(name));
+    process.setProcessEnvironment(env);
+    process.start(kProgram, arguments);
+    Result r;
+    if (!process.waitForFinished(kProcessTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
+// A range typed into the window's filter, and given to --filter.
+struct Filter
+{
+    QString column;
+    QString from;
+    QString to;
+};
+
+// Picks the item of a column; a narrowed column carries a "*".
+void choose(QComboBox* chooser, const QString& text)
+{
+    int index = chooser->findText(text);
+    if (index < 0)
+        index = chooser->findText(text + QLatin1Char('*'));
+    QVERIFY2(index >= 0, qPrintable(text));
+    chooser->setCurrentIndex(index);
+    emit chooser->activated(index);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Filter>)
+
+class TestExportRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rowsAreWhatSaveVisibleDataWrites_data();
+    void rowsAreWhatSaveVisibleDataWrites();
+    void mmcifAtomsInALaterBlock();
+};
+
+void TestExportRows::initTestCase()
+{
+    QVERIFY(QFileInfo(kProgram).isExecutable());
+    testhelpers::useWidgetFileDialogs();
+}
+
+void TestExportRows::rowsAreWhatSaveVisibleDataWrites_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<Filter>>("filters");
+    QTest::addColumn<int>("lines");
+
+    using F = QList<Filter>;
+    QTest::newRow("every row") << kTable << "rows.tsv" << F {} << 8;
+    QTest::newRow("one filter") << kTable << "rows.tsv" << F { { "level", "5", "100" } } << 7;
+    QTest::newRow("two filters, .txt")
+        << kTable << "rows.txt" << F { { "level", "5", "100" }, { "air temp", "-1", "21.5" } } << 5;
+    QTest::newRow("no row passes, .TSV")
+        << kTable << "rows.TSV" << F { { "level", "0", "10" }, { "air temp", "20", "30" } } << 0;
+    QTest::newRow("missing and infinite values") << kDataDir + "/missing_values.txt"
+                                                 << "rows.tsv" << F { { "Size", "6", "8" } } << 4;
+    QTest::newRow("atoms of a PDB file") << kDataDir + "/atoms_mixed.pdb"
+                                         << "rows.tsv" << F {} << 5;
+}
+
+// `--export rows.tsv` writes the bytes that "Save Visible Data" writes after the same filters
+// were typed into the window.
+void TestExportRows::rowsAreWhatSaveVisibleDataWrites()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    QFETCH(QList<Filter>, filters);
+    QFETCH(int, lines);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString rows = dir.filePath(name);
+    QStringList arguments { "--export", rows };
+    for (const Filter& f : filters)
+        arguments << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
+    const Result r = runProgram(arguments << table);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(testhelpers::entriesOf(dir.path()), QStringList { name });
+
+    QtKelm w;
+    w.show();
+    w.loadFile(table);
+    QVERIFY(w.dataLoaded());
+    for (const Filter& f : filters) {
+        choose(w.rComboBox, f.column);
+        typeInto(w.minEdit, f.from);
+        typeInto(w.maxEdit, f.to);
+    }
+    const QString saved = dir.filePath("saved.txt");
+    testhelpers::acceptNextFileDialog(saved);
+    // A warning would mean the save failed: answer it rather than wait for a person. The watch
+    // ends with the click, so it cannot take the next row's file dialog for its box.
+    QString warning;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&warning]() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    watch.start();
+    w.saveButton->click();
+    watch.stop();
+    QCOMPARE(warning, QString());
+
+    const QByteArray written = testhelpers::readFile(rows);
+    QCOMPARE(written, testhelpers::readFile(saved));
+    QCOMPARE(written.count('\n'), lines);
+}
+
+// A block whose _atom_site items hold no coordinates does not hide the atom table of a later
+// block.
+void TestExportRows::mmcifAtomsInALaterBlock()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString rows = dir.filePath("later_block.tsv");
+    const Result r = runProgram({ "--export", rows, kDataDir + "/atoms_second_block.cif" });
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.status, 0);
+    // id, residue, x, y, z of the ATOM rows.
+    QCOMPARE(testhelpers::readFile(rows), QByteArray("1\t10\t1.5\t2.5\t3.5\n3\t12\t-4.25\t5\t6.75\n"));
+}
+
+QTEST_MAIN(TestExportRows)
+#include "tst_exportrows.moc"
