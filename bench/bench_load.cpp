@@ -57,6 +57,37 @@ bool writeTable()
     return std::fclose(out) == 0;
 }
 
+// Variants of the same table as other programs write it: the third column as one of ten
+// words (a category), or every field in double quotes as R's write.csv writes them.
+const char* const kTextName = "/tmp/kestrov_bench_load_text.txt";
+const char* const kQuotedName = "/tmp/kestrov_bench_load_quoted.csv";
+
+bool writeVariants()
+{
+    static const char* const kWords[]
+        = { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliett" };
+    std::FILE* text = std::fopen(kTextName, "wb");
+    std::FILE* quoted = std::fopen(kQuotedName, "wb");
+    if (!text || !quoted)
+        return false;
+    std::mt19937 random(12345u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::fputs("count\tratio\tword\tsigned\tlarge\n", text);
+    std::fputs("\"\",\"count\",\"ratio\",\"small\",\"signed\",\"large\"\n", quoted);
+    for (int r = 0; r < kRows; ++r) {
+        const int count = int(unit(random) * 1000000);
+        const double ratio = unit(random);
+        const double small = unit(random) * 1e-5;
+        const double sign = (unit(random) - 0.5) * 2000.0;
+        const double large = unit(random) * 3e8;
+        std::fprintf(
+            text, "row%d\t%d\t%.4f\t%s\t%.3f\t%.5g\n", r, count, ratio, kWords[count % 10], sign, large);
+        std::fprintf(quoted, "\"row%d\",\"%d\",\"%.4f\",\"%.3e\",\"%.3f\",\"%.5g\"\n", r, count, ratio, small,
+            sign, large);
+    }
+    return std::fclose(text) == 0 && std::fclose(quoted) == 0;
+}
+
 // The table gzipped at gzip's default level (6).
 bool writeGzip()
 {
@@ -432,6 +463,22 @@ int main()
     std::printf("straightforward / core:    %.2f wall, %.2f user  (target >= 4)\n",
         simple.wallMs / core.wallMs, simple.userMs / core.userMs);
     std::printf("peak RSS after the core runs: %ld KiB\n", corePeak);
+
+    // The same rows with a column of words, and with every field quoted.
+    if (writeVariants()) {
+        const Timing text
+            = bestOf([] { return loadWithCore(kTextName, readDelimitedTable, false, false); }, rows);
+        print("one text column (10 categories) + statistics:", text, rows);
+        const Timing quoted
+            = bestOf([] { return loadWithCore(kQuotedName, readDelimitedTable, false, false); }, rows);
+        print("every field quoted (R write.csv) + statistics:", quoted, rows);
+        std::printf("text column / numbers:     %.2f wall, %.2f user  (target <= 2)\n",
+            text.wallMs / core.wallMs, text.userMs / core.userMs);
+        std::printf("quoted / bare:             %.2f wall, %.2f user  (target <= 2.5)\n",
+            quoted.wallMs / bare.wallMs, quoted.userMs / bare.userMs);
+        std::remove(kTextName);
+        std::remove(kQuotedName);
+    }
 
     // The plain reads that cannot fault, against reading the same bytes from a mapping.
     const Timing mapped = bestOf(loadMapped, rows);

@@ -6,7 +6,14 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDate>
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,76 +97,405 @@ inline std::vector<std::string> numberNames(int count)
     return names;
 }
 
+// A delimited table, read straight from its rules one byte at a time.
+namespace table {
+
+struct Field
+{
+    QByteArray text;
+    bool quoted = false;
+};
+
+struct Record
+{
+    int line = 0; // where it starts, counting from 1
+    QList<Field> fields;
+    bool open = false; // a quote ran to the end of the bytes
+    int openLine = 0;
+};
+
+struct Dialect
+{
+    char separator = '\n';
+    bool collapse = true;
+    bool decimalComma = false;
+};
+
+inline bool lineEndAt(const QByteArray& b, qsizetype i)
+{
+    return i >= b.size() || b[i] == '\n' || (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n');
+}
+
+inline qsizetype afterLineEnd(const QByteArray& b, qsizetype i)
+{
+    if (i >= b.size())
+        return b.size();
+    return i + (b[i] == '\n' ? 1 : 2);
+}
+
+// Reads the field at i up to the separator or line end; a field that opens with a quote
+// (after blanks) runs to its closing quote, "" standing for one quote; bytes after the
+// closing quote join the field. Counts line breaks inside quotes into line.
+inline bool readField(const QByteArray& b, qsizetype& i, const Dialect& d, Field& field, int& line)
+{
+    qsizetype q = i;
+    while (q < b.size() && (b[q] == ' ' || b[q] == '\t') && b[q] != d.separator)
+        ++q;
+    field = Field();
+    if (q < b.size() && b[q] == '"') {
+        field.quoted = true;
+        qsizetype k = q + 1;
+        while (true) {
+            if (k >= b.size())
+                return false;
+            if (b[k] == '"') {
+                if (k + 1 < b.size() && b[k + 1] == '"') {
+                    field.text += '"';
+                    k += 2;
+                    continue;
+                }
+                break;
+            }
+            if (b[k] == '\n')
+                ++line;
+            if (!(b[k] == '\r' && k + 1 < b.size() && b[k + 1] == '\n'))
+                field.text += b[k];
+            ++k;
+        }
+        ++k;
+        qsizetype stop = k;
+        while (stop < b.size() && b[stop] != d.separator && !lineEndAt(b, stop))
+            ++stop;
+        const QByteArray tail = b.mid(k, stop - k);
+        bool onlyBlanks = true;
+        for (char c : tail)
+            onlyBlanks = onlyBlanks && (c == ' ' || c == '\t');
+        if (!onlyBlanks)
+            field.text += tail;
+        i = stop;
+        return true;
+    }
+    qsizetype stop = i;
+    while (stop < b.size() && b[stop] != d.separator && b[stop] != '\n')
+        ++stop;
+    if (stop < b.size() && b[stop] == '\n' && stop > i && b[stop - 1] == '\r')
+        --stop;
+    field.text = b.mid(i, stop - i);
+    i = stop;
+    return true;
+}
+
+// The record at i; i moves past it and line counts the lines passed.
+inline Record readRecord(const QByteArray& b, qsizetype& i, const Dialect& d, int& line)
+{
+    Record record;
+    record.line = line + 1;
+    bool due = true;
+    while (true) {
+        if (d.collapse) {
+            while (d.separator != '\n' && i < b.size() && b[i] == d.separator)
+                ++i;
+            if (lineEndAt(b, i))
+                break;
+        } else if (!due) {
+            if (i < b.size() && b[i] == d.separator)
+                ++i;
+            else
+                break;
+        }
+        due = false;
+        const int fieldLine = line + 1;
+        Field field;
+        if (!readField(b, i, d, field, line)) {
+            record.open = true;
+            record.openLine = fieldLine;
+            i = b.size();
+            return record;
+        }
+        record.fields.append(field);
+    }
+    if (i < b.size())
+        ++line;
+    i = afterLineEnd(b, i);
+    return record;
+}
+
+inline bool shortLineAt(const QByteArray& b, qsizetype i)
+{
+    return b.size() - i == 1 || b[i] == '\n' || (b[i] == '\r' && b[i + 1] == '\n');
+}
+
+inline Dialect dialectOf(char separator, bool quotedFields)
+{
+    Dialect d;
+    d.separator = separator ? separator : '\n';
+    d.collapse = separator == ' ' || separator == 0 || (separator == '\t' && !quotedFields);
+    d.decimalComma = separator == ';';
+    return d;
+}
+
+inline Dialect findDialect(const QByteArray& b)
+{
+    const bool limited = b.size() > 64 * 1024;
+    const QByteArray prefix = limited ? b.left(64 * 1024) : b;
+    bool quotedFields = false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        quotedFields = quotedFields
+            || (prefix[i] == '"' && (i == 0 || prefix[i - 1] == '\t' || prefix[i - 1] == '\n'));
+    for (char candidate : { '\t', ';', ',', ' ' }) {
+        const Dialect d = dialectOf(candidate, quotedFields);
+        QList<qsizetype> counts;
+        qsizetype i = 0;
+        int line = 0;
+        while (i < prefix.size() && counts.size() < 50) {
+            if (counts.size() >= 2 && shortLineAt(prefix, i)) {
+                i = prefix.size() - i == 1 ? prefix.size() : afterLineEnd(prefix, i);
+                continue;
+            }
+            const Record record = readRecord(prefix, i, d, line);
+            if (record.open || (limited && i >= prefix.size()))
+                break;
+            counts.append(record.fields.size());
+        }
+        bool same = !counts.isEmpty() && (counts.size() == 1 ? counts[0] >= 2 : counts[1] >= 2);
+        for (qsizetype k = 2; same && k < counts.size(); ++k)
+            same = counts[k] == counts[1];
+        if (same && counts.size() > 1)
+            same = counts[0] == counts[1] || counts[0] + 1 == counts[1];
+        if (same)
+            return d;
+    }
+    const QByteArray line1 = b.left(b.indexOf('\n') < 0 ? b.size() : b.indexOf('\n'));
+    for (char candidate : { '\t', ' ', ';', ',' }) {
+        if (line1.contains(candidate))
+            return dialectOf(candidate, quotedFields);
+    }
+    return dialectOf(0, false);
+}
+
+enum class Class
+{
+    Number,
+    Missing,
+    Other,
+};
+
+inline Class classify(const Field& field, const Dialect& d, float& value)
+{
+    const QByteArray text = field.quoted ? field.text : QString::fromLatin1(field.text).trimmed().toLatin1();
+    if (toFloat(text, value))
+        return std::isnan(value) ? Class::Missing : Class::Number;
+    if (d.decimalComma && text.count(',') == 1 && !text.contains('.') && text.size() <= 64) {
+        QByteArray dotted = text;
+        dotted.replace(',', '.');
+        if (toFloat(dotted, value))
+            return std::isnan(value) ? Class::Missing : Class::Number;
+    }
+    static const QByteArrayList kCodes { "", "NA", "N/A", "NaN", "nan", "null", "NULL", ".", "?" };
+    return kCodes.contains(text) ? Class::Missing : Class::Other;
+}
+
+inline QByteArray valueText(const Field& field)
+{
+    return field.quoted ? field.text : QString::fromLatin1(field.text).trimmed().toLatin1();
+}
+
+inline std::string nameOf(const Field& field, const Dialect& d)
+{
+    return (d.collapse ? field.text : valueText(field)).toStdString();
+}
+
+inline bool isoDate(const QByteArray& text, double& seconds)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
+                       "(?:([Zz])|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(text.trimmed()));
+    if (!m.hasMatch())
+        return false;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return false;
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    const int offsetHours = m.captured(10).toInt();
+    const int offsetMinutes = m.captured(11).toInt();
+    if (hour > 23 || minute > 59 || second > 60 || offsetHours > 23 || offsetMinutes > 59)
+        return false;
+    double fraction = 0;
+    double scale = 0.1;
+    for (QChar c : m.captured(7)) {
+        fraction += (c.unicode() - '0') * scale;
+        scale *= 0.1;
+    }
+    double result = double(QDate(1970, 1, 1).daysTo(date)) * 86400.0;
+    const int offset = (m.captured(9) == u"-" ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+    if (!m.captured(4).isEmpty())
+        result += double(hour) * 3600.0 + double(minute) * 60.0 + (second + fraction) - double(offset);
+    seconds = result;
+    return true;
+}
+
+// The kind and values of one column from its fields in row order.
+inline void finishColumn(const QList<Field>& fields, const Dialect& d, std::vector<float>& values,
+    ColumnKind& kind, ColumnTexts& texts)
+{
+    bool anyNumber = false;
+    bool allDates = true;
+    bool anyOther = false;
+    std::vector<Class> classes;
+    std::vector<float> numbers;
+    for (const Field& field : fields) {
+        float value = 0;
+        const Class c = classify(field, d, value);
+        classes.push_back(c);
+        numbers.push_back(value);
+        double seconds = 0;
+        anyNumber = anyNumber || c == Class::Number;
+        anyOther = anyOther || c == Class::Other;
+        if (c == Class::Other && !isoDate(valueText(field), seconds))
+            allDates = false;
+    }
+    texts = ColumnTexts();
+    values.clear();
+    if (!anyOther) {
+        kind = ColumnKind::Numbers;
+        for (size_t r = 0; r < classes.size(); ++r)
+            values.push_back(
+                classes[r] == Class::Number ? numbers[r] : std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
+    kind = allDates && !anyNumber ? ColumnKind::Dates : ColumnKind::Text;
+    std::vector<std::string> rowTexts;
+    for (size_t r = 0; r < classes.size(); ++r) {
+        if (classes[r] == Class::Number) {
+            char text[32];
+            rowTexts.emplace_back(text, std::to_chars(text, text + sizeof text, numbers[r]).ptr);
+        } else {
+            rowTexts.push_back(valueText(fields[qsizetype(r)]).toStdString());
+        }
+    }
+    if (kind == ColumnKind::Text) {
+        for (size_t r = 0; r < classes.size(); ++r) {
+            if (classes[r] != Class::Missing)
+                texts.names.push_back(rowTexts[r]);
+        }
+        std::sort(texts.names.begin(), texts.names.end());
+        texts.names.erase(std::unique(texts.names.begin(), texts.names.end()), texts.names.end());
+        for (size_t r = 0; r < classes.size(); ++r) {
+            values.push_back(classes[r] == Class::Missing
+                    ? std::numeric_limits<float>::quiet_NaN()
+                    : float(std::lower_bound(texts.names.begin(), texts.names.end(), rowTexts[r])
+                        - texts.names.begin()));
+        }
+        return;
+    }
+    for (size_t r = 0; r < classes.size(); ++r) {
+        if (classes[r] == Class::Missing) {
+            texts.codes.push_back(kMissingCode);
+            continue;
+        }
+        const auto found = std::find(texts.names.begin(), texts.names.end(), rowTexts[r]);
+        texts.codes.push_back(uint32_t(found - texts.names.begin()));
+        if (found == texts.names.end()) {
+            double seconds = 0;
+            isoDate(QByteArray::fromStdString(rowTexts[r]), seconds);
+            texts.names.push_back(rowTexts[r]);
+            texts.seconds.push_back(seconds);
+        }
+    }
+    texts.origin = *std::min_element(texts.seconds.begin(), texts.seconds.end());
+    for (const uint32_t code : texts.codes)
+        values.push_back(code == kMissingCode ? std::numeric_limits<float>::quiet_NaN()
+                                              : float(texts.seconds[code] - texts.origin));
+}
+
+} // namespace table
+
 inline TableReadResult readDelimited(const QByteArray& file)
 {
-    const QByteArray bytes = withoutByteOrderMark(file);
-    if (bytes.isEmpty())
+    using namespace table;
+    const QByteArray b = withoutByteOrderMark(file);
+    if (b.isEmpty())
         return failure(TableReadError::EmptyFile);
-    const Lines lines = splitLines(bytes);
-    const QByteArray& line1 = lines.text[0];
-    char separator = 0;
-    for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (line1.contains(candidate)) {
-            separator = candidate;
-            break;
-        }
-    }
-    const QByteArrayList list1 = fields(line1, separator);
-    if (list1.isEmpty())
+    const Dialect d = findDialect(b);
+    qsizetype i = 0;
+    int line = 0;
+    const Record r1 = readRecord(b, i, d, line);
+    if (r1.open)
+        return failure(TableReadError::OpenQuote, r1.openLine);
+    if (r1.fields.isEmpty())
         return failure(TableReadError::NoFields, 1);
-    const bool hasLine2 = lines.text.size() > 1;
-    const QByteArrayList list2 = hasLine2 ? fields(lines.text[1], separator) : QByteArrayList();
+    const bool hasLine2 = i < b.size();
+    const Record r2 = hasLine2 ? readRecord(b, i, d, line) : Record();
+    if (r2.open)
+        return failure(TableReadError::OpenQuote, r2.openLine);
+    const qsizetype k1 = r1.fields.size();
+    const qsizetype k2 = r2.fields.size();
+
+    bool header = k2 > k1;
+    int nameOffset = header ? 1 : 0;
+    if (k1 == k2) {
+        for (qsizetype c = 0; c < k1 && !header; ++c) {
+            float value = 0;
+            header = classify(r1.fields[c], d, value) == Class::Other
+                && classify(r2.fields[c], d, value) == Class::Number;
+        }
+        if (header && k1 >= 2)
+            nameOffset = nameOf(r1.fields[0], d).empty() ? 1 : 0;
+    }
+    const qsizetype colCount = k1 - (k1 == k2 ? nameOffset : 0);
+    const qsizetype perRow = colCount + nameOffset;
 
     TableReadResult result;
-    result.separator = separator;
-    result.colCount = int(list1.size());
-    result.labelled = list2.size() > list1.size();
-    const int colCount = result.colCount;
-    result.data.resize(size_t(colCount));
-    float value = 0;
-    if (result.labelled) {
-        for (const QByteArray& label : list1)
-            result.colNames.push_back(label.toStdString());
-        result.rowNames.push_back(list2[0].toStdString());
-        for (int c = 0; c < colCount; ++c) {
-            if (!toFloat(list2[c + 1], value))
-                return failure(TableReadError::NotANumber, 2);
-            result.data[size_t(c)].push_back(value);
-        }
+    result.separator = d.separator == '\n' ? 0 : d.separator;
+    result.labelled = header;
+    result.colCount = int(colCount);
+    QList<QList<Field>> columns(colCount);
+    auto take = [&](const Record& record, qsizetype first) {
+        for (qsizetype c = 0; c < colCount; ++c)
+            columns[c].append(record.fields[first + c]);
+    };
+    if (header) {
+        for (qsizetype c = k1 - colCount; c < k1; ++c)
+            result.colNames.push_back(nameOf(r1.fields[c], d));
+        if (nameOffset)
+            result.rowNames.push_back(nameOf(r2.fields[0], d));
+        take(r2, nameOffset);
     } else {
-        for (int c = 0; c < colCount; ++c) {
-            if (!toFloat(list1[c], value))
-                return failure(TableReadError::NotANumber, 1);
-            result.data[size_t(c)].push_back(value);
-        }
-        result.colNames = numberNames(colCount);
+        take(r1, 0);
+        result.colNames = numberNames(int(colCount));
         if (!hasLine2)
             return failure(TableReadError::TooFewRows);
-        if (list2.size() < colCount)
-            return failure(TableReadError::VaryingColumns, 2);
-        for (int c = 0; c < colCount; ++c) {
-            if (!toFloat(list2[c], value))
-                return failure(TableReadError::NotANumber, 2);
-            result.data[size_t(c)].push_back(value);
-        }
+        if (k2 < colCount)
+            return failure(TableReadError::VaryingColumns, r2.line);
+        take(r2, 0);
     }
-
-    const int nameOffset = result.labelled ? 1 : 0;
-    for (qsizetype n = 2; n < lines.text.size(); ++n) {
-        if (lines.lengths[size_t(n)] <= 1)
+    while (i < b.size()) {
+        if (shortLineAt(b, i)) {
+            i = b.size() - i == 1 ? b.size() : afterLineEnd(b, i);
+            ++line;
             continue;
-        const QByteArrayList list = fields(lines.text[n], separator);
-        const int lineNumber = int(n + 1);
-        if (list.size() != colCount + nameOffset)
-            return failure(TableReadError::VaryingColumns, lineNumber);
-        if (result.labelled)
-            result.rowNames.push_back(list[0].toStdString());
-        for (int c = 0; c < colCount; ++c) {
-            if (!toFloat(list[c + nameOffset], value))
-                return failure(TableReadError::NotANumber, lineNumber);
-            result.data[size_t(c)].push_back(value);
         }
+        const Record record = readRecord(b, i, d, line);
+        if (record.open) {
+            // Fields past the row's end are counted, not read as values, but their quotes count.
+            if (record.fields.size() > perRow)
+                return failure(TableReadError::VaryingColumns, record.line);
+            return failure(TableReadError::OpenQuote, record.openLine);
+        }
+        if (record.fields.size() != perRow)
+            return failure(TableReadError::VaryingColumns, record.line);
+        if (nameOffset)
+            result.rowNames.push_back(nameOf(record.fields[0], d));
+        take(record, nameOffset);
     }
+    result.data.resize(size_t(colCount));
+    result.kinds.resize(size_t(colCount));
+    result.texts.resize(size_t(colCount));
+    for (qsizetype c = 0; c < colCount; ++c)
+        finishColumn(columns[c], d, result.data[size_t(c)], result.kinds[size_t(c)], result.texts[size_t(c)]);
     result.rowCount = int(result.data[0].size());
     if (result.rowCount < 2)
         return failure(TableReadError::TooFewRows);

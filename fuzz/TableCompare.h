@@ -32,7 +32,8 @@ inline void checkSame(const TableReadResult& real, const TableReadResult& expect
 {
     FUZZ_CHECK(real.error == expected.error);
     if (!expected.ok()) {
-        if (expected.error == TableReadError::NotANumber || expected.error == TableReadError::VaryingColumns)
+        if (expected.error == TableReadError::NotANumber || expected.error == TableReadError::VaryingColumns
+            || expected.error == TableReadError::OpenQuote)
             FUZZ_CHECK(real.line == expected.line);
         return;
     }
@@ -42,6 +43,18 @@ inline void checkSame(const TableReadResult& real, const TableReadResult& expect
     FUZZ_CHECK(real.separator == expected.separator);
     FUZZ_CHECK(real.colNames == expected.colNames);
     FUZZ_CHECK(real.rowNames == expected.rowNames);
+    // A reader that leaves the kinds out reads numbers only.
+    const size_t kinds = expected.kinds.empty() ? 0 : size_t(expected.colCount);
+    FUZZ_CHECK(real.kinds.size() == expected.kinds.size());
+    for (size_t c = 0; c < kinds; ++c) {
+        FUZZ_CHECK(real.kinds[c] == expected.kinds[c]);
+        const ColumnTexts& a = real.texts[c];
+        const ColumnTexts& b = expected.texts[c];
+        FUZZ_CHECK(a.names == b.names);
+        FUZZ_CHECK(a.codes == b.codes);
+        FUZZ_CHECK(a.seconds == b.seconds);
+        FUZZ_CHECK(a.origin == b.origin || (a.origin != a.origin && b.origin != b.origin));
+    }
     FUZZ_CHECK(real.data.size() == expected.data.size());
     for (size_t c = 0; c < expected.data.size(); ++c) {
         FUZZ_CHECK(real.data[c].size() == expected.data[c].size());

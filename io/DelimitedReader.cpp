@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "io/ColumnBuilder.h"
 #include "io/LineCursor.h"
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
@@ -13,6 +16,20 @@
 #include "io/Trace.h"
 
 namespace {
+
+// How the lines of a file are cut into fields.
+struct Dialect
+{
+    char separator = '\n'; // "\n" when lines are not cut: it never occurs inside a line
+    bool collapse = true; // runs of the separator count as one and make no field at a line's ends
+    bool decimalComma = false; // "1,5" is one and a half
+};
+
+// The first lines that show the layout of a file: at most this many, within this many bytes.
+constexpr int kLayoutLines = 50;
+constexpr ptrdiff_t kLayoutBytes = 64 * 1024;
+// Fields of at most this many bytes are tried with the decimal comma made a point.
+constexpr size_t kCommaFieldBytes = 64;
 
 // Text mode: a line ends at "\n", and a "\r" right before it belongs to the line end.
 inline bool atLineEnd(const char* p, const char* end)
@@ -35,50 +52,350 @@ inline bool isShortLine(const char* p, const char* end)
     return end - p == 1 || *p == '\n' || (*p == '\r' && p[1] == '\n');
 }
 
-// Fields up to this many bytes are scanned byte by byte; longer ones are left to memchr.
-constexpr ptrdiff_t kShortField = 64;
-
-// The end of the field that starts at p: the next separator or the line end. lineEnd is
-// the "\n" of the line (or end), looked up once per line for long fields and null before.
-inline const char* fieldEnd(const char* p, const char* end, char separator, const char*& lineEnd)
+// The Latin-1 characters that the number conversion takes for white space.
+inline bool isFieldSpace(unsigned char c)
 {
-    const char* stop = p;
-    const char* quick = end - p > kShortField ? p + kShortField : end;
-    while (stop < quick && *stop != separator && *stop != '\n')
-        ++stop;
-    if (stop == quick && stop < end) {
-        if (!lineEnd) {
-            const auto* newline = static_cast<const char*>(std::memchr(stop, '\n', size_t(end - stop)));
-            lineEnd = newline ? newline : end;
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
+// One field: its bytes as read, or its text without quotes when it was quoted (then possibly
+// held by the reader's scratch string).
+struct Field
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool quoted = false;
+};
+
+// Walks the records of a file field by field. A record is a line, or several when a quoted
+// field holds line breaks. Counts the lines it passes, for the line numbers of errors.
+class Records
+{
+public:
+    Records(const char* begin, const char* end, const Dialect& dialect)
+        : m_pos(begin)
+        , m_end(end)
+        , m_dialect(dialect)
+    { }
+
+    const char*& pos() { return m_pos; }
+    const char* end() const { return m_end; }
+    bool atEnd() const { return m_pos >= m_end; }
+    // The number of the line at the current position, counting from 1.
+    int64_t lineNumber() const { return m_lines + 1; }
+
+    void startRecord() { m_fieldDue = true; }
+
+    // Passes a line of at most one character; false when the record at the position is longer.
+    bool skipShortLine()
+    {
+        if (!isShortLine(m_pos, m_end))
+            return false;
+        m_pos = m_end - m_pos == 1 ? m_end : pastLineEnd(m_pos, m_end);
+        ++m_lines;
+        return true;
+    }
+
+    // Moves to the start of the record's next field. False at the end of the record, which it
+    // then passes.
+    bool toField()
+    {
+        const char separator = m_dialect.separator;
+        if (m_dialect.collapse) {
+            if (separator != '\n') {
+                while (m_pos < m_end && *m_pos == separator)
+                    ++m_pos;
+            }
+        } else if (!m_fieldDue) {
+            // After a field: a separator starts the next one, which may be empty.
+            if (m_pos < m_end && *m_pos == separator)
+                ++m_pos;
+            else
+                return passLineEnd();
         }
-        stop = findSeparator(stop, lineEnd, separator);
+        if (m_dialect.collapse && atLineEnd(m_pos, m_end))
+            return passLineEnd();
+        m_fieldDue = false;
+        return true;
     }
-    // A field never starts at a line end, so a "\r" before "\n" here follows field bytes.
-    if (stop < end && *stop == '\n' && stop[-1] == '\r')
-        --stop;
-    return stop;
+
+    // Reads the field that starts at the position (toField() returned true) and stops at the
+    // separator or line end after it. False when a quote opens the field and is never closed.
+    bool scan(Field& field)
+    {
+        const char* p = m_pos;
+        while (p < m_end && (*p == ' ' || *p == '\t') && *p != m_dialect.separator)
+            ++p;
+        if (p < m_end && *p == '"')
+            return scanQuoted(p, field);
+        const char separator = m_dialect.separator;
+        const char* stop = m_pos;
+        while (stop < m_end && *stop != separator && *stop != '\n')
+            ++stop;
+        if (stop < m_end && *stop == '\n' && stop > m_pos && stop[-1] == '\r')
+            --stop;
+        field = { m_pos, stop, false };
+        m_pos = stop;
+        return true;
+    }
+
+    // Passes the rest of the record after a failed scan: nothing, the file is at its end.
+    void passRest() { m_pos = m_end; }
+
+private:
+    bool passLineEnd()
+    {
+        if (m_pos < m_end)
+            ++m_lines;
+        m_pos = pastLineEnd(m_pos, m_end);
+        return false;
+    }
+
+    // A quoted field: separators and line breaks inside are the field's, "" is one quote.
+    // Bytes after the closing quote up to the separator are taken into the field as well.
+    bool scanQuoted(const char* quote, Field& field)
+    {
+        const char* text = quote + 1;
+        const char* p = text;
+        bool copied = false;
+        m_scratch.clear();
+        const char* close = nullptr;
+        while (true) {
+            const auto* hit = static_cast<const char*>(std::memchr(p, '"', size_t(m_end - p)));
+            if (!hit)
+                return false;
+            if (hit + 1 < m_end && hit[1] == '"') {
+                m_scratch.append(p, hit + 1);
+                copied = true;
+                p = hit + 2;
+                continue;
+            }
+            if (copied)
+                m_scratch.append(p, hit);
+            close = hit;
+            break;
+        }
+        const int64_t breaks = std::count(text, close, '\n');
+        m_lines += breaks;
+        if (breaks > 0) {
+            // Text mode: a "\r" before a line break inside the field goes as well.
+            std::string kept;
+            if (!copied)
+                m_scratch.assign(text, close);
+            kept.reserve(m_scratch.size());
+            for (size_t i = 0; i < m_scratch.size(); ++i) {
+                if (!(m_scratch[i] == '\r' && i + 1 < m_scratch.size() && m_scratch[i + 1] == '\n'))
+                    kept.push_back(m_scratch[i]);
+            }
+            m_scratch = std::move(kept);
+            copied = true;
+        }
+        const char* after = close + 1;
+        const char* stop = after;
+        while (stop < m_end && *stop != m_dialect.separator && *stop != '\n')
+            ++stop;
+        if (stop < m_end && *stop == '\n' && stop > after && stop[-1] == '\r')
+            --stop;
+        const char* tail = after;
+        while (tail < stop && (*tail == ' ' || *tail == '\t'))
+            ++tail;
+        if (tail < stop) {
+            if (!copied)
+                m_scratch.assign(text, close);
+            m_scratch.append(after, stop);
+            copied = true;
+        }
+        field = copied ? Field { m_scratch.data(), m_scratch.data() + m_scratch.size(), true }
+                       : Field { text, close, true };
+        m_pos = stop;
+        return true;
+    }
+
+    const char* m_pos;
+    const char* m_end;
+    Dialect m_dialect;
+    bool m_fieldDue = true;
+    int64_t m_lines = 0;
+    std::string m_scratch;
+};
+
+// The field without the white space around it when it was not quoted.
+inline void trimField(const char*& begin, const char*& end, bool quoted)
+{
+    if (quoted)
+        return;
+    while (begin < end && isFieldSpace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && isFieldSpace(static_cast<unsigned char>(end[-1])))
+        --end;
 }
 
-size_t countFields(const Line& line, char separator)
+// The codes that tables write for a value that is missing, besides an empty field.
+bool isMissingCode(const char* begin, const char* end)
 {
-    FieldCursor fields(line, separator);
-    const char* b;
-    const char* e;
-    size_t count = 0;
-    while (fields.next(b, e))
-        ++count;
-    return count;
+    static constexpr const char* kCodes[] = { "NA", "N/A", "NaN", "nan", "null", "NULL", ".", "?" };
+    const size_t size = size_t(end - begin);
+    if (size == 0)
+        return true;
+    for (const char* code : kCodes) {
+        if (std::strlen(code) == size && std::memcmp(code, begin, size) == 0)
+            return true;
+    }
+    return false;
 }
 
-// The separator of the whole file: the first of tab, space, ";" and "," that line 1 holds.
-char chooseSeparator(const Line& line)
+// Converts a field as a number: as parseFloatField() does, and with a decimal comma, "1,5"
+// as "1.5", when the dialect has one.
+bool convertField(const char* begin, const char* end, bool decimalComma, float& value)
 {
-    const size_t size = size_t(line.end - line.begin);
+    if (parseFloatField(begin, end, value))
+        return true;
+    if (!decimalComma || size_t(end - begin) > kCommaFieldBytes)
+        return false;
+    const char* comma = static_cast<const char*>(std::memchr(begin, ',', size_t(end - begin)));
+    if (!comma || std::memchr(begin, '.', size_t(end - begin))
+        || std::memchr(comma + 1, ',', size_t(end - comma - 1)))
+        return false;
+    char text[kCommaFieldBytes];
+    std::memcpy(text, begin, size_t(end - begin));
+    text[comma - begin] = '.';
+    return parseFloatField(text, text + (end - begin), value);
+}
+
+enum class FieldClass
+{
+    Number,
+    Missing,
+    Other,
+};
+
+FieldClass classify(const char* begin, const char* end, bool decimalComma, float& value)
+{
+    if (convertField(begin, end, decimalComma, value))
+        return std::isnan(value) ? FieldClass::Missing : FieldClass::Number;
+    return isMissingCode(begin, end) ? FieldClass::Missing : FieldClass::Other;
+}
+
+// The text of a label or row name: quotes gone; white space around it too where the
+// separator is "," or ";", which many programs follow with a blank.
+std::string nameOf(const Field& field, const Dialect& dialect)
+{
+    const char* begin = field.begin;
+    const char* end = field.end;
+    if (!dialect.collapse)
+        trimField(begin, end, field.quoted);
+    return std::string(begin, end);
+}
+
+struct HeadField
+{
+    std::string text;
+    bool quoted = false;
+};
+
+// Reads the fields of the record at the position; false when a quote stays open (then
+// openLine is the line where it opened).
+bool readRecord(Records& records, std::vector<HeadField>& fields, int64_t& openLine)
+{
+    fields.clear();
+    records.startRecord();
+    Field field;
+    while (records.toField()) {
+        const int64_t line = records.lineNumber();
+        if (!records.scan(field)) {
+            openLine = line;
+            return false;
+        }
+        fields.push_back({ std::string(field.begin, field.end), field.quoted });
+    }
+    return true;
+}
+
+// The field counts of the first records of [begin, end) cut as the dialect says; a record
+// cut off by the end of the prefix (limited) is left out.
+std::vector<size_t> countFields(const char* begin, const char* end, bool limited, const Dialect& dialect)
+{
+    std::vector<size_t> counts;
+    Records records(begin, end, dialect);
+    Field field;
+    while (!records.atEnd() && int(counts.size()) < kLayoutLines) {
+        if (counts.size() >= 2 && records.skipShortLine())
+            continue;
+        records.startRecord();
+        size_t count = 0;
+        bool complete = true;
+        while (records.toField()) {
+            if (!records.scan(field)) {
+                complete = false;
+                records.passRest();
+                break;
+            }
+            ++count;
+        }
+        if (!complete || (limited && records.atEnd()))
+            break;
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+// Whether the counts show a table: from record 2 on the same count of at least two fields,
+// and in record 1 as many or one less (labels over row names). A file of one record needs
+// two fields in it.
+bool consistent(const std::vector<size_t>& counts)
+{
+    if (counts.empty())
+        return false;
+    if (counts.size() == 1)
+        return counts[0] >= 2;
+    const size_t count = counts[1];
+    if (count < 2)
+        return false;
+    for (size_t i = 2; i < counts.size(); ++i) {
+        if (counts[i] != count)
+            return false;
+    }
+    return counts[0] == count || counts[0] + 1 == count;
+}
+
+// Whether a field of the prefix opens with a quote right after a tab or at a line start.
+bool quotesFields(const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '"' && (p == begin || p[-1] == '\t' || p[-1] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+Dialect dialectOf(char separator, bool quotedFields)
+{
+    Dialect dialect;
+    dialect.separator = separator ? separator : '\n';
+    dialect.collapse = separator == ' ' || separator == 0 || (separator == '\t' && !quotedFields);
+    dialect.decimalComma = separator == ';';
+    return dialect;
+}
+
+// The layout of the file: the first of tab, ";", "," and space that cuts the first lines into
+// the same number of fields; when none does, the first of tab, space, ";" and "," that line 1
+// holds.
+Dialect findDialect(const char* begin, const char* end, const Line& line1)
+{
+    const bool limited = end - begin > kLayoutBytes;
+    const char* prefixEnd = limited ? begin + kLayoutBytes : end;
+    const bool quotedFields = quotesFields(begin, prefixEnd);
+    for (char candidate : { '\t', ';', ',', ' ' }) {
+        const Dialect dialect = dialectOf(candidate, quotedFields);
+        if (consistent(countFields(begin, prefixEnd, limited, dialect)))
+            return dialect;
+    }
+    const size_t size = size_t(line1.end - line1.begin);
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (std::memchr(line.begin, candidate, size))
-            return candidate;
+        if (std::memchr(line1.begin, candidate, size))
+            return dialectOf(candidate, quotedFields);
     }
-    return 0;
+    return dialectOf(0, false);
 }
 
 // Rows still to come, for reserving the columns: the bytes left over the length of line 2,
@@ -90,150 +407,271 @@ size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
     return 2 + std::min(typical + typical / 8, most);
 }
 
-TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* progress)
+// The reader of one file: the layout, the head lines, the body, the finished table.
+class Reader
 {
-    ProgressReports reports(progress, ReadProgress::Stage::Table, begin, end);
-    begin = skipByteOrderMark(begin, end);
-    if (begin == end)
+public:
+    Reader(const char* begin, const char* end, ReadProgress* progress)
+        : m_begin(begin)
+        , m_end(end)
+        , m_reports(progress, ReadProgress::Stage::Table, begin, end)
+    { }
+
+    TableReadResult read();
+
+private:
+    bool readHead(TableReadResult& failure);
+    bool readBody(TableReadResult& failure);
+
+    // Stores a value field of column c; the fast path for plain numbers lies in readBody().
+    void storeValue(size_t c, const Field& field)
+    {
+        const char* begin = field.begin;
+        const char* end = field.end;
+        trimField(begin, end, field.quoted);
+        float value = 0;
+        switch (classify(begin, end, m_dialect.decimalComma, value)) {
+        case FieldClass::Number:
+            m_columns[c].addNumber(m_result.data[c], value);
+            break;
+        case FieldClass::Missing:
+            m_columns[c].addMissing(m_result.data[c]);
+            break;
+        case FieldClass::Other:
+            m_columns[c].addOther(m_result.data[c], begin, end);
+            break;
+        }
+    }
+    void storeRecord(const std::vector<HeadField>& fields, size_t first);
+
+    TableReadResult failure(
+        TableReadError error, int64_t line, size_t column = 0, std::string field = {}) const
+    {
+        TableReadResult failed = failedRead(error, line);
+        failed.errorColumn = int(std::min<size_t>(column, INT_MAX));
+        if (column >= 1 && column <= m_result.colNames.size())
+            failed.errorLabel = m_result.colNames[column - 1];
+        failed.errorField = std::move(field);
+        return failed;
+    }
+    TableReadResult varying(int64_t line, size_t fields, size_t column, std::string field) const
+    {
+        TableReadResult failed = failure(TableReadError::VaryingColumns, line, column, std::move(field));
+        failed.errorFields = int(std::min<size_t>(fields, INT_MAX));
+        failed.expectedFields = int(m_fieldsPerRow);
+        return failed;
+    }
+
+    const char* m_begin;
+    const char* m_end;
+    ProgressReports m_reports;
+    Dialect m_dialect;
+    TableReadResult m_result;
+    std::vector<ColumnBuilder> m_columns;
+    size_t m_nameOffset = 0; // 1 when every data line starts with its row name
+    size_t m_fieldsPerRow = 0;
+    const char* m_bodyStart = nullptr;
+    int64_t m_bodyLine = 0; // line number before the body's first line
+};
+
+void Reader::storeRecord(const std::vector<HeadField>& fields, size_t first)
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const HeadField& field = fields[first + c];
+        storeValue(c, Field { field.text.data(), field.text.data() + field.text.size(), field.quoted });
+    }
+}
+
+TableReadResult Reader::read()
+{
+    m_begin = skipByteOrderMark(m_begin, m_end);
+    if (m_begin == m_end)
         return failedRead(TableReadError::EmptyFile);
+    TableReadResult failed;
+    if (!readHead(failed) || !readBody(failed))
+        return failed;
+    if (m_reports.stopped())
+        return failedRead(TableReadError::Cancelled);
 
-    const bool trace = lcKestrovTrace().isDebugEnabled();
-    LineCursor lines(begin, end);
+    m_result.kinds.resize(m_columns.size());
+    m_result.texts.resize(m_columns.size());
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].finish(m_result.data[c], m_result.texts[c], m_result.kinds[c]);
+    return finishRead(std::move(m_result), kTableRows);
+}
 
+bool Reader::readHead(TableReadResult& failed)
+{
+    LineCursor lines(m_begin, m_end);
     const Line line1 = lines.next();
-    const char separator = chooseSeparator(line1);
-    KTRACE << "Seperator : " << QLatin1String(&separator, separator ? 1 : 0);
-    // Without a separator every line is one field: cutting at "\n" never cuts a line.
-    const char splitter = separator ? separator : '\n';
+    m_dialect = findDialect(m_begin, m_end, line1);
+    const char shown = m_dialect.separator == '\n' ? 0 : m_dialect.separator;
+    KTRACE << "Seperator : " << QLatin1String(&shown, shown ? 1 : 0);
 
-    const size_t fields1 = countFields(line1, splitter);
-    if (fields1 < 1)
-        return failedRead(TableReadError::NoFields, 1);
-    if (fields1 > size_t(INT_MAX) - 1)
-        return failedRead(TableReadError::TooLarge, 1);
-
-    const bool hasLine2 = !lines.atEnd();
-    const Line line2 = hasLine2 ? lines.next() : Line {};
-    const size_t fields2 = hasLine2 ? countFields(line2, splitter) : 0;
+    Records records(m_begin, m_end, m_dialect);
+    std::vector<HeadField> list1;
+    std::vector<HeadField> list2;
+    int64_t openLine = 0;
+    if (!readRecord(records, list1, openLine)) {
+        failed = failure(TableReadError::OpenQuote, openLine, list1.size() + 1);
+        return false;
+    }
+    const size_t fields1 = list1.size();
+    if (fields1 < 1) {
+        failed = failedRead(TableReadError::NoFields, 1);
+        return false;
+    }
+    if (fields1 > size_t(INT_MAX) - 1) {
+        failed = failedRead(TableReadError::TooLarge, 1);
+        return false;
+    }
+    const int64_t line2Number = records.lineNumber();
+    const bool hasLine2 = !records.atEnd();
+    const char* line2Begin = records.pos();
+    if (hasLine2 && !readRecord(records, list2, openLine)) {
+        failed = failure(TableReadError::OpenQuote, openLine, list2.size() + 1);
+        return false;
+    }
+    const size_t fields2 = list2.size();
     KTRACE << qulonglong(fields1) << " " << qulonglong(fields2);
 
-    TableReadResult result;
-    result.separator = separator;
-    result.colCount = int(fields1);
-    result.labelled = fields2 > fields1;
-    const size_t colCount = fields1;
-    const size_t fieldsPerRow = colCount + (result.labelled ? 1 : 0);
+    // Line 1 holds labels when line 2 has more fields (each line then starts with a row
+    // name), or as many and in some column line 1 has a word where line 2 has a number. Such
+    // a header with an empty first field stands over a column of row names.
+    bool header = fields2 > fields1;
+    m_nameOffset = header ? 1 : 0;
+    if (fields2 == fields1) {
+        float value = 0;
+        for (size_t c = 0; c < fields1 && !header; ++c) {
+            const HeadField& above = list1[c];
+            const HeadField& below = list2[c];
+            Field a { above.text.data(), above.text.data() + above.text.size(), above.quoted };
+            Field b { below.text.data(), below.text.data() + below.text.size(), below.quoted };
+            trimField(a.begin, a.end, a.quoted);
+            trimField(b.begin, b.end, b.quoted);
+            header = classify(a.begin, a.end, m_dialect.decimalComma, value) == FieldClass::Other
+                && classify(b.begin, b.end, m_dialect.decimalComma, value) == FieldClass::Number;
+        }
+        if (header && fields1 >= 2) {
+            const std::string first = nameOf(
+                { list1[0].text.data(), list1[0].text.data() + list1[0].text.size(), list1[0].quoted },
+                m_dialect);
+            m_nameOffset = first.empty() ? 1 : 0;
+        }
+    }
+    m_result.separator = shown;
+    m_result.labelled = header;
+    const size_t colCount = fields1 - (fields2 == fields1 ? m_nameOffset : 0);
+    m_result.colCount = int(colCount);
+    m_fieldsPerRow = colCount + m_nameOffset;
+    m_columns.resize(colCount);
+    if (header) {
+        KTRACE << "Lables vorhanden";
+    }
 
     // Room for all rows before the first value: a wide table would otherwise grow each of
     // its many columns twice. Line 2 is a typical line; line 1 may be the labels.
+    const size_t line2Length = size_t(records.pos() - line2Begin);
     const size_t reserveRows
-        = estimateRows(size_t(end - (hasLine2 ? line2.begin : end)), line2.length, fieldsPerRow);
-    result.data.resize(colCount);
-    for (auto& column : result.data)
+        = estimateRows(size_t(m_end - (hasLine2 ? line2Begin : m_end)), line2Length, m_fieldsPerRow);
+    m_result.data.resize(colCount);
+    for (auto& column : m_result.data)
         column.reserve(reserveRows);
-    if (result.labelled)
-        result.rowNames.reserve(reserveRows);
+    if (m_nameOffset)
+        m_result.rowNames.reserve(reserveRows);
 
-    const char* b;
-    const char* e;
-    float value = 0;
-    if (result.labelled) {
-        KTRACE << "Lables vorhanden";
-        result.colNames.reserve(colCount);
-        FieldCursor labels(line1, splitter);
-        while (labels.next(b, e))
-            result.colNames.emplace_back(b, e);
-
-        FieldCursor row(line2, splitter);
-        row.next(b, e);
-        result.rowNames.emplace_back(b, e);
-        for (size_t c = 0; c < colCount; ++c) {
-            row.next(b, e);
-            if (!parseFloatField(b, e, value))
-                return failedRead(TableReadError::NotANumber, 2);
-            result.data[c].push_back(value);
+    if (header) {
+        m_result.colNames.reserve(colCount);
+        for (size_t c = fields1 - colCount; c < fields1; ++c) {
+            const HeadField& label = list1[c];
+            m_result.colNames.push_back(nameOf(
+                { label.text.data(), label.text.data() + label.text.size(), label.quoted }, m_dialect));
         }
+        m_result.rowNames.push_back(
+            nameOf({ list2[0].text.data(), list2[0].text.data() + list2[0].text.size(), list2[0].quoted },
+                m_dialect));
+        if (m_nameOffset == 0)
+            m_result.rowNames.clear();
+        storeRecord(list2, m_nameOffset);
     } else {
-        FieldCursor row1(line1, splitter);
-        for (size_t c = 0; c < colCount; ++c) {
-            row1.next(b, e);
-            if (!parseFloatField(b, e, value))
-                return failedRead(TableReadError::NotANumber, 1);
-            result.data[c].push_back(value);
-        }
-
+        storeRecord(list1, 0);
         // A file of one line has one row; a second line with fewer fields than the first
         // has a wrong number of columns. Either way no field past the line's own is read.
-        if (!hasLine2)
-            return failedRead(TableReadError::TooFewRows);
-        if (fields2 < colCount)
-            return failedRead(TableReadError::VaryingColumns, 2);
-        FieldCursor row2(line2, splitter);
-        for (size_t c = 0; c < colCount; ++c) {
-            row2.next(b, e);
-            if (!parseFloatField(b, e, value))
-                return failedRead(TableReadError::NotANumber, 2);
-            result.data[c].push_back(value);
+        if (!hasLine2) {
+            failed = failedRead(TableReadError::TooFewRows);
+            return false;
         }
+        if (fields2 < colCount) {
+            failed = varying(line2Number, fields2, 0, {});
+            return false;
+        }
+        storeRecord(list2, 0);
     }
+    m_bodyStart = records.pos();
+    m_bodyLine = records.lineNumber() - 1;
+    return true;
+}
 
-    // Lines 3 on, in one pass over their bytes: a plain number ends at a separator or at the
-    // line end, so only row names and fields that need trimming or fail are looked at twice.
-    const size_t nameOffset = result.labelled ? 1 : 0;
-    const bool splitting = separator != 0;
-    int64_t lineNumber = 2;
-    const char* p = lines.pos();
-    while (reports.readOn(p)) {
-        ++lineNumber;
-        if (isShortLine(p, end)) {
-            p = end - p == 1 ? end : pastLineEnd(p, end);
+bool Reader::readBody(TableReadResult& failed)
+{
+    Records records(m_bodyStart, m_end, m_dialect);
+    // The lines before the body, so that its line numbers count from the file's start.
+    const int64_t lineOffset = m_bodyLine;
+    const bool trace = lcKestrovTrace().isDebugEnabled();
+    const char separator = m_dialect.separator;
+    const size_t fieldsPerRow = m_fieldsPerRow;
+    const size_t nameOffset = m_nameOffset;
+    const char*& p = records.pos();
+    const char* end = m_end;
+    float value = 0;
+    Field field;
+    while (m_reports.readOn(p)) {
+        const int64_t lineNumber = lineOffset + records.lineNumber();
+        if (records.skipShortLine())
             continue;
-        }
-        size_t field = 0;
-        bool converted = true;
-        const char* lineEnd = nullptr;
-        while (true) {
-            while (splitting && p < end && *p == separator)
-                ++p;
-            if (atLineEnd(p, end)) {
-                p = pastLineEnd(p, end);
-                break;
-            }
-            if (field == fieldsPerRow)
-                return failedRead(TableReadError::VaryingColumns, lineNumber);
-            if (field >= nameOffset && converted) {
+        records.startRecord();
+        size_t count = 0;
+        while (records.toField()) {
+            if (count >= nameOffset && count < fieldsPerRow) {
+                // A plain number that ends at a separator or the line end needs no other look.
+                const size_t c = count - nameOffset;
                 const char* stop = parsePlainFloat(p, end, value);
-                if (stop && (atLineEnd(stop, end) || *stop == splitter)) {
-                    result.data[field - nameOffset].push_back(value);
+                if (stop && (atLineEnd(stop, end) || *stop == separator)) {
+                    m_columns[c].addNumber(m_result.data[c], value);
                     p = stop;
-                    ++field;
+                    ++count;
                     continue;
                 }
             }
-            const char* stop = fieldEnd(p, end, splitter, lineEnd);
-            if (field < nameOffset) {
-                result.rowNames.emplace_back(p, stop);
-                if (trace)
-                    TraceLine() << "stored dat_name : " << result.rowNames.back();
-            } else if (converted) {
-                // A wrong field count outranks a bad value, so after a bad value the line is
-                // still counted through.
-                converted = parseFloatField(p, stop, value);
-                if (converted)
-                    result.data[field - nameOffset].push_back(value);
+            const int64_t fieldLine = lineOffset + records.lineNumber();
+            if (!records.scan(field)) {
+                failed = failure(TableReadError::OpenQuote, fieldLine, count + 1 - nameOffset);
+                return false;
             }
-            p = stop;
-            ++field;
+            if (count == fieldsPerRow) {
+                // One field too many: the rest of the line is counted for the message.
+                const std::string extra(field.begin, field.end);
+                size_t fields = count + 1;
+                while (records.toField() && records.scan(field))
+                    ++fields;
+                failed = varying(lineNumber, fields, count + 1 - nameOffset, extra);
+                return false;
+            }
+            if (count < nameOffset) {
+                m_result.rowNames.push_back(nameOf(field, m_dialect));
+                if (trace)
+                    TraceLine() << "stored dat_name : " << m_result.rowNames.back();
+            } else {
+                storeValue(count - nameOffset, field);
+            }
+            ++count;
         }
-        if (field != fieldsPerRow)
-            return failedRead(TableReadError::VaryingColumns, lineNumber);
-        if (!converted)
-            return failedRead(TableReadError::NotANumber, lineNumber);
+        if (count != fieldsPerRow) {
+            failed = varying(lineNumber, count, 0, {});
+            return false;
+        }
     }
-    if (reports.stopped())
-        return failedRead(TableReadError::Cancelled);
-
-    return finishRead(std::move(result), kTableRows);
+    return true;
 }
 
 } // namespace
@@ -241,7 +679,7 @@ TableReadResult readDelimited(const char* begin, const char* end, ReadProgress* 
 TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
-        return readDelimited(begin, end, progress);
+        return Reader(begin, end, progress).read();
     } catch (...) {
         return failedRead(TableReadError::TooLarge);
     }

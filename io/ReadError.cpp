@@ -49,6 +49,9 @@ Texts textsOf(TableReadError code)
     case E::CannotOpen:
         return { u"Fehler beim Öffnen der Datei", u"Fehler beim Öffnen der Datei!",
             u"the file cannot be opened (or is not a regular file)" };
+    case E::OpenQuote:
+        return { u"Anführungszeichen nicht geschlossen", u"Anführungszeichen in Zeile %1\nnicht geschlossen!",
+            u"line %1 opens a quote that is never closed" };
     case E::ReadFailed:
         return { u"Fehler beim Lesen der Datei", u"Fehler beim Lesen der Datei!",
             u"the file cannot be read" };
@@ -76,13 +79,46 @@ QString ReadError::traceLine() const
     return withLine(texts.trace, m_line);
 }
 
+QString ReadError::place() const
+{
+    QString text = QStringLiteral("line %1, column %2").arg(m_line).arg(m_column);
+    if (!m_label.isEmpty())
+        text += QStringLiteral(" (\"%1\")").arg(m_label);
+    return text;
+}
+
 QString ReadError::explanation() const
 {
     const Texts texts = textsOf(m_code);
-    return withLine(texts.explanation, m_line);
+    if (m_column > 0) {
+        switch (m_code) {
+        case TableReadError::NotANumber:
+            return QStringLiteral("%1: \"%2\" is not a number").arg(place(), m_field);
+        case TableReadError::OpenQuote:
+            return QStringLiteral("%1: the quote that opens this field is never closed").arg(place());
+        case TableReadError::VaryingColumns:
+            if (m_expected > 0) {
+                return QStringLiteral("%1: \"%2\" is one field more than the %3 of the lines before")
+                    .arg(place(), m_field, QString::number(m_expected));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    QString text = withLine(texts.explanation, m_line);
+    if (m_code == TableReadError::VaryingColumns && m_expected > 0)
+        text += QStringLiteral(": %1 %2 where they have %3")
+                    .arg(m_fields)
+                    .arg(m_fields == 1 ? u"field" : u"fields")
+                    .arg(m_expected);
+    return text;
 }
 
 ReadError readError(const TableReadResult& result)
 {
-    return ReadError(result.error, result.line);
+    ReadError error(result.error, result.line);
+    error.setPlace(result.errorColumn, result.errorLabel, result.errorField);
+    error.setFieldCounts(result.errorFields, result.expectedFields);
+    return error;
 }

@@ -5,6 +5,7 @@
 // command line prints after "cannot load FILE: ".
 
 #include <QString>
+#include <string>
 
 #include "io/TableReadResult.h"
 
@@ -17,6 +18,21 @@ public:
         , m_line(line)
     { }
 
+    // Where in the line the read stopped: the column counting from 1 (0 when not known), its
+    // label and the field as read (Latin-1 bytes, empty when not known), and for a line of
+    // the wrong length its count of fields and that of the lines before (0 when not known).
+    void setPlace(int column, const std::string& label, const std::string& field)
+    {
+        m_column = column;
+        m_label = QString::fromLatin1(label.data(), qsizetype(label.size()));
+        m_field = QString::fromLatin1(field.data(), qsizetype(field.size()));
+    }
+    void setFieldCounts(int fields, int expected)
+    {
+        m_fields = fields;
+        m_expected = expected;
+    }
+
     TableReadError code() const { return m_code; }
     int line() const { return m_line; }
 
@@ -27,13 +43,21 @@ public:
     // The trace line written before the warning is shown.
     QString traceLine() const;
     // What went wrong, in English and without a capital or full stop, e.g. "a field that
-    // should hold a number holds text".
+    // should hold a number holds text", or with its place when known: 'line 12, column 3
+    // ("dose"): "12..5" is not a number'.
     QString explanation() const;
 
 private:
+    QString place() const;
+
     TableReadError m_code;
     int m_line;
+    int m_column = 0;
+    QString m_label;
+    QString m_field;
+    int m_fields = 0;
+    int m_expected = 0;
 };
 
-// The error of a result, with its line.
+// The error of a result, with its line and, where the reader knows it, its place.
 ReadError readError(const TableReadResult& result);

@@ -5,6 +5,7 @@
 // a whole file; DataFile.h reads a file by its name; ReadError.h words a failure.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,32 @@ enum class TableReadError
     CannotOpen, // the named file cannot be opened, or is no regular file
     ReadFailed, // the file's bytes could not be read
     Cancelled, // the read was asked to stop (ReadProgress::cancel)
+    OpenQuote, // a quoted field runs to the end of the file; line says where it opened
+};
+
+// What a column holds, decided by its fields: numbers when every field that is not missing
+// converts, dates when every such field is an ISO 8601 date or date-time, text otherwise.
+enum class ColumnKind : unsigned char
+{
+    Numbers,
+    Dates,
+    Text,
+};
+
+// The code of a missing field in ColumnTexts::codes.
+inline constexpr uint32_t kMissingCode = UINT32_MAX;
+
+// The texts of a column of dates or text. A text column's values are the numbers of its
+// categories: names holds each distinct text once, in byte order, and a row's value is the
+// index of its text (codes is kept as well only when there are more categories than a float
+// counts exactly). A date column's values are seconds after origin, its earliest date; names
+// holds each distinct field as read, seconds its time, and codes the name of each row.
+struct ColumnTexts
+{
+    std::vector<std::string> names;
+    std::vector<double> seconds; // dates: seconds since 1970-01-01 UTC of names[i]
+    std::vector<uint32_t> codes; // one per row, kMissingCode when missing
+    double origin = 0; // dates: seconds since 1970-01-01 UTC of value 0
 };
 
 // Where the text of a file begins: after a UTF-8 byte-order mark (EF BB BF), which some
@@ -47,7 +74,20 @@ struct TableReadResult
     // numbers (rowName() gives them).
     std::vector<std::string> rowNames;
     char separator = 0; // 0 when line 1 holds none of tab, space, ";" and ","
-    bool labelled = false;
+    bool labelled = false; // line 1 holds the column labels
+    // One per column once the read succeeded (all Numbers when empty); texts[c] is empty for
+    // a column of numbers.
+    std::vector<ColumnKind> kinds;
+    std::vector<ColumnTexts> texts;
+
+    // Where a failed read stopped, when the reader knows: the column counting from 1, its
+    // label, the field as read, and for VaryingColumns the fields of the line and of the
+    // lines before.
+    int errorColumn = 0;
+    std::string errorLabel;
+    std::string errorField;
+    int errorFields = 0;
+    int expectedFields = 0;
 
     bool ok() const { return error == TableReadError::None; }
     // The name of row r: the one stored, or its number counted from 1.

@@ -1,5 +1,9 @@
 #include "table/Table.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "io/TableReadResult.h"
@@ -30,6 +34,11 @@ Table Table::fromRead(TableReadResult&& read)
     table.m_values = std::move(read.data);
     table.m_labels = std::move(read.colNames);
     table.m_rowNames = std::move(read.rowNames);
+    if (std::any_of(
+            read.kinds.begin(), read.kinds.end(), [](ColumnKind k) { return k != ColumnKind::Numbers; })) {
+        table.m_kinds = std::move(read.kinds);
+        table.m_texts = std::move(read.texts);
+    }
     return table;
 }
 
@@ -61,4 +70,48 @@ int Table::findColumn(const QString& given) const
     if (isNumber && number >= 1 && number <= columnCount())
         return number - 1;
     return -1;
+}
+
+const std::vector<std::string>& Table::categories(int c) const
+{
+    static const std::vector<std::string> kNone;
+    return m_texts.empty() ? kNone : m_texts[std::size_t(c)].names;
+}
+
+double Table::dateOrigin(int c) const
+{
+    return kind(c) == ColumnKind::Dates ? m_texts[std::size_t(c)].origin : 0.0;
+}
+
+double Table::dateSeconds(int c, qsizetype row) const
+{
+    if (kind(c) != ColumnKind::Dates)
+        return std::numeric_limits<double>::quiet_NaN();
+    const ColumnTexts& texts = m_texts[std::size_t(c)];
+    const uint32_t code = texts.codes[std::size_t(row)];
+    return code == kMissingCode ? std::numeric_limits<double>::quiet_NaN() : texts.seconds[code];
+}
+
+QString Table::cellText(int c, qsizetype row) const
+{
+    const float value = m_values[std::size_t(c)][std::size_t(row)];
+    switch (kind(c)) {
+    case ColumnKind::Numbers:
+        break;
+    case ColumnKind::Text: {
+        if (std::isnan(value))
+            break;
+        const ColumnTexts& texts = m_texts[std::size_t(c)];
+        const std::size_t code = texts.codes.empty() ? std::size_t(value) : texts.codes[std::size_t(row)];
+        return latin1(texts.names[code]);
+    }
+    case ColumnKind::Dates: {
+        const ColumnTexts& texts = m_texts[std::size_t(c)];
+        const uint32_t code = texts.codes[std::size_t(row)];
+        if (code == kMissingCode)
+            break;
+        return latin1(texts.names[code]);
+    }
+    }
+    return QString::number(value, 'g', 6);
 }

@@ -4,14 +4,17 @@
 // and for every column its statistics and its values in normalised units (-1000..+1000). A value
 // made once from what a reader read and then only read: the window, the command line, the scene
 // and the tests all work from it.
+//
+// A column holds numbers, dates or text (ColumnKind). The values of a text column are the
+// numbers of its categories (0, 1, ... in byte order of the texts), those of a date column
+// seconds after the column's date origin; cellText() gives every field as a user reads it.
 
 #include <QString>
 #include <string>
 #include <vector>
 
+#include "io/TableReadResult.h"
 #include "table/ColumnStats.h"
-
-struct TableReadResult;
 
 class Table
 {
@@ -43,6 +46,21 @@ public:
     std::string rowName(int row) const;
     QString rowNameText(int row) const;
 
+    // What column c holds.
+    ColumnKind kind(int c) const { return m_kinds.empty() ? ColumnKind::Numbers : m_kinds[std::size_t(c)]; }
+    // The category names of a text column in the order of their numbers; of a date column the
+    // distinct fields as read; empty for a column of numbers.
+    const std::vector<std::string>& categories(int c) const;
+    // Seconds since 1970-01-01 00:00 UTC that value 0 of a date column stands for (its
+    // earliest date); 0 for other columns.
+    double dateOrigin(int c) const;
+    // Seconds since 1970-01-01 00:00 UTC of a row of a date column, in full precision; NaN
+    // when the field is missing or the column holds no dates.
+    double dateSeconds(int c, qsizetype row) const;
+    // The field as a user reads it: a text or date as read, a number as
+    // QString::number(value, 'g', 6) spells it, "nan" when the field is missing.
+    QString cellText(int c, qsizetype row) const;
+
     // The column that `given` names: the first column with that label, or else the column of
     // that number counted from 1. -1 when there is none.
     int findColumn(const QString& given) const;
@@ -54,4 +72,6 @@ private:
     std::vector<ColumnStats> m_stats;
     std::vector<std::string> m_labels;
     std::vector<std::string> m_rowNames; // empty when the rows are named by their numbers
+    std::vector<ColumnKind> m_kinds; // empty when every column holds numbers
+    std::vector<ColumnTexts> m_texts; // one per column when m_kinds is not empty
 };

@@ -488,8 +488,8 @@ void TestCommandLine::fileArgumentLoadsAsLoadData_data()
     QTest::newRow("pdb") << "atoms_mixed.pdb" << QString();
     QTest::newRow("missing") << "no_such_file.txt"
                              << "Fehler beim Öffnen der Datei!";
-    QTest::newRow("not a table") << "header_as_data.txt"
-                                 << "String statt Zahl!";
+    QTest::newRow("not a table") << "one_field_more.csv"
+                                 << "Variierende Anzahl von Spalten\nin Zeile 3!";
 }
 
 // The function the program runs for its FILE argument: the same load, warnings and title as
@@ -918,9 +918,17 @@ void TestCommandLine::exportFailures_data()
     const QString missing = kDataDir + "/no_such_file.txt";
     QTest::newRow("missing file") << QStringList { "--export", "OUT", missing } << png
                                   << QStringList { "cannot load '" + missing + "'", "cannot be opened" };
-    QTest::newRow("text instead of a number")
-        << QStringList { "--export", "OUT", kDataDir + "/header_as_data.txt" } << png
-        << QStringList { "header_as_data.txt'", "should hold a number" };
+    QTest::newRow("one field more")
+        << QStringList { "--export", "OUT", kDataDir + "/one_field_more.csv" } << png
+        << QStringList { "kestrov: cannot load '" + kDataDir
+               + "/one_field_more.csv': line 3, column 4: \"7\" is one field more "
+                 "than the 3 of the lines before" };
+    QTest::newRow("quote never closed")
+        << QStringList { "--export", "OUT", kDataDir + "/quote_open.csv" } << png
+        << QStringList {
+               "kestrov: cannot load '" + kDataDir
+               + "/quote_open.csv': line 3, column 1 (\"x\"): the quote that opens this field is never closed"
+           };
     QTest::newRow("varying columns") << QStringList { "--export", "OUT",
         kDataDir + "/empty_line_bad_line5.txt" }
                                      << png << QStringList { "empty_line_bad_line5.txt'", "line 5" };

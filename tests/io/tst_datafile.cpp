@@ -211,15 +211,15 @@ void TestDataFile::readerFollowsTheName_data()
     QTest::addColumn<TableReadError>("error");
 
     // The same atom records under each name: the PDB reader takes them, the mmCIF reader
-    // finds no CIF, the table reader a label where a number belongs, and a name that says
+    // finds no CIF, the table reader lines of different field counts, and a name that says
     // gzip bytes that are none.
     using E = TableReadError;
     QTest::newRow("pdb") << "atoms.pdb" << false << E::None;
     QTest::newRow("PDB.GZ") << "atoms.PDB.GZ" << true << E::None;
     QTest::newRow("cif") << "atoms.cif" << false << E::BadSyntax;
     QTest::newRow("mmCIF.gz") << "atoms.mmCIF.gz" << true << E::BadSyntax;
-    QTest::newRow("txt") << "atoms.txt" << false << E::NotANumber;
-    QTest::newRow("gz") << "atoms.gz" << true << E::NotANumber;
+    QTest::newRow("txt") << "atoms.txt" << false << E::VaryingColumns;
+    QTest::newRow("gz") << "atoms.gz" << true << E::VaryingColumns;
     QTest::newRow("pdb.gz, not compressed") << "plain.pdb.gz" << false << E::BadCompression;
 }
 

@@ -17,6 +17,8 @@ private slots:
     void texts();
     void everyFailureIsWorded();
     void errorOfAResult();
+    void placeOfAResult_data();
+    void placeOfAResult();
 };
 
 void TestReadError::texts_data()
@@ -70,6 +72,10 @@ void TestReadError::texts_data()
                                      << QStringLiteral("Komprimierte Datei beschädigt oder unvollständig!")
                                      << QStringLiteral("Komprimierte Datei beschädigt oder unvollständig")
                                      << QStringLiteral("the compressed file is damaged or incomplete");
+    QTest::newRow("quote never closed")
+        << E::OpenQuote << 12 << QStringLiteral("Anf\u00fchrungszeichen in Zeile 12\nnicht geschlossen!")
+        << QStringLiteral("Anf\u00fchrungszeichen nicht geschlossen")
+        << QStringLiteral("line 12 opens a quote that is never closed");
     QTest::newRow("read failed") << E::ReadFailed << 0 << QStringLiteral("Fehler beim Lesen der Datei!")
                                  << QStringLiteral("Fehler beim Lesen der Datei")
                                  << QStringLiteral("the file cannot be read");
@@ -93,7 +99,7 @@ void TestReadError::texts()
 // A failure without words would show an empty warning box; None and Cancelled show none.
 void TestReadError::everyFailureIsWorded()
 {
-    for (int c = int(TableReadError::None); c <= int(TableReadError::Cancelled); ++c) {
+    for (int c = int(TableReadError::None); c <= int(TableReadError::OpenQuote); ++c) {
         const auto code = TableReadError(c);
         const bool silent = code == TableReadError::None || code == TableReadError::Cancelled;
         const ReadError error(code, 3);
@@ -112,12 +118,46 @@ void TestReadError::errorOfAResult()
     QCOMPARE(failed.line(), 4);
     QCOMPARE(failed.warning(), QStringLiteral("Variierende Anzahl von Spalten\nin Zeile 4!"));
     QCOMPARE(failed.explanation(),
-        QStringLiteral("line 4 has a different number of fields than the lines before"));
+        QStringLiteral("line 4 has a different number of fields than the lines before: 1 field where they "
+                       "have 2"));
 
     const QByteArray good("1 2\n3 4\n");
     const ReadError none = readError(readDelimitedTable(good.constData(), good.constData() + good.size()));
     QCOMPARE(none.code(), TableReadError::None);
     QVERIFY(none.warning().isEmpty());
+}
+
+void TestReadError::placeOfAResult_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("explanation");
+
+    QTest::newRow("one field more") << QByteArray("x,dose,z\n1,2,3\n4,5,6,\"7 8\"\n")
+                                    << QStringLiteral(
+                                           "line 3, column 4: \"7 8\" is one field more than the 3 "
+                                           "of the lines before");
+    QTest::newRow("one field less")
+        << QByteArray("x,dose,z\n1,2,3\n4,5\n")
+        << QStringLiteral("line 3 has a different number of fields than the lines before: 2 fields where "
+                          "they have 3");
+    QTest::newRow("quote open, labelled")
+        << QByteArray("x,dose,z\n1,2,3\n4,\"5,6\n")
+        << QStringLiteral("line 3, column 2 (\"dose\"): the quote that opens this field is never closed");
+    QTest::newRow("quote open, unlabelled")
+        << QByteArray("1;2\n3;4\n5;\"6\n")
+        << QStringLiteral("line 3, column 2: the quote that opens this field is never closed");
+}
+
+// The command line's sentence names the line, the column with its label and the field.
+void TestReadError::placeOfAResult()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, explanation);
+    const ReadError error
+        = readError(readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size()));
+    QCOMPARE(error.explanation(), explanation);
+    // The window's warning stays the short German one.
+    QVERIFY(!error.warning().contains(u"column"));
 }
 
 QTEST_GUILESS_MAIN(TestReadError)

@@ -138,6 +138,21 @@ private slots:
     void millionColumns();
     void byteOrderMarkIsSkipped_data();
     void byteOrderMarkIsSkipped();
+    void separatorByConsistency_data();
+    void separatorByConsistency();
+    void quotedFields_data();
+    void quotedFields();
+    void emptyCellsAndMissingCodes_data();
+    void emptyCellsAndMissingCodes();
+    void headerLine_data();
+    void headerLine();
+    void decimalCommas_data();
+    void decimalCommas();
+    void columnKinds_data();
+    void columnKinds();
+    void dateColumns();
+    void placeOfAFailure_data();
+    void placeOfAFailure();
     // PDB
     void atomRecords();
     void atomRecordsUpperCaseFile();
@@ -198,7 +213,7 @@ void TestTableReader::emptyPiecesMakeNoField_data()
     QTest::newRow("tabs at both ends")
         << QByteArray("\t1\t\t2\t\n3\t4\t\n") << Columns { { 1, 3 }, { 2, 4 } };
     QTest::newRow("separator before CRLF")
-        << QByteArray("1;2;\r\n3;4;\r\n") << Columns { { 1, 3 }, { 2, 4 } };
+        << QByteArray("1 2 \r\n3 4 \r\n") << Columns { { 1, 3 }, { 2, 4 } };
     QTest::newRow("space around tab fields")
         << QByteArray("1 \t 2\n3\t4 \n") << Columns { { 1, 3 }, { 2, 4 } };
 }
@@ -309,21 +324,13 @@ void TestTableReader::failures_data()
     QTest::newRow("empty file") << QByteArray() << E::EmptyFile << 0;
     QTest::newRow("empty line 1") << QByteArray("\n1 2\n3 4\n") << E::NoFields << 1;
     QTest::newRow("line 1 only separators") << QByteArray("   \n1 2\n") << E::NoFields << 1;
-    QTest::newRow("comma left in a field") << fixture("mixed_separators.txt") << E::NotANumber << 1;
-    QTest::newRow("header taken as data") << fixture("header_as_data.txt") << E::NotANumber << 1;
-    QTest::newRow("bad line 2, labelled") << QByteArray("a b\nn 1 x\nm 2 3\n") << E::NotANumber << 2;
-    QTest::newRow("bad line 2, unlabelled") << QByteArray("1 2\n3 x\n") << E::NotANumber << 2;
-    QTest::newRow("bad value line 3") << QByteArray("1 2\n3 4\n5 x\n") << E::NotANumber << 3;
-    QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << E::NotANumber << 3;
-    QTest::newRow("long field, right count")
-        << QByteArray("1 2\n3 4\n" + QByteArray(200, 'x') + " 5\n") << E::NotANumber << 3;
     QTest::newRow("long field, one too many")
         << QByteArray("1 2\n3 4\n5 " + QByteArray(200, 'x') + " 6\r\n") << E::VaryingColumns << 3;
-    QTest::newRow("long last field") << QByteArray("1 2\n3 4\n5 " + QByteArray(100, 'x') + "\n6 7\n")
-                                     << E::NotANumber << 3;
-    QTest::newRow("too large value") << QByteArray("1 2\n3 4\n5 1e39\n") << E::NotANumber << 3;
-    QTest::newRow("NUL byte") << fixture("binary_nul.dat") << E::NotANumber << 2;
-    QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::NotANumber << 1;
+    QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::TooFewRows << 0;
+    QTest::newRow("quote open to the end") << fixture("quote_open.csv") << E::OpenQuote << 3;
+    QTest::newRow("quote open in line 1") << QByteArray("x,\"y\n1,2\n3,4\n") << E::OpenQuote << 1;
+    QTest::newRow("quoted line break counts")
+        << QByteArray("x,y\n\"a\nb\",2\n3,4,5\n") << E::VaryingColumns << 4;
     QTest::newRow("count outranks value") << QByteArray("1 2\n3 4\n5 x 6\n") << E::VaryingColumns << 3;
     QTest::newRow("one field too few") << QByteArray("1 2\n3 4\n5\n") << E::VaryingColumns << 3;
     QTest::newRow("only separators line 3") << QByteArray("1 2\n3 4\n   \n") << E::VaryingColumns << 3;
@@ -333,7 +340,7 @@ void TestTableReader::failures_data()
     QTest::newRow("empty line 2") << QByteArray("1 2 3\n\n4 5 6\n") << E::VaryingColumns << 2;
     QTest::newRow("no line 2") << QByteArray("1 2 3\n") << E::TooFewRows << 0;
     QTest::newRow("single line without end") << QByteArray("1 2 3") << E::TooFewRows << 0;
-    QTest::newRow("bad single line") << QByteArray("1 b 3") << E::NotANumber << 1;
+    QTest::newRow("single line with a word") << QByteArray("1 b 3") << E::TooFewRows << 0;
     QTest::newRow("labelled, one data row") << fixture("single_row_labelled.txt") << E::TooFewRows << 0;
     QTest::newRow("labelled, one row, short lines") << QByteArray("a b\nn 1 2\n\nx") << E::TooFewRows << 0;
 }
@@ -381,13 +388,6 @@ void TestTableReader::hundredMegabyteLine()
     bytes.append("\n5 6\n");
     TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::VaryingColumns);
-    QCOMPARE(result.line, 3);
-
-    // The same line made of digits, in a file of one column, is one number too large for a float.
-    std::memset(bytes.data() + 8, '7', size_t(kLength));
-    bytes.replace(0, 8, "1\n2\n    ");
-    result = readTable(bytes);
-    QCOMPARE(result.error, TableReadError::NotANumber);
     QCOMPARE(result.line, 3);
 }
 
@@ -447,20 +447,342 @@ void TestTableReader::byteOrderMarkIsSkipped()
 
     // Only the whole mark at the very start is skipped.
     QCOMPARE(readTable("\xEF\xBB\xBF").error, TableReadError::EmptyFile);
-    QCOMPARE(readTable("\xEF\xBB"
-                       "1 2\n3 4\n")
-                 .error,
-        TableReadError::NotANumber);
-    QCOMPARE(readTable("1 2\n\xEF\xBB\xBF"
-                       "3 4\n")
-                 .error,
-        TableReadError::NotANumber);
+    const TableReadResult partMark = readTable("\xEF\xBB"
+                                               "1 2\n3 4\n5 6\n");
+    QCOMPARE(partMark.error, TableReadError::None);
+    QCOMPARE(partMark.colNames,
+        (std::vector<std::string> { "\xEF\xBB"
+                                    "1",
+            "2" }));
+    const TableReadResult lateMark = readTable("1 2\n\xEF\xBB\xBF"
+                                               "3 4\n");
+    QCOMPARE(lateMark.error, TableReadError::None);
+    QCOMPARE(lateMark.kinds[0], ColumnKind::Text);
     const QByteArray record = atomRecord("1", "CA", ' ', "GLY", 'A', "2", ' ', "1.0", "2.0", "3.0");
     QVERIFY(sameRows(rows(readAtoms("\xEF\xBB\xBF" + record + "\n")), { { 1, 2, 1, 2, 3 } }));
     const TableReadResult sites = readSites("\xEF\xBB\xBF"
                                             "data_x\n_atom_site.id 4\n_atom_site.Cartn_x 1\n"
                                             "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n");
     QVERIFY2(sameRows(rows(sites), { { 4, 0, 1, 2, 3 } }), qPrintable(rowsText(rows(sites))));
+}
+
+void TestTableReader::separatorByConsistency_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<int>("columns");
+
+    //                                                  bytes                                 separator
+    //                                                  columns
+    QTest::newRow("comma and blank") << fixture("comma_space.csv") << ',' << 3;
+    QTest::newRow("labels with spaces") << fixture("header_spaces.csv") << ',' << 3;
+    QTest::newRow("; before , when both cut evenly") << QByteArray("1,5;2\n3;4,5\n") << ';' << 2;
+    QTest::newRow("tab before the others") << QByteArray("a b\tc;d\n1\t2\n3\t4\n") << '\t' << 2;
+    QTest::newRow("space when nothing else cuts evenly") << fixture("mixed_separators.txt") << ' ' << 3;
+    QTest::newRow("labels one short of the rows") << QByteArray("a,b\nr1,1,2\nr2,3,4\n") << ',' << 2;
+    QTest::newRow("quoted separators do not cut") << QByteArray("\"a,b\";c\n1;2\n3;4\n") << ';' << 2;
+    // No separator cuts the lines evenly: the first of tab, space, ";" and "," in line 1.
+    QTest::newRow("fallback to line 1") << QByteArray("1 2\n3 4 5 6\n7 8 9\n") << ' ' << 2;
+}
+
+// The separator is the one that cuts the first lines into the same number of fields.
+void TestTableReader::separatorByConsistency()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(char, separator);
+    QFETCH(int, columns);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(int(result.separator), int(separator));
+    QCOMPARE(result.colCount, columns);
+}
+
+void TestTableReader::quotedFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("rowNames");
+    QTest::addColumn<Columns>("values");
+
+    QTest::newRow("R write.csv") << fixture("r_write_csv.csv") << QStringList { "length", "width", "dose" }
+                                 << QStringList { "1", "2", "3" }
+                                 << Columns { { 5.1f, 4.9f, 4.7f }, { 3.5f, 3, 3.2f }, { NAN, 0.2f, 1.5f } };
+    QTest::newRow("separator, line break and quote inside")
+        << fixture("quoted_fields.csv") << QStringList { "x", "y" }
+        << QStringList { "Smith, J.", "two\nlines", "say \"hi\"" } << Columns { { 1, 3, 5 }, { 2, 4, 6 } };
+    QTest::newRow("quoted numbers, tabs")
+        << QByteArray("\"a\"\t\"b\"\n\"1\"\t\"2.5\"\n\"3\"\t\"4\"\n") << QStringList { "a", "b" }
+        << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2.5f, 4 } };
+    QTest::newRow("quoted tab file keeps empty cells")
+        << QByteArray("\"a\"\t\"b\"\t\"c\"\n1\t\t3\n4\t5\t6\n") << QStringList { "a", "b", "c" }
+        << QStringList { "1", "2" } << Columns { { 1, 4 }, { NAN, 5 }, { 3, 6 } };
+    QTest::newRow("R write.table: blanks and quotes")
+        << QByteArray("\"x\" \"y\"\n\"r 1\" 1 2\n\"r 2\" 3 4\n") << QStringList { "x", "y" }
+        << QStringList { "r 1", "r 2" } << Columns { { 1, 3 }, { 2, 4 } };
+}
+
+// A field in double quotes holds separators, line breaks and "" (one quote); a quoted number
+// converts as an unquoted one.
+void TestTableReader::quotedFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, rowNames);
+    QFETCH(Columns, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(texts(result.rowNames), rowNames);
+    QList<Row> expected;
+    for (qsizetype r = 0; r < values[0].size(); ++r) {
+        Row row;
+        for (const auto& column : values)
+            row.append(column[r]);
+        expected.append(row);
+    }
+    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::emptyCellsAndMissingCodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Row>>("values");
+
+    QTest::newRow("empty cells at start, middle and end")
+        << fixture("empty_cells.csv") << QList<Row> { { NAN, 2, 3 }, { 4, NAN, 6 }, { 7, 8, NAN } };
+    QTest::newRow("runs of commas are empty cells, not one separator")
+        << QByteArray("1,,3\n4,5,6\n") << QList<Row> { { 1, NAN, 3 }, { 4, 5, 6 } };
+    QTest::newRow("semicolons the same")
+        << QByteArray("1;;3\n;5;6\n") << QList<Row> { { 1, NAN, 3 }, { NAN, 5, 6 } };
+    QTest::newRow("a trailing comma ends one more field")
+        << QByteArray("1,2,\r\n3,4,\r\n") << QList<Row> { { 1, 2, NAN }, { 3, 4, NAN } };
+    QTest::newRow("every code, quoted or not")
+        << QByteArray("a,b,c,d,e\n1,NA,N/A,NaN,nan\n2,null,NULL,.,?\n3,\"NA\",\"\", NA ,\"?\"\n")
+        << QList<Row> { { 1, NAN, NAN, NAN, NAN }, { 2, NAN, NAN, NAN, NAN }, { 3, NAN, NAN, NAN, NAN } };
+    QTest::newRow("runs of spaces stay one separator")
+        << QByteArray("1  2   3\n4 5 6\n") << QList<Row> { { 1, 2, 3 }, { 4, 5, 6 } };
+    QTest::newRow("runs of tabs stay one separator")
+        << QByteArray("1\t\t2\n3\t4\n") << QList<Row> { { 1, 2 }, { 3, 4 } };
+}
+
+// An empty field or a missing-value code is a missing value, in any column of numbers.
+void TestTableReader::emptyCellsAndMissingCodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Row>, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
+    for (const ColumnKind kind : result.kinds)
+        QCOMPARE(kind, ColumnKind::Numbers);
+}
+
+void TestTableReader::headerLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("rowNames");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("pandas without index")
+        << fixture("pandas_no_index.csv") << QStringList { "x", "y", "z" } << QStringList { "1", "2" } << 2;
+    QTest::newRow("pandas with index")
+        << fixture("pandas_index.csv") << QStringList { "x", "y", "z" } << QStringList { "0", "1", "2" } << 3;
+    // A field with a comma in a file of blanks is a word over a number: a header.
+    QTest::newRow("comma left in a field")
+        << fixture("mixed_separators.txt") << QStringList { "1", "2,5", "3" } << QStringList { "1", "2" }
+        << 2;
+    QTest::newRow("semicolon header")
+        << fixture("header_as_data.txt") << QStringList { "x", "y", "z" } << QStringList { "1", "2" } << 2;
+    QTest::newRow("one word over a number is enough")
+        << QByteArray("1 x\n2 3\n4 5\n") << QStringList { "1", "x" } << QStringList { "1", "2" } << 2;
+    QTest::newRow("fewer fields: labels over row names")
+        << QByteArray("x y\na 1 2\nb 3 4\n") << QStringList { "x", "y" } << QStringList { "a", "b" } << 2;
+    QTest::newRow("numbers in line 1 are data")
+        << QByteArray("1 2\n3 4\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
+    QTest::newRow("words over words are data")
+        << QByteArray("a b\nc d\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
+    QTest::newRow("a word over a missing value is data")
+        << QByteArray("a,1\nNA,2\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
+}
+
+// Line 1 holds the labels when it has fewer fields than line 2, or as many with a word where
+// line 2 has a number; an empty first label stands over the row names.
+void TestTableReader::headerLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, rowNames);
+    QFETCH(int, rows);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(result.rowCount, rows);
+}
+
+void TestTableReader::decimalCommas_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<Row>>("values");
+    QTest::addColumn<QString>("kinds"); // N numbers, T text, per column
+
+    QTest::newRow("spreadsheet with mark and CRLF")
+        << fixture("spreadsheet_decimal_comma.csv")
+        << QList<Row> { { 1.5f, 1013.25f, -250 }, { 2, 1012, 3.75f } } << "NNN";
+    QTest::newRow("points still convert with ;")
+        << QByteArray("1.5;2\n3;4,25\n") << QList<Row> { { 1.5f, 2 }, { 3, 4.25f } } << "NN";
+    QTest::newRow("quoted decimal comma")
+        << QByteArray("\"1,5\";2\n3;4\n") << QList<Row> { { 1.5f, 2 }, { 3, 4 } } << "NN";
+    // A thousands mark with a decimal comma is no number.
+    QTest::newRow("1.234,5 is text") << QByteArray("a;b\n1.234,5;2\n3;4\n")
+                                     << QList<Row> { { 0, 2 }, { 1, 4 } } << "TN";
+    // Only with ";": with tabs "1,5" is no number.
+    QTest::newRow("not with tabs") << QByteArray("a\tb\n1,5\t2\n3\t4\n") << QList<Row> { { 0, 2 }, { 1, 4 } }
+                                   << "TN";
+}
+
+void TestTableReader::decimalCommas()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<Row>, values);
+    QFETCH(QString, kinds);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
+    QString read;
+    for (const ColumnKind kind : result.kinds)
+        read += kind == ColumnKind::Numbers ? 'N' : kind == ColumnKind::Text ? 'T' : 'D';
+    QCOMPARE(read, kinds);
+}
+
+void TestTableReader::columnKinds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kinds"); // N numbers, D dates, T text, per column
+    QTest::addColumn<int>("column"); // a text column and its categories, in byte order
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QList<float>>("values");
+
+    QTest::newRow("species") << QByteArray("x,species\n1,setosa\n2,virginica\n3,setosa\n4,Iris\n") << "NT"
+                             << 1 << QStringList { "Iris", "setosa", "virginica" }
+                             << QList<float> { 1, 2, 1, 0 };
+    QTest::newRow("word late in a column of numbers")
+        << QByteArray("1 2\n3 4\n5 x\n") << "NT" << 1 << QStringList { "2", "4", "x" }
+        << QList<float> { 0, 1, 2 };
+    QTest::newRow("numbers after the word keep one text each")
+        << QByteArray("1 1.5\n2 3\n4 x\n5 1.50\n6 +1.5\n") << "NT" << 1 << QStringList { "1.5", "3", "x" }
+        << QList<float> { 0, 1, 2, 0, 0 };
+    QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << "TN" << 0
+                                          << QStringList { "1", "3", "5x" } << QList<float> { 0, 1, 2 };
+    QTest::newRow("too large for a float") << QByteArray("1 2\n3 4\n5 1e39\n") << "NT" << 1
+                                           << QStringList { "1e39", "2", "4" } << QList<float> { 1, 2, 0 };
+    QTest::newRow("missing cells stay missing") << QByteArray("a,b\n1,x\n2,\n3,NA\n") << "NT" << 1
+                                                << QStringList { "x" } << QList<float> { 0, NAN, NAN };
+    QTest::newRow("labelled, word in line 2") << QByteArray("a b\nn 1 x\nm 2 3\n") << "NT" << 1
+                                              << QStringList { "3", "x" } << QList<float> { 1, 0 };
+    QTest::newRow("dates then a word: text") << QByteArray("d,v\n2016-06-29,1\nsoon,2\n") << "TN" << 0
+                                             << QStringList { "2016-06-29", "soon" } << QList<float> { 0, 1 };
+    QTest::newRow("a number among dates: text") << QByteArray("d,v\n2016-06-29,1\n7,2\n") << "TN" << 0
+                                                << QStringList { "2016-06-29", "7" } << QList<float> { 0, 1 };
+    QTest::newRow("NUL byte") << fixture("binary_nul.dat") << "NT" << 1 << QStringList {} << QList<float> {};
+}
+
+// A column whose fields are not all numbers is text: each distinct text one category,
+// numbered in byte order; the table still loads.
+void TestTableReader::columnKinds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kinds);
+    QFETCH(int, column);
+    QFETCH(QStringList, categories);
+    QFETCH(QList<float>, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QString read;
+    for (const ColumnKind kind : result.kinds)
+        read += kind == ColumnKind::Numbers ? 'N' : kind == ColumnKind::Text ? 'T' : 'D';
+    QCOMPARE(read, kinds);
+    if (categories.isEmpty())
+        return;
+    QCOMPARE(texts(result.texts[size_t(column)].names), categories);
+    QList<Row> expected;
+    QList<Row> actual;
+    for (float v : values)
+        expected.append(Row { v });
+    for (float v : result.data[size_t(column)])
+        actual.append(Row { v });
+    QVERIFY2(sameRows(actual, expected), qPrintable(rowsText(actual)));
+}
+
+// ISO 8601 dates and date-times: seconds after the column's earliest date, which is kept in
+// full, and each field as read.
+void TestTableReader::dateColumns()
+{
+    const TableReadResult result = readTable("when;v\n"
+                                             "2016-06-29;1\n"
+                                             "2016-06-29 12:00;2\n"
+                                             "2016-06-29T12:00:01.5Z;3\n"
+                                             ";4\n"
+                                             "2016-06-29T14:00:00+02:00;5\n"
+                                             "2016-06-29T12:00:00-0030;6\n"
+                                             "1969-12-31T23:59:59+00;7\n");
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.kinds[0], ColumnKind::Dates);
+    const ColumnTexts& dates = result.texts[0];
+    QCOMPARE(dates.origin, -1.0);
+    const double day = 1467158400.0; // 2016-06-29 00:00 UTC
+    const QList<Row> expected { { float(day + 1) }, { float(day + 43201) }, { float(day + 43202.5) }, { NAN },
+        { float(day + 43201) }, { float(day + 45001) }, { 0 } };
+    QList<Row> actual;
+    for (float v : result.data[0])
+        actual.append(Row { v });
+    QVERIFY2(sameRows(actual, expected), qPrintable(rowsText(actual)));
+    QCOMPARE(dates.codes[3], kMissingCode);
+    QCOMPARE(dates.names[dates.codes[2]], std::string("2016-06-29T12:00:01.5Z"));
+    QCOMPARE(dates.seconds[dates.codes[2]], day + 43201.5);
+
+    // Not a date: a day past the month's end, hour 24, a lone "T".
+    for (const char* bad : { "2015-02-29", "2016-04-31", "2016-06-29T24:00", "2016-06-29T", "16-06-29" }) {
+        const QByteArray bytes = QByteArray("d\n2016-06-29\n") + bad + "\n";
+        QCOMPARE(readTable(bytes).kinds[0], ColumnKind::Text);
+    }
+}
+
+void TestTableReader::placeOfAFailure_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TableReadError>("error");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("field");
+
+    using E = TableReadError;
+    QTest::newRow("one field more") << fixture("one_field_more.csv") << E::VaryingColumns << 3 << 4
+                                    << QString() << "7";
+    QTest::newRow("one field less") << QByteArray("x,y\n1,2\n3\n") << E::VaryingColumns << 3 << 0 << QString()
+                                    << QString();
+    QTest::newRow("quote open") << fixture("quote_open.csv") << E::OpenQuote << 3 << 1 << "x" << QString();
+    QTest::newRow("quote open, row names")
+        << QByteArray("a b\nr 1 2\ns 3 \"4\n") << E::OpenQuote << 3 << 2 << "b" << QString();
+}
+
+// A refused file tells where: the line, the column and its label, the field as read.
+void TestTableReader::placeOfAFailure()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TableReadError, error);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, label);
+    QFETCH(QString, field);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.line, line);
+    QCOMPARE(result.errorColumn, column);
+    QCOMPARE(QString::fromStdString(result.errorLabel), label);
+    QCOMPARE(QString::fromStdString(result.errorField), field);
 }
 
 void TestTableReader::atomRecords()

@@ -204,14 +204,14 @@ void TestDrop::unreadableDropWarnsAsTheDialog()
     win.w.loadFile(dataFile("cli_table.txt"));
     QVERIFY(win.w.dataLoaded());
     const QPoint pos = win.centreOf(win.w.drawWidget());
-    const auto mime = urls({ QUrl::fromLocalFile(dataFile("header_as_data.txt")) });
+    const auto mime = urls({ QUrl::fromLocalFile(dataFile("one_field_more.csv")) });
     QVERIFY(enter(win, pos, mime.get(), Qt::CopyAction));
     MessageBoxRecord box;
     testhelpers::recordNextMessageBox(&box);
     QVERIFY(drop(win, pos, mime.get(), Qt::CopyAction));
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.title, QString("QtKelm"));
-    QCOMPARE(box.text, QString("String statt Zahl!"));
+    QCOMPARE(box.text, QString("Variierende Anzahl von Spalten\nin Zeile 3!"));
     QTRY_COMPARE(win.w.windowTitle(), QString("Kestrov Plotter"));
     QVERIFY(!win.w.dataLoaded());
 }

@@ -302,16 +302,13 @@ void TestLoad::warnings_data()
     QTest::newRow("no field in line 1")
         << QString("blank.txt") << QStringLiteral("Keine Daten in der Datei Vorhanden!")
         << QStringLiteral("Keine Daten in der Datei Vorhanden");
-    QTest::newRow("mixed separators")
-        << dataFile("mixed_separators.txt") << notANumber << QStringLiteral("String statt Zahl");
-    QTest::newRow("header as data") << dataFile("header_as_data.txt") << notANumber
-                                    << QStringLiteral("String statt Zahl");
-    QTest::newRow("value too large") << QString("large.txt") << notANumber
-                                     << QStringLiteral("String statt Zahl");
-    QTest::newRow("NUL byte") << dataFile("binary_nul.dat") << notANumber
-                              << QStringLiteral("String statt Zahl");
-    QTest::newRow("CR-only line ends")
-        << dataFile("cr_only.txt") << notANumber << QStringLiteral("String statt Zahl");
+    QTest::newRow("quote never closed")
+        << dataFile("quote_open.csv")
+        << QStringLiteral("Anf\u00fchrungszeichen in Zeile 3\nnicht geschlossen!")
+        << QStringLiteral("Anf\u00fchrungszeichen nicht geschlossen");
+    QTest::newRow("CR-only line ends: one line")
+        << dataFile("cr_only.txt") << QStringLiteral("Mindestens zwei Zeilen erforderlich !")
+        << QStringLiteral("Mindestens zwei Zeilen erforderlich !");
     QTest::newRow("bad line 5") << dataFile("empty_line_bad_line5.txt") << wrongCount + "5!"
                                 << QStringLiteral("Ungleiche Anzahl von Datenspalten ! ");
     QTest::newRow("short line 2") << QString("short2.txt") << wrongCount + "2!"
@@ -351,8 +348,6 @@ void TestLoad::warnings()
         file = writeTemp(file, QByteArray());
     else if (file == "blank.txt")
         file = writeTemp(file, "   \n1 2\n3 4\n");
-    else if (file == "large.txt")
-        file = writeTemp(file, "1 2\n3 4\n5 1e39\n");
     else if (file == "short2.txt")
         file = writeTemp(file, "1 2 3\n4 5\n6 7 8\n");
     else if (file == "single.txt")
@@ -397,8 +392,8 @@ void TestLoad::failedLoadDropsTheOldTable()
     QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { 0, 1, 2, -1, -1 }));
     testhelpers::MessageBoxRecord record;
     testhelpers::recordNextMessageBox(&record);
-    w.loadFile(dataFile("header_as_data.txt"));
-    QCOMPARE(record.text, QStringLiteral("String statt Zahl!"));
+    w.loadFile(dataFile("quote_open.csv"));
+    QCOMPARE(record.text, QStringLiteral("Anf\u00fchrungszeichen in Zeile 3\nnicht geschlossen!"));
     verifyNoTable(w);
     QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
 }

@@ -403,11 +403,11 @@ void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
             }
         },
         30000);
-    w.loadFile(dataFile("header_as_data.txt"));
+    w.loadFile(dataFile("one_field_more.csv"));
 
     QVERIFY(record.seen);
     QCOMPARE(record.title, QStringLiteral("QtKelm"));
-    QCOMPARE(record.text, QStringLiteral("String statt Zahl!"));
+    QCOMPARE(record.text, QStringLiteral("Variierende Anzahl von Spalten\nin Zeile 3!"));
     QVERIFY(!progressWithWarning);
     QVERIFY(!loadedWithWarning);
     QCOMPARE(titleWithWarning, QStringLiteral("Kestrov Plotter"));
@@ -415,7 +415,7 @@ void TestLoadProgress::slowFailingLoadWarnsAfterTheDialog()
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter"));
     QCOMPARE(w.xComboBox->count(), 1);
     QCOMPARE(w.assignment().columns(), (ColumnAssignment::Columns { -1, -1, -1, -1, -1 }));
-    QCOMPARE(w.dataDir(), QFileInfo(dataFile("header_as_data.txt")).path());
+    QCOMPARE(w.dataDir(), QFileInfo(dataFile("one_field_more.csv")).path());
 }
 
 void TestLoadProgress::noSecondLoadWhileOneRuns()
