@@ -105,7 +105,7 @@ QString exportPicture(const QString& file, const ExportOptions& options, const P
         return complaint;
 
     ColumnAssignment assignment;
-    assignment.assign(table, chosen.dimensions, options.scaleToCube);
+    assignment.assign(table, chosen.dimensions, options.scaleToCube, options.log);
     const int marks = options.marks >= 0 ? options.marks : kDefaultMarks;
     assignment.updateTicks(table, { marks, marks, marks });
 
@@ -120,6 +120,7 @@ QString exportPicture(const QString& file, const ExportOptions& options, const P
     SceneBuilder::Options sceneOptions;
     sceneOptions.coordinates = !options.hideCoordinates;
     sceneOptions.tiny = options.tiny;
+    sceneOptions.colorMap = options.colorMap;
     SceneBuilder().buildScene(table, assignment, visible, visibleCount, sceneOptions, scene);
 
     SceneView view;
