@@ -111,6 +111,7 @@ private slots:
     void logTicks_data();
     void logTicks();
     void logAxisWithoutMarks();
+    void logScaleFollowsTheChosenColumn();
     void legendsAndCubeFollowTheLogScale();
     void filterStaysInColumnUnits();
 
@@ -239,6 +240,26 @@ void TestScales::logAxisWithoutMarks()
     // One mark asked for: three may be drawn, the decades only, every other one.
     w.findChild<QSpinBox*>("yScaleSpinBox")->setValue(1);
     QCOMPARE(tickLabels(w.drawWidget()), QStringList({ "1", "100" }));
+}
+
+// The log scale stays on the dimension, not on the column: another column chosen there is
+// placed by its own logarithms.
+void TestScales::logScaleFollowsTheChosenColumn()
+{
+    QtKelm w;
+    w.loadFile(write("two.txt", "a\tb\nr1\t1\t100\nr2\t10\t10\nr3\t100\t1\n"));
+    choose(w, "xComboBox", 0);
+    box(w, "xLogCheckBox")->setChecked(true);
+    auto symbols = testhelpers::symbolsByRow(w.drawWidget());
+    QCOMPARE(symbols[0].x, -1000.0f);
+    QCOMPARE(symbols[1].x, 0.0f);
+    QCOMPARE(symbols[2].x, 1000.0f);
+    choose(w, "xComboBox", 1);
+    symbols = testhelpers::symbolsByRow(w.drawWidget());
+    QCOMPARE(symbols[0].x, 1000.0f);
+    QCOMPARE(symbols[1].x, 0.0f);
+    QCOMPARE(symbols[2].x, -1000.0f);
+    QCOMPARE(tickLabels(w.drawWidget()), QStringList({ "1", "2", "5", "10", "20", "50", "100" }));
 }
 
 // The colour bar and the size legend name the values at the ends and the middle of the log
