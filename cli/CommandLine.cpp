@@ -64,6 +64,14 @@ struct ExportFlags
         QStringLiteral("Show only the rows whose COLUMN lies from FROM to TO, in the column's own units. "
                        "May be given for several columns."),
         QStringLiteral("COLUMN=FROM:TO") };
+    QCommandLineOption log { QStringLiteral("log"),
+        QStringLiteral("Place the values of these dimensions by their base-10 logarithm (rows with a value "
+                       "of 0 or less are not drawn): a comma-separated list of x, y, z, color, size."),
+        QStringLiteral("DIMS") };
+    QCommandLineOption colormap { QStringLiteral("colormap"),
+        QStringLiteral("Colour map of the Color column: ramp (red-yellow-green, the default), viridis, "
+                       "cividis, grey or diverging (blue-white-red, white at the column's centre)."),
+        QStringLiteral("NAME") };
     QCommandLineOption turn { QStringLiteral("turn"),
         QStringLiteral("Turn the view from the start view by YAW degrees about the vertical, then by PITCH "
                        "degrees about the horizontal (positive: as a drag to the left and upwards)."),
@@ -72,7 +80,8 @@ struct ExportFlags
     // Every option above but --export.
     QList<const QCommandLineOption*> choices() const
     {
-        return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &turn };
+        return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &log,
+            &colormap, &turn };
     }
 };
 
@@ -210,6 +219,27 @@ QString readExportOptions(
         if (from > to)
             return QStringLiteral("--filter '%1': FROM is greater than TO").arg(text);
         options.filters.push_back(f);
+    }
+
+    for (const QString& text : parser.values(flags.log)) {
+        static const char* const names[ExportOptions::DimensionCount] = { "x", "y", "z", "color", "size" };
+        for (const QString& given : text.split(QLatin1Char(','))) {
+            int d = 0;
+            while (d < ExportOptions::DimensionCount
+                && given.trimmed().compare(QLatin1String(names[d]), Qt::CaseInsensitive) != 0)
+                ++d;
+            if (d == ExportOptions::DimensionCount)
+                return QStringLiteral("--log '%1': expected a comma-separated list of x, y, z, color, size")
+                    .arg(text);
+            options.log[std::size_t(d)] = true;
+        }
+    }
+
+    if (parser.isSet(flags.colormap)) {
+        const QString text = parser.value(flags.colormap);
+        if (!kestrov::colorMapByName(text.trimmed().toStdString(), options.colorMap))
+            return QStringLiteral("--colormap '%1': expected ramp, viridis, cividis, grey or diverging")
+                .arg(text);
     }
 
     if (parser.isSet(flags.turn)) {

@@ -83,7 +83,7 @@ QString exportPicture(const Filtered& filtered, const ExportOptions& options, co
 {
     const Table& table = filtered.table;
     ColumnAssignment assignment;
-    assignment.assign(table, filtered.chosen.dimensions, options.scaleToCube);
+    assignment.assign(table, filtered.chosen.dimensions, options.scaleToCube, options.log);
     const int marks = options.marks >= 0 ? options.marks : kDefaultMarks;
     assignment.updateTicks(table, { marks, marks, marks });
 
@@ -91,6 +91,7 @@ QString exportPicture(const Filtered& filtered, const ExportOptions& options, co
     SceneBuilder::Options sceneOptions;
     sceneOptions.coordinates = !options.hideCoordinates;
     sceneOptions.tiny = options.tiny;
+    sceneOptions.colorMap = options.colorMap;
     SceneBuilder().buildScene(
         table, assignment, filtered.visible, filtered.visibleCount, sceneOptions, scene);
 

@@ -726,13 +726,14 @@ void Session::step(int index, std::uint64_t seed)
     } else if (kind < 84) {
         exportPicture(random, index);
     } else if (kind < 92) {
-        QCheckBox* boxes[] = { w.forceCheckBox, w.hideCheckBox, w.ratioCheckBox, w.uprightCheckBox };
-        QTest::mouseClick(boxes[random() % 4], Qt::LeftButton);
+        QCheckBox* boxes[] = { w.forceCheckBox, w.hideCheckBox, w.ratioCheckBox, w.uprightCheckBox,
+            w.xLogCheckBox, w.yLogCheckBox, w.zLogCheckBox, w.cLogCheckBox, w.sLogCheckBox };
+        QTest::mouseClick(boxes[random() % std::size(boxes)], Qt::LeftButton);
     } else if (kind < 95) {
         QSpinBox* marks[] = { w.xScaleSpinBox, w.yScaleSpinBox, w.zScaleSpinBox };
         marks[random() % 3]->setValue(int(random() % 101));
     } else if (kind < 97) {
-        choose(w.lightComboBox, random);
+        choose(random() % 2 ? w.lightComboBox : w.mapComboBox, random);
     } else {
         // An area selection begun with a double-click.
         const QPoint at = somewhere(random);

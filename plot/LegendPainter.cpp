@@ -138,7 +138,7 @@ void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeomet
                 ? kestrov::kNormRange - 2.0f * kestrov::kNormRange * float(k) / float(rows - 1)
                 : kestrov::kNormRange;
             painter.fillRect(QRect(bar.left(), bar.top() + k, bar.width(), 1),
-                QColor(QRgb(std::uint32_t(kestrov::symbolColor(v)))));
+                QColor(QRgb(std::uint32_t(kestrov::symbolColor(v, legend.colour.map)))));
         }
         painter.setPen(text);
         painter.drawText(layout.colourTitleAt, layout.colourTitle);

@@ -33,7 +33,7 @@ struct LegendLayout
     static constexpr int kMarks = 3; // high, centre, low: top to bottom
 
     QFont font;
-    // Colour bar: its rows from green (top) to red (bottom).
+    // Colour bar: its rows from the high end of the colour map (top) to its low end (bottom).
     QRect bar;
     QString colourTitle;
     QPointF colourTitleAt; // baseline starts

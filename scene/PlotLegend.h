@@ -2,9 +2,12 @@
 
 // What the legends of a plot explain: the column behind the symbols' colour and the one behind
 // their size, each with the values at the low end, the middle and the high end of its ramp
-// (which spans the column's whole range, whatever the filter).
+// (which spans the column's whole range, whatever the filter; on a log scale the range of its
+// positive values, with the geometric middle).
 
 #include <QString>
+
+#include "scene/ColorMap.h"
 
 struct PlotLegend
 {
@@ -15,6 +18,8 @@ struct PlotLegend
         double low = 0.0; // value at -1000 normalised units: red, or the smallest symbol
         double centre = 0.0; // value at 0: yellow, or the middle symbol
         double high = 0.0; // value at +1000: green, or the largest symbol
+        bool log = false; // the values are spread by their logarithm
+        kestrov::ColorMap map = kestrov::ColorMap::Ramp; // the colour bar's colours
     };
 
     Ramp colour;

@@ -121,7 +121,7 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
         const int c = assignment.column(i);
         if (c < 0 || c >= table.columnCount())
             continue;
-        const ColumnStats& stats = table.stats(c);
+        const ColumnStats& stats = assignment.stats(table, i);
         const double center = stats.center;
         const double norm = stats.scale;
         const double scale = assignment.axisScale(i);
@@ -141,6 +141,21 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
         if (!table.label(c).empty())
             scene.addObject(
                 m_creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), table.label(c), color));
+
+        // A log axis: its marks at decades (and between them), placed by their logarithms.
+        if (assignment.ticks(i).log) {
+            kestrov::logTickValues(assignment.ticks(i), m_logTicks);
+            if (m_logTicks.size() > std::size_t(kMaxTicksPerAxis))
+                continue;
+            for (const double v : m_logTicks) {
+                const double p = (std::log10(v) - center) * scale;
+                Vec3Df from, to;
+                tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
+                scene.addObject(m_creator.createLine(from, to, kWhite));
+                scene.addObject(m_creator.createText(from, QString::number(v, 'g', 6).toStdString(), kWhite));
+            }
+            continue;
+        }
 
         // Tick values run down from the top tick; those at or above the column's maximum are
         // skipped, the first one at or below its minimum ends the axis. Both tests compare
@@ -198,13 +213,16 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         const int c = assignment.column(dimension);
         if (!options.coordinates || c < 0 || c >= table.columnCount())
             return;
+        const ColumnStats& stats = assignment.stats(table, dimension);
         out.shown = true;
         out.title = table.labelText(c);
-        out.low = table.stats(c).min;
-        out.centre = table.stats(c).center;
-        out.high = table.stats(c).max;
+        out.low = assignment.valueOf(dimension, stats.min);
+        out.centre = assignment.valueOf(dimension, stats.center);
+        out.high = assignment.valueOf(dimension, stats.max);
+        out.log = assignment.isLog(dimension);
     };
     ramp(ColumnAssignment::Color, legend.colour);
+    legend.colour.map = options.colorMap;
     if (!options.tiny)
         ramp(ColumnAssignment::Size, legend.size);
     return legend;
@@ -229,7 +247,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
     symbols.resize(count, count);
 
     // Each dimension's column read straight from its arrays, with its factors at hand: the
-    // place in the scene as ColumnAssignment::sceneValue gives it.
+    // place in the scene as ColumnAssignment::sceneValue gives it (on a log scale, from the
+    // logarithms; a value with no logarithm is not a number there, and its row is not drawn).
     struct Source
     {
         const float* raw = nullptr; // the table's values
@@ -245,8 +264,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
         if (c < 0)
             continue;
         source[j].raw = table.values(c).data();
-        source[j].norm = table.normalised(c).data();
-        source[j].colScale = table.stats(c).scale;
+        source[j].norm = assignment.normalised(table, j).data();
+        source[j].colScale = assignment.stats(table, j).scale;
         if (j < kAxes)
             source[j].axisScale = assignment.axisScale(j);
     }
@@ -257,6 +276,7 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
         const float norm = from.norm[r];
         return j < kAxes ? kestrov::axisPlace(norm, from.colScale, from.axisScale) : norm;
     };
+    const kestrov::ColorMap map = options.colorMap;
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
     std::size_t keptSymbols[WorkerTeam::maxMembers] = {};
@@ -281,8 +301,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             const float size = value(4, r);
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
-            const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size), kestrov::symbolColor(colour), r,
-                int(rowOut - rowBegin) };
+            const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size),
+                kestrov::symbolColor(colour, map), r, int(rowOut - rowBegin) };
             *rowOut++ = r;
             if (out != symbolBegin && sameLook(out[-1], s)) {
                 out[-1].row = r;

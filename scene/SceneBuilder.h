@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine3d/ZOLT3D_II_Creator.h"
+#include "scene/ColorMap.h"
 
 class ColumnAssignment;
 class PlotScene;
@@ -21,6 +22,7 @@ public:
     {
         bool coordinates = true; // axes, ticks, labels, cube and legends ("Hide coordinates" off)
         bool tiny = false; // one pixel per symbol ("Tiny data symbols")
+        kestrov::ColorMap colorMap = kestrov::ColorMap::Ramp; // the symbols' colours by Color
     };
 
     // Empties the overview plot's scene and puts the default axes into it.
@@ -40,4 +42,5 @@ public:
 
 private:
     ZOLT3D_II_Creator m_creator;
+    std::vector<double> m_logTicks; // the tick values of a log axis, kept for the next one
 };

@@ -34,6 +34,12 @@ int symbolColor(float colorValue)
     return int(0xFF000000u + red * 65536u + green * 256u);
 }
 
+int symbolColor(float colorValue, ColorMap map)
+{
+    const std::uint32_t* table = colorMapTable(map);
+    return table ? int(table[colorMapEntry(colorValue)]) : symbolColor(colorValue);
+}
+
 float symbolSize(float sizeValue)
 {
     return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;

@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "scene/ColorMap.h"
 #include "table/ColumnAssignment.h"
 
 class Table;
@@ -39,6 +40,9 @@ struct ViewChoices
     bool tiny = false;
     bool hideCoordinates = false;
     bool scaleToCube = false;
+    // Dimensions placed by the logarithm of their values, and the colour map of Color.
+    std::array<bool, DimensionCount> log {};
+    kestrov::ColorMap colorMap = kestrov::ColorMap::Ramp;
     // Tick marks per axis; negative keeps the window's own.
     int marks = -1;
     std::vector<Filter> filters;

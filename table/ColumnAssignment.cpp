@@ -1,5 +1,7 @@
 #include "table/ColumnAssignment.h"
 
+#include <cmath>
+
 #include "table/Table.h"
 
 namespace {
@@ -9,27 +11,78 @@ constexpr float kNoRatioFactor = 1000000.0f;
 
 } // namespace
 
-void ColumnAssignment::assign(const Table& table, const Columns& columns, bool scaleToCube)
+void ColumnAssignment::takeLogarithms(const Table& table, int column, LogColumn& out) const
+{
+    const std::vector<float>& values = table.values(column);
+    std::vector<float> logs(values.size());
+    for (std::size_t r = 0; r < values.size(); ++r) {
+        const float v = values[r];
+        logs[r] = v > 0.0f ? float(std::log10(double(v))) : NAN; // inf stays inf
+    }
+    out.stats = ColumnStats::compute(logs.data(), logs.size());
+    out.stats.normaliseColumn(logs.data(), logs.size(), out.normalised);
+    out.column = column;
+}
+
+void ColumnAssignment::assign(
+    const Table& table, const Columns& columns, bool scaleToCube, const LogScales& logScales)
 {
     for (int j = 0; j < kDimensions; ++j) {
         const int c = columns[std::size_t(j)];
         m_columns[std::size_t(j)] = c >= 0 && c < table.columnCount() ? c : -1;
+        LogColumn& log = m_log[std::size_t(j)];
+        log.on = logScales[std::size_t(j)] && column(j) >= 0;
+        if (log.on && log.column != column(j))
+            takeLogarithms(table, column(j), log);
     }
+
+    // The rows that a log scale leaves out: a finite value of 0 or less (a missing one is left
+    // out anyway).
+    m_rowsLeftOut = 0;
+    bool anyLog = false;
+    for (int j = 0; j < kDimensions; ++j)
+        anyLog = anyLog || isLog(j);
+    if (anyLog) {
+        for (int r = 0; r < table.rowCount(); ++r) {
+            for (int j = 0; j < kDimensions; ++j) {
+                if (isLog(j) && table.value(column(j), r) <= 0.0f) {
+                    ++m_rowsLeftOut;
+                    break;
+                }
+            }
+        }
+    }
+
     if (scaleToCube) {
         float common = kNoRatioFactor;
         for (int j = 0; j < kAxes; ++j) {
-            const int c = column(j);
-            if (c >= 0 && common > table.stats(c).scale)
-                common = table.stats(c).scale;
+            if (column(j) >= 0 && common > stats(table, j).scale)
+                common = stats(table, j).scale;
         }
         m_axisScale.fill(common);
     } else {
         for (int j = 0; j < kAxes; ++j) {
-            const int c = column(j);
-            if (c >= 0)
-                m_axisScale[std::size_t(j)] = table.stats(c).scale;
+            if (column(j) >= 0)
+                m_axisScale[std::size_t(j)] = stats(table, j).scale;
         }
     }
+}
+
+const ColumnStats& ColumnAssignment::stats(const Table& table, int dimension) const
+{
+    const LogColumn& log = m_log[std::size_t(dimension)];
+    return log.on ? log.stats : table.stats(column(dimension));
+}
+
+const std::vector<float>& ColumnAssignment::normalised(const Table& table, int dimension) const
+{
+    const LogColumn& log = m_log[std::size_t(dimension)];
+    return log.on ? log.normalised : table.normalised(column(dimension));
+}
+
+double ColumnAssignment::valueOf(int dimension, double scaleValue) const
+{
+    return isLog(dimension) ? std::pow(10.0, scaleValue) : scaleValue;
 }
 
 void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
@@ -40,14 +93,18 @@ void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
             m_ticks[std::size_t(i)].step = 0.0;
             continue;
         }
-        m_ticks[std::size_t(i)]
-            = kestrov::computeTickScale(table.stats(c).max, table.stats(c).min, marks[std::size_t(i)]);
+        const int k = marks[std::size_t(i)];
+        const ColumnStats& s = stats(table, i);
+        m_ticks[std::size_t(i)] = isLog(i) ? kestrov::computeLogTickScale(s.max, s.min, k)
+                                           : kestrov::computeTickScale(s.max, s.min, k);
     }
 }
 
 void ColumnAssignment::clear()
 {
     m_columns.fill(-1);
+    m_log = {};
+    m_rowsLeftOut = 0;
 }
 
 float ColumnAssignment::sceneValue(const Table& table, int dimension, int row) const
@@ -55,10 +112,10 @@ float ColumnAssignment::sceneValue(const Table& table, int dimension, int row) c
     const int c = column(dimension);
     if (c < 0)
         return 0.0f;
-    const float norm = table.normalised(c)[std::size_t(row)];
+    const float norm = normalised(table, dimension)[std::size_t(row)];
     if (dimension >= kAxes)
         return norm; // Color and Size stay normalised
-    return kestrov::axisPlace(norm, table.stats(c).scale, axisScale(dimension));
+    return kestrov::axisPlace(norm, stats(table, dimension).scale, axisScale(dimension));
 }
 
 DisplayTupel ColumnAssignment::displayTupel(const Table& table, int row) const

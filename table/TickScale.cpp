@@ -1,5 +1,6 @@
 #include "table/TickScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrov {
@@ -103,6 +104,64 @@ TickScale computeTickScale(double top, double bottom, int marks)
         d = std::fabs(d);
     s.step = d / double(marks);
     return s;
+}
+
+namespace {
+
+// Marks a log axis may carry for each mark asked for: the decades of a long span are thinned
+// out to this, a short span gets marks between its decades while they fit.
+int logMarksAllowed(int marks)
+{
+    return 2 * marks + 1;
+}
+
+// A tick lies within the extremes when its logarithm does, give or take the rounding of a
+// float logarithm.
+constexpr double kLogSlack = 1e-6;
+
+} // namespace
+
+TickScale computeLogTickScale(double topLog, double bottomLog, int marks)
+{
+    TickScale s;
+    s.log = true;
+    s.max = topLog;
+    s.min = bottomLog;
+    if (marks <= 0 || !std::isfinite(topLog) || !std::isfinite(bottomLog) || topLog < bottomLog)
+        return s;
+    const double decades = std::max(1.0, std::ceil(topLog - kLogSlack) - std::floor(bottomLog + kLogSlack));
+    const int allowed = logMarksAllowed(marks);
+    if (9.0 * decades <= allowed)
+        s.perDecade = 9;
+    else if (3.0 * decades <= allowed)
+        s.perDecade = 3;
+    s.step = std::max(1.0, std::ceil((decades + 1.0) / allowed));
+    return s;
+}
+
+void logTickValues(const TickScale& scale, std::vector<double>& out)
+{
+    out.clear();
+    if (!scale.log || !(scale.step >= 1.0))
+        return;
+    static const double kOne[] = { 1.0 };
+    static const double kOneTwoFive[] = { 1.0, 2.0, 5.0 };
+    static const double kAll[] = { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0 };
+    const double* factors = scale.perDecade == 9 ? kAll : scale.perDecade == 3 ? kOneTwoFive : kOne;
+    const int stride = int(scale.step);
+    const double low = scale.min - kLogSlack * std::max(1.0, std::fabs(scale.min));
+    const double high = scale.max + kLogSlack * std::max(1.0, std::fabs(scale.max));
+    // Decades that carry marks are multiples of the stride, so that 1 stays one of them.
+    int first = int(std::floor(low));
+    first -= ((first % stride) + stride) % stride;
+    for (int d = first; d <= int(std::ceil(high)); d += stride) {
+        const double decade = std::pow(10.0, double(d));
+        for (int k = 0; k < scale.perDecade; ++k) {
+            const double lg = double(d) + std::log10(factors[k]);
+            if (lg >= low && lg <= high)
+                out.push_back(factors[k] * decade);
+        }
+    }
 }
 
 } // namespace kestrov

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <new>
 
@@ -71,6 +73,12 @@ QtKelm::QtKelm()
     // Column assignment
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
         connect(chooser, &QComboBox::activated, this, &QtKelm::updateAssignment);
+    for (QCheckBox* log : { xLogCheckBox, yLogCheckBox, zLogCheckBox, cLogCheckBox, sLogCheckBox })
+        connect(log, &QCheckBox::stateChanged, this, &QtKelm::updateAssignment);
+    // The colour maps in the order of kestrov::ColorMap.
+    mapComboBox->addItems({ QStringLiteral("red-yellow-green"), QStringLiteral("viridis"),
+        QStringLiteral("cividis"), QStringLiteral("grey"), QStringLiteral("blue-white-red") });
+    connect(mapComboBox, &QComboBox::activated, this, &QtKelm::colorMapChanged);
     // Range filter
     connect(rComboBox, &QComboBox::activated, this, &QtKelm::rangeChoosed);
     connect(minSlider, &QSlider::valueChanged, this, &QtKelm::minSliderRangeAltered);
@@ -148,6 +156,13 @@ void QtKelm::resetData()
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
         chooser->setCurrentIndex(0);
     rComboBox->setCurrentIndex(-1);
+    // Scales and colour map start anew with every table.
+    for (QCheckBox* log : { xLogCheckBox, yLogCheckBox, zLogCheckBox, cLogCheckBox, sLogCheckBox }) {
+        const QSignalBlocker quiet(log);
+        log->setChecked(false);
+    }
+    mapComboBox->setCurrentIndex(0);
+    leftOutLabel->clear();
 
     m_dataLoaded = false;
     setSlidersEnabled(false);

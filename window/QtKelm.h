@@ -132,6 +132,7 @@ public slots:
     void exportData();
     void updateAssignment(int);
     void updateScale();
+    void colorMapChanged(int);
     void rangeChoosed(int index);
     void minEditAltered();
     void maxEditAltered();
@@ -165,6 +166,10 @@ private:
     void takeTable(TableReadResult&& read);
     // The column shown in the filter's chooser, or -1.
     int filterColumn() const;
+    // The colour map chosen beside Color, and the line that tells how many rows the log
+    // scales leave out (QtKelmAssign.cpp).
+    kestrov::ColorMap colorMap() const;
+    void showRowsLeftOut();
     // Rebuilds the listed rows' values from `rows` (ascending table rows) that pass the filter,
     // calling listed(row) for each (QtKelmView.cpp).
     template<class Rows, class Listed> void collectVisibleRows(const Rows& rows, Listed listed);

@@ -30,6 +30,17 @@ QString QtKelm::applyChoices(const ViewChoices& choices, const QString& file)
     if (!complaint.isEmpty())
         return complaint;
 
+    // Log scales and the colour map first: the column choices below read them.
+    QCheckBox* logBoxes[] = { xLogCheckBox, yLogCheckBox, zLogCheckBox, cLogCheckBox, sLogCheckBox };
+    for (int d = 0; d < ViewChoices::DimensionCount; ++d) {
+        if (choices.log[std::size_t(d)])
+            logBoxes[d]->setChecked(true);
+    }
+    if (choices.colorMap != kestrov::ColorMap::Ramp) {
+        mapComboBox->setCurrentIndex(int(choices.colorMap));
+        emit mapComboBox->activated(mapComboBox->currentIndex());
+    }
+
     // The window reads all five choosers whenever one of them is chosen, so one announced
     // choice stands for all of them.
     QComboBox* choosers[] = { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox };

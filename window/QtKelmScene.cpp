@@ -30,6 +30,7 @@ void QtKelm::buildScene()
     SceneBuilder::Options options;
     options.coordinates = !hideCheckBox->isChecked();
     options.tiny = forceCheckBox->isChecked();
+    options.colorMap = colorMap();
     m_sceneBuilder.buildScene(
         m_table, m_assignment, m_visibleRows, std::size_t(m_visibleCount), options, m_drawWidget->scene());
     m_drawWidget->calc();
