@@ -214,9 +214,10 @@ QString readExportOptions(
             f.from = text.mid(equals + 1, colon - equals - 1).trimmed();
             f.to = text.mid(colon + 1).trimmed();
         }
-        if (f.column.isEmpty() || !readFilterBound(f.from, from) || !readFilterBound(f.to, to))
-            return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO with two numbers").arg(text);
-        if (from > to)
+        if (f.column.isEmpty() || f.from.isEmpty() || f.to.isEmpty())
+            return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO").arg(text);
+        // Bounds that are not both numbers may be categories or dates: the table decides.
+        if (readFilterBound(f.from, from) && readFilterBound(f.to, to) && from > to)
             return QStringLiteral("--filter '%1': FROM is greater than TO").arg(text);
         options.filters.push_back(f);
     }

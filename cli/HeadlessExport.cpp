@@ -31,10 +31,10 @@ QString quoted(const QString& text)
 
 // A filter of the command line: the rows whose value lies in its range, which two filters of
 // one column intersect; a range beyond the column's values admits none of them. The bounds were
-// checked to be finite numbers.
-void narrowFilter(RangeFilter& filter, const Table& table, int c, const ViewChoices::Filter& given)
+// found in the column's values (numbers, categories or dates).
+void narrowFilter(RangeFilter& filter, const Table& table, int c, const ChosenColumns::Bounds& given)
 {
-    filter.narrow(c, given.from.toFloat(), given.to.toFloat());
+    filter.narrow(c, given.from, given.to);
     filter.updateNormalised(table, c);
 }
 
@@ -73,7 +73,7 @@ QString loadAndFilter(const QString& file, const ExportOptions& options, Filtere
     RangeFilter filter;
     filter.reset(out.table);
     for (std::size_t i = 0; i < options.filters.size(); ++i)
-        narrowFilter(filter, out.table, out.chosen.filters[i], options.filters[i]);
+        narrowFilter(filter, out.table, out.chosen.filters[i], out.chosen.bounds[i]);
     out.visible.resize(std::size_t(out.table.rowCount()));
     out.visibleCount = filter.visibleRows(out.table, out.visible);
     return QString();
@@ -114,12 +114,20 @@ QString exportPicture(const Filtered& filtered, const ExportOptions& options, co
 // The rows that pass the filters, every column, as "Save Visible Data" writes them.
 QString exportRows(const Filtered& filtered, const ExportOptions& options)
 {
-    std::vector<const float*> columns;
-    columns.reserve(std::size_t(filtered.table.columnCount()));
-    for (int c = 0; c < filtered.table.columnCount(); ++c)
-        columns.push_back(filtered.table.values(c).data());
-    switch (VisibleDataWriter::writeTableRows(
-        options.output, columns, filtered.visible.data(), filtered.visibleCount)) {
+    const Table& table = filtered.table;
+    VisibleDataWriter::Result result;
+    if (table.onlyNumbers()) {
+        std::vector<const float*> columns;
+        columns.reserve(std::size_t(table.columnCount()));
+        for (int c = 0; c < table.columnCount(); ++c)
+            columns.push_back(table.values(c).data());
+        result = VisibleDataWriter::writeTableRows(
+            options.output, columns, filtered.visible.data(), filtered.visibleCount);
+    } else { // texts and dates as read
+        result = VisibleDataWriter::writeCells(options.output, int(filtered.visibleCount), table.columnCount(),
+            [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); });
+    }
+    switch (result) {
     case VisibleDataWriter::Result::Written:
         return QString();
     case VisibleDataWriter::Result::CannotCreate:

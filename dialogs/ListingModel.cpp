@@ -78,8 +78,8 @@ QString ListingModel::cellText(int row, int column) const
         if (edited != m_edits.cend())
             return *edited;
     }
-    if (m_table)
-        return valueText(m_table->value(column, m_rows[std::size_t(row)]));
+    if (m_table) // texts and dates as read, numbers as valueText() spells them
+        return m_table->cellText(column, m_rows[std::size_t(row)]);
     const std::vector<float>& values = m_values[std::size_t(row)];
     return std::size_t(column) < values.size() ? valueText(values[std::size_t(column)]) : QString();
 }

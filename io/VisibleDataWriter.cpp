@@ -9,6 +9,19 @@ namespace {
 
 // Bytes collected before they are handed to the file; keeps the write calls few.
 constexpr qsizetype kChunkBytes = 64 * 1024;
+
+// A table's texts are its file's bytes, one character each (Latin-1), and go back as those
+// bytes; only a text typed with characters beyond them is written as UTF-8.
+void appendText(QByteArray& line, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0xff) {
+            line.append(text.toUtf8());
+            return;
+        }
+    }
+    line.append(text.toLatin1());
+}
 // Longest %g text of a double with six significant digits: "-1.23457e-308" has 13 characters.
 constexpr int kNumberChars = 32;
 
@@ -144,7 +157,7 @@ VisibleDataWriter::Result VisibleDataWriter::writeCells(
     return writeFile(fileName, [&](ChunkedOutput& out) {
         for (int i = 0; i < rowCount; ++i) {
             for (int j = 0; j < columnCount; ++j) {
-                out.buffer().append(cellText(i, j).toUtf8());
+                appendText(out.buffer(), cellText(i, j));
                 out.buffer().append('\t');
             }
             out.endLine(columnCount > 0);

@@ -35,7 +35,8 @@ public:
         const int* rows, std::size_t rowCount);
 
     // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
-    // Texts are written as UTF-8 (the numbers a window lists are plain ASCII).
+    // Texts are written as the bytes they were read from (each character one Latin-1 byte, as
+    // the readers keep them); a text with characters beyond Latin-1, typed by a user, as UTF-8.
     using CellText = std::function<QString(int row, int column)>;
     static Result writeCells(
         const QString& fileName, int rowCount, int columnCount, const CellText& cellText);

@@ -348,7 +348,8 @@ void DrawWidget::fillInfoBox(const DisplayTupel& tupel)
     for (std::size_t k = 0; k < std::size(edits); ++k) {
         // A record with fewer than five values shows 0 for the missing ones.
         const float value = k < tupel.values.size() ? tupel.values[k] : 0.0f;
-        edits[k]->setText(labels[k] + QString::number(double(value), 'g', 6));
+        const bool text = k < tupel.texts.size() && !tupel.texts[k].isNull();
+        edits[k]->setText(labels[k] + (text ? tupel.texts[k] : QString::number(double(value), 'g', 6)));
     }
 }
 

@@ -71,7 +71,25 @@ LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geomet
     };
 
     double y = margin; // top of the next part
-    if (legend.colour.shown) {
+    if (legend.colour.shown && !legend.key.empty()) {
+        out.colourTitle = legend.colour.title;
+        out.colourTitleAt = rightAligned(out.colourTitle, right, y + metrics.ascent());
+        y += metrics.height() + f / 2.0;
+        // One line per category: the swatch at the right edge, the name before it.
+        const int edge = std::max(3, int(metrics.ascent()));
+        for (const PlotLegend::Swatch& swatch : legend.key) {
+            const double baseline = y + metrics.ascent();
+            out.swatches.push_back(QRect(int(right) - edge, int(baseline) - edge + 1, edge, edge));
+            out.swatchLabelAt.push_back(rightAligned(swatch.name, right - edge - f / 2.0, baseline));
+            y += metrics.height();
+        }
+        if (legend.moreCategories > 0) {
+            out.moreText = QStringLiteral("+ %1 more").arg(legend.moreCategories);
+            out.moreAt = rightAligned(out.moreText, right, y + metrics.ascent());
+            y += metrics.height();
+        }
+        y += f * 1.5;
+    } else if (legend.colour.shown) {
         out.colourTitle = legend.colour.title;
         out.colourTitleAt = rightAligned(out.colourTitle, right, y + metrics.ascent());
         y += metrics.height() + f / 2.0;
@@ -127,7 +145,16 @@ void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeomet
     painter.setFont(layout.font);
     const QColor text = legendColour(kTextColour, geometry.darkenGrey);
 
-    if (legend.colour.shown) {
+    if (legend.colour.shown && !legend.key.empty()) {
+        painter.setPen(text);
+        painter.drawText(layout.colourTitleAt, layout.colourTitle);
+        for (std::size_t k = 0; k < legend.key.size() && k < layout.swatches.size(); ++k) {
+            painter.fillRect(layout.swatches[k], QColor(QRgb(legend.key[k].colour)));
+            painter.drawText(layout.swatchLabelAt[k], legend.key[k].name);
+        }
+        if (!layout.moreText.isEmpty())
+            painter.drawText(layout.moreAt, layout.moreText);
+    } else if (legend.colour.shown) {
         // One stripe per pixel row, each in the colour a symbol of that value gets; the top row
         // is the ramp's high end, the bottom row its low end.
         const QRect& bar = layout.bar;

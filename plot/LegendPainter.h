@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 #include "scene/PlotLegend.h"
 
@@ -39,6 +40,12 @@ struct LegendLayout
     QPointF colourTitleAt; // baseline starts
     QString colourLabels[kMarks];
     QPointF colourLabelAt[kMarks];
+    // Colour key of a text column (in place of the bar): a swatch and a name per category, and
+    // a last line "+ k more" when the key leaves categories out.
+    std::vector<QRect> swatches;
+    std::vector<QPointF> swatchLabelAt;
+    QString moreText;
+    QPointF moreAt;
     // Size legend: three reference symbols (edge in pixels, centre) and their values.
     QString sizeTitle;
     QPointF sizeTitleAt;

@@ -6,6 +6,8 @@
 // positive values, with the geometric middle).
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 #include "scene/ColorMap.h"
 
@@ -22,7 +24,18 @@ struct PlotLegend
         kestrov::ColorMap map = kestrov::ColorMap::Ramp; // the colour bar's colours
     };
 
+    // A text column on Color: its key in place of the colour bar, one swatch per category
+    // (at most kKeyEntries of them), and how many more categories the key leaves out.
+    struct Swatch
+    {
+        QString name;
+        std::uint32_t colour; // opaque ARGB
+    };
+    static constexpr int kKeyEntries = 20;
+
     Ramp colour;
+    std::vector<Swatch> key;
+    int moreCategories = 0;
     Ramp size;
 
     bool empty() const { return !colour.shown && !size.shown; }

@@ -100,6 +100,13 @@ inline bool sameLook(const SymbolCloud::Symbol& a, const SymbolCloud::Symbol& b)
 
 } // namespace
 
+bool SceneBuilder::coloursByCategory(const Table& table, const ColumnAssignment& assignment)
+{
+    const int c = assignment.column(ColumnAssignment::Color);
+    return c >= 0 && c < table.columnCount() && table.kind(c) == ColumnKind::Text
+        && !assignment.isLog(ColumnAssignment::Color);
+}
+
 void SceneBuilder::buildDefaultAxes(PlotScene& overview)
 {
     overview.clear();
@@ -141,6 +148,16 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
         if (!table.label(c).empty())
             scene.addObject(
                 m_creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), table.label(c), color));
+
+        // A column of text or dates: its marks on the categories or calendar steps, read as
+        // the names or dates.
+        for (const ColumnAssignment::LabelledTick& tick : assignment.labelledTicks(i)) {
+            const double p = (tick.value - center) * scale;
+            Vec3Df from, to;
+            tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
+            scene.addObject(m_creator.createLine(from, to, kWhite));
+            scene.addObject(m_creator.createText(from, tick.label.toLatin1().toStdString(), kWhite));
+        }
 
         // A log axis: its marks at decades (and between them), placed by their logarithms.
         if (assignment.ticks(i).log) {
@@ -223,6 +240,14 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
     };
     ramp(ColumnAssignment::Color, legend.colour);
     legend.colour.map = options.colorMap;
+    if (legend.colour.shown && coloursByCategory(table, assignment)) {
+        const std::vector<std::string>& names = table.categories(assignment.column(ColumnAssignment::Color));
+        const std::size_t shown = std::min<std::size_t>(names.size(), PlotLegend::kKeyEntries);
+        for (std::size_t k = 0; k < shown; ++k)
+            legend.key.push_back({ QString::fromLatin1(names[k].data(), qsizetype(names[k].size())),
+                std::uint32_t(kestrov::categoryColor(int(k))) });
+        legend.moreCategories = int(names.size() - shown);
+    }
     if (!options.tiny)
         ramp(ColumnAssignment::Size, legend.size);
     return legend;
@@ -277,6 +302,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
         return j < kAxes ? kestrov::axisPlace(norm, from.colScale, from.axisScale) : norm;
     };
     const kestrov::ColorMap map = options.colorMap;
+    // A text column on Color gives each category its own colour, from its number as loaded.
+    const float* const categories = coloursByCategory(table, assignment) ? source[3].raw : nullptr;
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
     std::size_t keptSymbols[WorkerTeam::maxMembers] = {};
@@ -302,7 +329,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
             const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size),
-                kestrov::symbolColor(colour, map), r, int(rowOut - rowBegin) };
+                categories ? kestrov::categoryColor(int(categories[r])) : kestrov::symbolColor(colour, map), r,
+                int(rowOut - rowBegin) };
             *rowOut++ = r;
             if (out != symbolBegin && sameLook(out[-1], s)) {
                 out[-1].row = r;

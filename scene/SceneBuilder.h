@@ -39,6 +39,9 @@ public:
     // The legends of the Color and Size columns (none while coordinates are hidden; none for
     // Size with tiny symbols, which are one pixel whatever their size).
     static PlotLegend legend(const Table& table, const ColumnAssignment& assignment, Options options);
+    // Whether the symbols take the colours of categories: a text column on Color, on a linear
+    // scale (its key replaces the colour bar).
+    static bool coloursByCategory(const Table& table, const ColumnAssignment& assignment);
 
 private:
     ZOLT3D_II_Creator m_creator;

@@ -40,6 +40,26 @@ int symbolColor(float colorValue, ColorMap map)
     return table ? int(table[colorMapEntry(colorValue)]) : symbolColor(colorValue);
 }
 
+int categoryColor(int category)
+{
+    static constexpr std::uint32_t kOkabeIto[kCategoryHues] = { 0xE69F00u, 0x56B4E9u, 0x009E73u, 0xF0E442u,
+        0x0072B2u, 0xD55E00u, 0xCC79A7u };
+    if (category < 0)
+        category = 0;
+    const std::uint32_t base = kOkabeIto[category % kCategoryHues];
+    const int round = (category / kCategoryHues) % 3; // the hues, lighter ones, darker ones
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        std::uint32_t channel = (base >> shift) & 0xFFu;
+        if (round == 1)
+            channel = (channel + 255u) / 2u;
+        else if (round == 2)
+            channel = channel / 2u;
+        out |= channel << shift;
+    }
+    return int(0xFF000000u | out);
+}
+
 float symbolSize(float sizeValue)
 {
     return (symbolNorm(sizeValue) + kNormRange) * kSizePerUnit;

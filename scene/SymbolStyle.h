@@ -14,6 +14,14 @@ int symbolColor(float colorValue);
 // entry for the value (clamped alike).
 int symbolColor(float colorValue, ColorMap map);
 
+// The colour of a category (0, 1, ...) of a text column on Color: the seven colours of Okabe
+// and Ito's colour-blind-safe palette that show on the plot's black background (orange, sky
+// blue, bluish green, yellow, blue, vermillion, reddish purple; their black is left out), then
+// the same seven halfway to white, then halfway to black, and so on again from the start;
+// opaque ARGB. A category below 0 or not a number is taken as category 0.
+int categoryColor(int category);
+inline constexpr int kCategoryHues = 7;
+
 // The edge of a data symbol's tetrahedron for a normalised Size value: 0 at -1000 to 60 at
 // +1000, clamped like symbolColor.
 float symbolSize(float sizeValue);

@@ -1,6 +1,7 @@
 #include "scene/ViewChoices.h"
 
 #include <QStringList>
+#include <cmath>
 #include <numbers>
 
 #include "table/Table.h"
@@ -44,10 +45,24 @@ QString findChosenColumns(
         out.dimensions[std::size_t(d)] = c;
     }
     out.filters.clear();
+    out.bounds.clear();
     for (const ViewChoices::Filter& filter : choices.filters) {
-        out.filters.push_back(table.findColumn(filter.column));
-        if (out.filters.back() < 0)
+        const int c = table.findColumn(filter.column);
+        out.filters.push_back(c);
+        if (c < 0)
             return unknownColumn(table, QStringLiteral("--filter"), filter.column, file);
+        ChosenColumns::Bounds b { 0.0f, 0.0f };
+        const QString given = QStringLiteral("%1=%2:%3").arg(filter.column, filter.from, filter.to);
+        if (!table.valueOfText(c, filter.from, b.from) || !table.valueOfText(c, filter.to, b.to)
+            || !std::isfinite(b.from) || !std::isfinite(b.to)) {
+            const QString what = table.kind(c) == ColumnKind::Text ? QStringLiteral("numbers or categories")
+                : table.kind(c) == ColumnKind::Dates                ? QStringLiteral("numbers or dates")
+                                                                    : QStringLiteral("numbers");
+            return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO with two %2").arg(given, what);
+        }
+        if (b.from > b.to)
+            return QStringLiteral("--filter '%1': FROM is greater than TO").arg(given);
+        out.bounds.push_back(b);
     }
     return QString();
 }

@@ -58,11 +58,21 @@ struct ChosenColumns
 {
     ColumnAssignment::Columns dimensions { -1, -1, -1, -1, -1 };
     std::vector<int> filters;
+    // Each filter's bounds in its column's values (a category's number, seconds after the date
+    // origin of a date column).
+    struct Bounds
+    {
+        float from;
+        float to;
+    };
+    std::vector<Bounds> bounds;
 };
 
-// Finds the choices' columns in the table loaded from file. Returns an empty text, or the
-// complaint about the first column that the table does not have: one English line that names
-// the option, the column as given and the file, and lists the table's columns.
+// Finds the choices' columns in the table loaded from file, and the filters' bounds in their
+// columns' values: numbers, or the names of categories and dates where a column holds text or
+// dates. Returns an empty text, or the complaint about the first column that the table does
+// not have (one English line that names the option, the column as given and the file, and
+// lists the table's columns) or the first bound that its column cannot take.
 QString findChosenColumns(
     const Table& table, const ViewChoices& choices, const QString& file, ChosenColumns& out);
 

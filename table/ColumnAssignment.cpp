@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "table/CalendarTicks.h"
 #include "table/Table.h"
 
 namespace {
+
+// Marks of a text or date axis at most; a column of more categories marks every k-th one.
+constexpr std::size_t kMaxLabelledTicks = 200;
 
 // Common factor of "Scale to cube" before any assigned axis lowers it.
 constexpr float kNoRatioFactor = 1000000.0f;
@@ -91,12 +95,31 @@ void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
         const int c = column(i);
         if (c < 0) {
             m_ticks[std::size_t(i)].step = 0.0;
+            m_labelled[std::size_t(i)].clear();
             continue;
         }
         const int k = marks[std::size_t(i)];
         const ColumnStats& s = stats(table, i);
         m_ticks[std::size_t(i)] = isLog(i) ? kestrov::computeLogTickScale(s.max, s.min, k)
                                            : kestrov::computeTickScale(s.max, s.min, k);
+        std::vector<LabelledTick>& labelled = m_labelled[std::size_t(i)];
+        labelled.clear();
+        if (isLog(i) || k <= 0)
+            continue;
+        if (table.kind(c) == ColumnKind::Text) {
+            const std::vector<std::string>& names = table.categories(c);
+            const std::size_t every = names.size() / kMaxLabelledTicks + 1;
+            for (std::size_t n = 0; n < names.size(); n += every)
+                labelled.push_back({ double(n), QString::fromLatin1(names[n].data(), qsizetype(names[n].size())) });
+        } else if (table.kind(c) == ColumnKind::Dates) {
+            const double origin = table.dateOrigin(c);
+            for (const kestrov::CalendarTick& t :
+                kestrov::calendarTicks(origin + s.min, origin + s.max, k, kMaxLabelledTicks))
+                labelled.push_back({ t.seconds - origin, t.label });
+        }
+        // A column of text or dates is marked by these alone, never by numbers.
+        if (table.kind(c) != ColumnKind::Numbers)
+            m_ticks[std::size_t(i)].step = 0.0;
     }
 }
 
@@ -133,6 +156,10 @@ DisplayTupel ColumnAssignment::displayTupel(const Table& table, int row) const
             continue;
         t.scaled[std::size_t(j)] = sceneValue(table, j, row);
         t.values[std::size_t(j)] = table.value(c, row);
+        if (table.kind(c) != ColumnKind::Numbers) {
+            t.texts.resize(kDimensions);
+            t.texts[std::size_t(j)] = table.cellText(c, row);
+        }
     }
     return t;
 }

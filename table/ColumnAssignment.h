@@ -4,6 +4,7 @@
 // scaled into the scene (the axis factors, with or without "Scale to cube"), where their tick
 // marks go, and the record of a row's values in those dimensions.
 
+#include <QString>
 #include <array>
 #include <vector>
 
@@ -73,6 +74,18 @@ public:
     // Rows whose value is 0 or negative on some log dimension: they are not drawn.
     int rowsLeftOut() const { return m_rowsLeftOut; }
 
+    // A mark of an axis whose column holds text or dates: its value in the column's units (a
+    // category's number, seconds after the date origin) and what it reads.
+    struct LabelledTick
+    {
+        double value;
+        QString label;
+    };
+    // The marks of a linear axis whose column holds text (one on each category, every k-th
+    // one when there are very many) or dates (on calendar steps); empty for other axes, whose
+    // marks ticks() gives.
+    const std::vector<LabelledTick>& labelledTicks(int axis) const { return m_labelled[std::size_t(axis)]; }
+
     int column(int dimension) const { return m_columns[std::size_t(dimension)]; }
     const Columns& columns() const { return m_columns; }
     float axisScale(int axis) const { return m_axisScale[std::size_t(axis)]; }
@@ -102,4 +115,5 @@ private:
     int m_rowsLeftOut = 0;
     std::array<float, kAxes> m_axisScale {};
     std::array<kestrov::TickScale, kAxes> m_ticks {};
+    std::array<std::vector<LabelledTick>, kAxes> m_labelled {};
 };

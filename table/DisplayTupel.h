@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -15,4 +16,7 @@ public:
     std::string name;
     std::vector<float> scaled; // X, Y, Z in scene units, then Color and Size normalised
     std::vector<float> values; // the same five dimensions as loaded
+    // The same five dimensions as a user reads them where a column holds text or dates (the
+    // field as read); null where it holds numbers, which `values` show.
+    std::vector<QString> texts;
 };

@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
+#include "io/DateField.h"
 #include "io/TableReadResult.h"
+#include "table/CalendarTicks.h"
 
 namespace {
 
@@ -45,6 +48,68 @@ Table Table::fromRead(TableReadResult&& read)
 QString Table::labelText(int c) const
 {
     return latin1(label(c));
+}
+
+bool Table::onlyNumbers() const
+{
+    for (const ColumnKind k : m_kinds)
+        if (k != ColumnKind::Numbers)
+            return false;
+    return true;
+}
+
+QString Table::valueText(int c, double value, int digits) const
+{
+    if (kind(c) == ColumnKind::Text) {
+        const std::vector<std::string>& names = categories(c);
+        if (value >= 0.0 && value < double(names.size()) && value == std::floor(value))
+            return latin1(names[std::size_t(value)]);
+    } else if (kind(c) == ColumnKind::Dates && std::isfinite(value)) {
+        return kestrov::dateText(dateOrigin(c) + value);
+    }
+    return QString::number(value, 'g', digits);
+}
+
+bool Table::valueOfText(int c, const QString& text, float& value) const
+{
+    if (kind(c) == ColumnKind::Text) {
+        const QByteArray bytes = text.toLatin1();
+        const std::vector<std::string>& names = categories(c);
+        const auto at = std::lower_bound(names.begin(), names.end(), std::string(bytes.constData(), bytes.size()));
+        if (at != names.end() && *at == std::string_view(bytes.constData(), std::size_t(bytes.size()))) {
+            value = float(at - names.begin());
+            return true;
+        }
+    } else if (kind(c) == ColumnKind::Dates) {
+        const QByteArray bytes = text.toLatin1();
+        double seconds = 0.0;
+        if (parseDateField(bytes.constData(), bytes.constData() + bytes.size(), seconds)) {
+            const double offset = seconds - dateOrigin(c);
+            if (std::abs(offset) > double(std::numeric_limits<float>::max()))
+                return false;
+            value = float(offset);
+            return true;
+        }
+    }
+    bool ok = false;
+    const float x = text.toFloat(&ok);
+    if (!ok || std::isnan(x))
+        return false;
+    value = x;
+    return true;
+}
+
+QString Table::chooserText(int c) const
+{
+    switch (kind(c)) {
+    case ColumnKind::Numbers:
+        break;
+    case ColumnKind::Text:
+        return QStringLiteral("%1 (text, %2)").arg(labelText(c)).arg(categories(c).size());
+    case ColumnKind::Dates:
+        return QStringLiteral("%1 (dates)").arg(labelText(c));
+    }
+    return labelText(c);
 }
 
 std::string Table::rowName(int row) const

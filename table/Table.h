@@ -42,10 +42,16 @@ public:
     const std::vector<std::string>& labels() const { return m_labels; }
     const std::string& label(int c) const { return m_labels[std::size_t(c)]; }
     QString labelText(int c) const;
+    // The label as the column choosers show it: a column of numbers by its label alone, one of
+    // text or dates with what it holds, so that a user sees why it is not drawn as numbers
+    // ("species (text, 3)", "date (dates)").
+    QString chooserText(int c) const;
     // The row's name as read, or its number counted from 1 when the file named no rows.
     std::string rowName(int row) const;
     QString rowNameText(int row) const;
 
+    // Whether every column holds numbers (no column of text or dates).
+    bool onlyNumbers() const;
     // What column c holds.
     ColumnKind kind(int c) const { return m_kinds.empty() ? ColumnKind::Numbers : m_kinds[std::size_t(c)]; }
     // The category names of a text column in the order of their numbers; of a date column the
@@ -60,6 +66,16 @@ public:
     // The field as a user reads it: a text or date as read, a number as
     // QString::number(value, 'g', 6) spells it, "nan" when the field is missing.
     QString cellText(int c, qsizetype row) const;
+
+    // A value of column c (a bound of the filter, say) as a user reads it: a whole category
+    // number of a text column as that category's name, a value of a date column as its date
+    // ("2016-06-29" or "2016-06-29 12:00:05"), anything else as a number with `digits`
+    // significant digits.
+    QString valueText(int c, double value, int digits) const;
+    // What a user typed for column c as its value: a category's name (exactly as read) or a
+    // date (ISO 8601) where the column holds text or dates, and a number in every column.
+    // False for other text and for numbers outside the float range.
+    bool valueOfText(int c, const QString& text, float& value) const;
 
     // The column that `given` names: the first column with that label, or else the column of
     // that number counted from 1. -1 when there is none.

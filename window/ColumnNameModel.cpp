@@ -7,10 +7,11 @@ ColumnNameModel::ColumnNameModel(QObject* parent)
     : QAbstractListModel(parent)
 { }
 
-void ColumnNameModel::setNames(const std::vector<std::string>* names)
+void ColumnNameModel::setNames(const std::vector<std::string>* names, std::function<QString(int)> describer)
 {
     beginResetModel();
     m_names = names;
+    m_describer = names ? std::move(describer) : std::function<QString(int)>();
     // A combo box counts its items in an int; the table's column count is an int too.
     m_count = names ? int(std::min<size_t>(names->size(), size_t(INT_MAX))) : 0;
     endResetModel();
@@ -27,6 +28,8 @@ QString ColumnNameModel::name(int row) const
     // even when its owner shrank it and has not told the model yet.
     if (!m_names || row < 0 || row >= m_count || size_t(row) >= m_names->size())
         return QString();
+    if (m_describer)
+        return m_describer(row);
     const std::string& text = (*m_names)[size_t(row)];
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }

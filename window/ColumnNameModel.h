@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ public:
 
     // Lists the labels (Latin-1 bytes) of names, which the caller keeps alive and unchanged
     // until the next setNames() or clear(). Views are reset, not told row by row.
-    void setNames(const std::vector<std::string>* names);
+    // A describer, when given, gives the text of a column in place of its bare label (what the
+    // column holds, for columns of text or dates).
+    void setNames(const std::vector<std::string>* names, std::function<QString(int)> describer = {});
     // Lists nothing.
     void clear();
 
@@ -30,5 +33,6 @@ public:
 
 private:
     const std::vector<std::string>* m_names = nullptr;
+    std::function<QString(int)> m_describer;
     int m_count = 0;
 };

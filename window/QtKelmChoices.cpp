@@ -60,7 +60,7 @@ QString QtKelm::applyChoices(const ViewChoices& choices, const QString& file)
     // intersect), and choosing its column shows it.
     for (std::size_t i = 0; i < choices.filters.size(); ++i) {
         const int c = chosen.filters[i];
-        m_filter.narrow(c, choices.filters[i].from.toFloat(), choices.filters[i].to.toFloat());
+        m_filter.narrow(c, chosen.bounds[i].from, chosen.bounds[i].to);
         rComboBox->setCurrentIndex(c);
         emit rComboBox->activated(c);
     }

@@ -139,7 +139,10 @@ void QtKelm::loadOpenFile(QFile& file)
 void QtKelm::takeTable(TableReadResult&& read)
 {
     m_table = Table::fromRead(std::move(read));
-    m_columnNames->setNames(&m_table.labels());
+    if (m_table.onlyNumbers())
+        m_columnNames->setNames(&m_table.labels());
+    else
+        m_columnNames->setNames(&m_table.labels(), [this](int c) { return m_table.chooserText(c); });
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
         chooser->setCurrentIndex(0); // "none"
     rComboBox->setCurrentIndex(0); // column 0

@@ -41,29 +41,29 @@ private:
     bool m_wasSilent;
 };
 
-// The typed number, or nothing for text that is no number (a typed "nan" included) or lies
-// outside the float range: such text leaves the bound as it was.
-std::optional<float> typedValue(const QLineEdit* edit)
+// The typed value (a number; a category's name or a date where the column holds text or
+// dates), or nothing for other text, a typed "nan" or a number outside the float range: such
+// text leaves the bound as it was.
+std::optional<float> typedValue(const Table& table, int c, const QLineEdit* edit)
 {
-    bool ok = false;
-    const float x = edit->text().toFloat(&ok);
-    if (!ok || std::isnan(x))
+    float x = 0.0f;
+    if (!table.valueOfText(c, edit->text(), x))
         return std::nullopt;
     return x;
 }
 
-QString boundText(float value)
+QString boundText(const Table& table, int c, float value)
 {
-    return QString::number(value, 'g', kEditDigits);
+    return table.valueText(c, value, kEditDigits);
 }
 
 // Shows a stored bound in its edit, unless the edit reads as that bound already (as typed, or as
 // its slider position's value): a choice that changes no bound changes no text either.
-void showBound(QLineEdit* edit, float value)
+void showBound(const Table& table, int c, QLineEdit* edit, float value)
 {
-    bool ok = false;
-    if (edit->text().toFloat(&ok) != value || !ok)
-        edit->setText(boundText(value));
+    float shown = 0.0f;
+    if (!table.valueOfText(c, edit->text(), shown) || shown != value)
+        edit->setText(boundText(table, c, value));
 }
 
 // Keeps a typed bound inside the column's range; a clamped bound replaces the typed text.
@@ -71,7 +71,7 @@ float clampTyped(const Table& table, QLineEdit* edit, int c, float x)
 {
     const float kept = RangeFilter::clampToColumn(table, c, x);
     if (kept != x)
-        edit->setText(boundText(kept));
+        edit->setText(boundText(table, c, kept));
     return kept;
 }
 
@@ -109,8 +109,8 @@ try {
     // by up to half a slider step each time the column is chosen.
     Silenced guard(*this);
     const RangeFilter::Bounds& b = m_filter.bounds(index);
-    showBound(minEdit, b.lower);
-    showBound(maxEdit, b.upper);
+    showBound(m_table, index, minEdit, b.lower);
+    showBound(m_table, index, maxEdit, b.upper);
     updateSliders();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -150,9 +150,9 @@ try {
         return;
     const ColumnStats& s = m_table.stats(c);
     const float low = kestrov::sliderValue(minSlider->value(), s.min, s.max, s.center, s.scale);
-    minEdit->setText(boundText(low));
+    minEdit->setText(boundText(m_table, c, low));
     const float high = kestrov::sliderValue(maxSlider->value(), s.min, s.max, s.center, s.scale);
-    maxEdit->setText(boundText(high));
+    maxEdit->setText(boundText(m_table, c, high));
     m_filter.setBounds(c, low, high);
     updateRange();
 } catch (const std::bad_alloc&) {
@@ -171,15 +171,15 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<float> typed = typedValue(minEdit);
+    const std::optional<float> typed = typedValue(m_table, c, minEdit);
     if (!typed) {
-        minEdit->setText(boundText(m_filter.bounds(c).lower));
+        minEdit->setText(boundText(m_table, c, m_filter.bounds(c).lower));
         return;
     }
     const float x = clampTyped(m_table, minEdit, c, *typed);
     float upper = m_filter.bounds(c).upper;
     if (x > upper) {
-        maxEdit->setText(boundText(x));
+        maxEdit->setText(boundText(m_table, c, x));
         upper = x;
     }
     m_filter.setBounds(c, x, upper);
@@ -198,15 +198,15 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<float> typed = typedValue(maxEdit);
+    const std::optional<float> typed = typedValue(m_table, c, maxEdit);
     if (!typed) {
-        maxEdit->setText(boundText(m_filter.bounds(c).upper));
+        maxEdit->setText(boundText(m_table, c, m_filter.bounds(c).upper));
         return;
     }
     const float x = clampTyped(m_table, maxEdit, c, *typed);
     float lower = m_filter.bounds(c).lower;
     if (x < lower) {
-        minEdit->setText(boundText(x));
+        minEdit->setText(boundText(m_table, c, x));
         lower = x;
     }
     m_filter.setBounds(c, lower, x);
@@ -267,7 +267,7 @@ void QtKelm::checkRangeModified()
     const int c = filterColumn();
     if (c < 0)
         return;
-    QString label = m_table.labelText(c);
+    QString label = m_table.chooserText(c);
     const bool whole
         = maxSlider->value() == maxSlider->maximum() && minSlider->value() == minSlider->minimum();
     if (!whole)

@@ -94,12 +94,22 @@ try {
     const MemoryStep step(*this);
     if (!m_dataLoaded)
         return;
-    collectVisibleRows(AllRows { m_table.rowCount() }, [](int) {});
+    std::vector<int> rows;
+    const bool onlyNumbers = m_table.onlyNumbers();
+    collectVisibleRows(AllRows { m_table.rowCount() }, [&](int r) {
+        if (!onlyNumbers)
+            rows.push_back(r);
+    });
 
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), m_dataDir, QString());
     if (fileName.isEmpty())
         return;
-    if (VisibleDataWriter::writeRows(fileName, m_visibleData) != VisibleDataWriter::Result::Written)
+    // Texts and dates are written as they were read, numbers as the listing shows them.
+    const VisibleDataWriter::Result result = onlyNumbers
+        ? VisibleDataWriter::writeRows(fileName, m_visibleData)
+        : VisibleDataWriter::writeCells(fileName, int(rows.size()), m_table.columnCount(),
+              [&](int i, int c) { return m_table.cellText(c, rows[std::size_t(i)]); });
+    if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));
 } catch (const std::bad_alloc&) {

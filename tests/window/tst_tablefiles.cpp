@@ -3,7 +3,8 @@
 // values and the missing cells. Failing files give their warning in the window.
 
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QtTest>
 
 #include "dialogs/Viewer.h"
@@ -15,36 +16,39 @@ using testhelpers::dataFile;
 
 namespace {
 
-QStringList rowHeaders(const QTableWidget* grid)
+QStringList rowHeaders(const QAbstractItemView* grid)
 {
+    const QAbstractItemModel* model = grid->model();
     QStringList labels;
-    for (int i = 0; i < grid->rowCount(); ++i)
-        labels.append(grid->verticalHeaderItem(i) ? grid->verticalHeaderItem(i)->text() : QString());
+    for (int i = 0; i < model->rowCount(); ++i)
+        labels.append(model->headerData(i, Qt::Vertical).toString());
     return labels;
 }
 
-QStringList columnHeaders(const QTableWidget* grid)
+QStringList columnHeaders(const QAbstractItemView* grid)
 {
+    const QAbstractItemModel* model = grid->model();
     QStringList labels;
-    for (int j = 0; j < grid->columnCount(); ++j)
-        labels.append(grid->horizontalHeaderItem(j) ? grid->horizontalHeaderItem(j)->text() : QString());
+    for (int j = 0; j < model->columnCount(); ++j)
+        labels.append(model->headerData(j, Qt::Horizontal).toString());
     return labels;
 }
 
-QList<QStringList> cells(const QTableWidget* grid)
+QList<QStringList> cells(const QAbstractItemView* grid)
 {
+    const QAbstractItemModel* model = grid->model();
     QList<QStringList> rows;
-    for (int i = 0; i < grid->rowCount(); ++i) {
+    for (int i = 0; i < model->rowCount(); ++i) {
         QStringList row;
-        for (int j = 0; j < grid->columnCount(); ++j)
-            row.append(grid->item(i, j) ? grid->item(i, j)->text() : QString("<no item>"));
+        for (int j = 0; j < model->columnCount(); ++j)
+            row.append(model->data(model->index(i, j)).toString());
         rows.append(row);
     }
     return rows;
 }
 
 // Loads the file into the window with no warning and lists every row, as a user does.
-QTableWidget* loadAndList(QtKelm& w, const QString& file)
+QAbstractItemView* loadAndList(QtKelm& w, const QString& file)
 {
     testhelpers::MessageBoxRecord box;
     testhelpers::recordNextMessageBox(&box);
@@ -55,7 +59,7 @@ QTableWidget* loadAndList(QtKelm& w, const QString& file)
     if (!w.dataLoaded())
         return nullptr;
     w.findChild<QPushButton*>("viewButton")->click();
-    return w.dataViewer()->findChild<QTableWidget*>("table");
+    return w.dataViewer()->findChild<QAbstractItemView*>("table");
 }
 
 } // namespace
@@ -134,7 +138,7 @@ void TestTableFiles::writersStyles()
 
     QtKelm w;
     w.show();
-    const QTableWidget* listing = loadAndList(w, file);
+    const QAbstractItemView* listing = loadAndList(w, file);
     QVERIFY(listing);
     QCOMPARE(columnHeaders(listing), labels);
     QCOMPARE(rowHeaders(listing), rowNames);
@@ -175,10 +179,10 @@ void TestTableFiles::textAndDateColumns()
 {
     QtKelm w;
     w.show();
-    const QTableWidget* listing = loadAndList(w, dataFile("kinds.tsv"));
+    const QAbstractItemView* listing = loadAndList(w, dataFile("kinds.tsv"));
     QVERIFY(listing);
     QCOMPARE(columnHeaders(listing), (QStringList { "x", "species", "date" }));
-    QCOMPARE(listing->rowCount(), 4);
+    QCOMPARE(listing->model()->rowCount(), 4);
 
     const Table& table = w.table();
     QCOMPARE(table.kind(0), ColumnKind::Numbers);
@@ -200,6 +204,13 @@ void TestTableFiles::textAndDateColumns()
         table.cellText(2, 2), table.cellText(2, 3) };
     QCOMPARE(texts,
         (QStringList { "1", "virginica", "2016-06-30T12:00:00Z", "nan", "2016-06-29 00:00:30+01:00" }));
+
+    // The choosers say what a column of text or dates holds; the listing keeps the bare labels.
+    const auto* xChooser = w.findChild<QComboBox*>("xComboBox");
+    QCOMPARE(xChooser->itemText(1), QString("x"));
+    QCOMPARE(xChooser->itemText(2), QString("species (text, 3)"));
+    QCOMPARE(xChooser->itemText(3), QString("date (dates)"));
+    QCOMPARE(w.findChild<QComboBox*>("rComboBox")->itemText(1), QString("species (text, 3)"));
     w.dataViewer()->hide();
 }
 
