@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 
 #include "bench/BenchUtil.h"
 #include "dialogs/Viewer.h"
@@ -66,6 +67,16 @@ bool writeWideTable(long columns)
     return std::fclose(out) == 0;
 }
 
+// Processor time of this process (user and system) in ms: on a shared machine it varies less
+// than the wall clock.
+double cpuMs()
+{
+    rusage now {};
+    getrusage(RUSAGE_SELF, &now);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(now.ru_utime) + ms(now.ru_stime);
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -88,11 +99,17 @@ bool listWhole(QtKelm& window, const char* file, const char* what)
     malloc_trim(0);
     const long beforeKiB = bench::currentRssKiB();
     watch.restart();
+    double cpuStart = cpuMs();
     window.viewButton->click();
+    const double clickMs = watch.ms();
     settle();
     const double listMs = watch.ms();
+    const double listCpuMs = cpuMs() - cpuStart;
     const QAbstractItemModel* model = window.dataViewer()->table->model();
-    std::printf("  View Visible Data, click to listing shown: %8.1f ms  (target < 1000)\n", listMs);
+    std::printf(
+        "  View Visible Data, click to listing shown: %8.1f ms wall %8.1f ms processor  (target < 1000; "
+        "the click %.1f ms wall)\n",
+        listMs, listCpuMs, clickMs);
     if (model->rowCount() != window.table().rowCount()
         || model->columnCount() != window.table().columnCount()) {
         std::fprintf(stderr, "the listing does not hold the whole table\n");
@@ -114,10 +131,13 @@ bool listWhole(QtKelm& window, const char* file, const char* what)
     std::printf("  scrolled to the end and back:              %8.1f ms\n", watch.ms());
 
     watch.restart();
+    cpuStart = cpuMs();
     window.viewButton->click();
     settle();
-    std::printf("  listed again:                              %8.1f ms, %ld KiB above the first listing\n",
-        watch.ms(), bench::currentRssKiB() - afterKiB);
+    std::printf(
+        "  listed again:                              %8.1f ms wall %8.1f ms processor, %ld KiB above the "
+        "first listing\n",
+        watch.ms(), cpuMs() - cpuStart, bench::currentRssKiB() - afterKiB);
     window.dataViewer()->hide();
     return true;
 }

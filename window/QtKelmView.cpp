@@ -63,10 +63,9 @@ try {
     m_dataViewer->setVisible(true);
 
     // The listing holds the rows that pass, and reads their cells from the table as they show.
-    std::vector<int> rows(std::size_t(m_table.rowCount()));
-    rows.resize(m_filter.visibleRows(m_table, rows));
-    rows.shrink_to_fit();
-    m_dataViewer->listRows(m_table, std::move(rows));
+    // They are the rows the plot shows: every change of the filter has filtered the table.
+    const auto visible = m_visibleRows.begin();
+    m_dataViewer->listRows(m_table, std::vector<int>(visible, visible + m_visibleCount));
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
