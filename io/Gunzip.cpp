@@ -173,12 +173,13 @@ private:
         return TableReadError::None;
     }
 
-    // Room for more output; false at the limit when the room is used up, or out of memory.
+    // Room for more output, or none at the limit (a step without room may still end the
+    // member); false when memory runs out.
     bool grow()
     {
         const size_t capacity = m_out.capacity();
         if (capacity >= m_limit)
-            return capacity == m_limit; // a step without room may still end the member
+            return true;
         const size_t grown = std::min(m_limit, capacity + std::max(capacity / 2, kGrowthStep));
         return m_out.reserve(grown);
     }

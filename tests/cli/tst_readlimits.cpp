@@ -97,8 +97,7 @@ void TestReadLimits::statedLengthIsNoAllocation()
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);
-    process.start(
-        kProgram, { QStringLiteral("--export"), output, QStringLiteral("--x"), QStringLiteral("1"), input });
+    process.start(kProgram, { QStringLiteral("--export"), output, input });
     QVERIFY(process.waitForFinished(kProcessTimeoutMs));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
