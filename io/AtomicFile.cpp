@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -179,18 +180,24 @@ bool AtomicFile::commit()
         return false;
     }
     close();
+    // The close runs in any case, the other steps only while all before them succeeded; the
+    // first that fails records its errno.
     bool ok = m_error == 0;
-    if (ok && m_keepMode && ::fchmod(m_fd, m_mode) != 0)
-        ok = (fail(errno), false);
+    const auto step = [this, &ok](bool succeeded) {
+        if (ok && !succeeded)
+            fail(errno);
+        ok = ok && succeeded;
+    };
+    if (ok && m_keepMode)
+        step(::fchmod(m_fd, m_mode) == 0);
     // The bytes reach the disk before the name does: after a crash the target holds either
     // its old contents or all of the new ones.
-    if (ok && ::fsync(m_fd) != 0)
-        ok = (fail(errno), false);
-    if (::close(m_fd) != 0 && ok)
-        ok = (fail(errno), false);
+    if (ok)
+        step(::fsync(m_fd) == 0);
+    step(::close(m_fd) == 0);
     m_fd = -1;
-    if (ok && std::rename(m_temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
-        ok = (fail(errno), false);
+    if (ok)
+        step(std::rename(m_temporary.constData(), QFile::encodeName(m_target).constData()) == 0);
     if (!ok) {
         removeTemporary();
         return false;
