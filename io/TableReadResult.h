@@ -73,8 +73,8 @@ struct TableReadResult
     std::vector<std::string> rowNames;
     char separator = 0; // 0 when line 1 holds none of tab, space, ";" and ","
     bool labelled = false; // line 1 holds the column labels
-    // One per column once the read succeeded, or empty when every column holds numbers;
-    // texts[c] is empty for a column of numbers.
+    // One per column once the read succeeded (all Numbers when empty); texts[c] is empty for
+    // a column of numbers.
     std::vector<ColumnKind> kinds;
     std::vector<ColumnTexts> texts;
 
