@@ -120,9 +120,9 @@ void TestTableFiles::writersStyles_data()
     // Part of the files that loaded before: they load as they did.
     QTest::newRow("tab-separated with labels and row names")
         << dataFile("missing_values.txt") << QStringList { "X", "Y", "Size", "Note" }
-        << QStringList { "a", "b", "c", "d" }
+        << QStringList { "a", "b", "c", "d", "e" }
         << QList<QStringList> { { "1", "10", "5", "1" }, { "2", "nan", "6", "2" }, { "3", "30", "inf", "3" },
-               { "4", "40", "7", "nan" } };
+               { "4", "40", "7", "nan" }, { "5", "-inf", "8", "5" } };
 }
 
 void TestTableFiles::writersStyles()
