@@ -2,9 +2,11 @@
 // window and read back from its "View Visible Data" listing: the labels, the row names, the
 // values and the missing cells. Failing files give their warning in the window.
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <memory>
 
 #include "dialogs/Viewer.h"
 #include "table/Table.h"
@@ -43,15 +45,24 @@ QList<QStringList> cells(const QTableWidget* grid)
     return rows;
 }
 
-// Loads the file into the window with no warning and lists every row, as a user does.
+// Loads the file into the window and lists every row, as a user does. A warning that comes
+// all the same is closed and reported; the watch for it ends before the next step.
+constexpr int kWarningWatchMs = 300;
+
 QTableWidget* loadAndList(QtKelm& w, const QString& file)
 {
-    testhelpers::MessageBoxRecord box;
-    testhelpers::recordNextMessageBox(&box);
+    auto warning = std::make_shared<QString>();
+    testhelpers::onNextModal(
+        [warning](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                *warning = box->text();
+            modal->close();
+        },
+        kWarningWatchMs);
     w.loadFile(file);
-    QCoreApplication::processEvents();
-    if (box.seen)
-        qWarning("warning: %s", qPrintable(box.text));
+    QTest::qWait(kWarningWatchMs + 50);
+    if (!warning->isEmpty())
+        qWarning("warning: %s", qPrintable(*warning));
     if (!w.dataLoaded())
         return nullptr;
     w.findChild<QPushButton*>("viewButton")->click();
