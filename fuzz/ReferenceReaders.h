@@ -496,6 +496,12 @@ inline TableReadResult readDelimited(const QByteArray& file)
     result.texts.resize(size_t(colCount));
     for (qsizetype c = 0; c < colCount; ++c)
         finishColumn(columns[c], d, result.data[size_t(c)], result.kinds[size_t(c)], result.texts[size_t(c)]);
+    // Numbers only: no kinds, no texts.
+    if (std::all_of(result.kinds.begin(), result.kinds.end(),
+            [](ColumnKind k) { return k == ColumnKind::Numbers; })) {
+        result.kinds.clear();
+        result.texts.clear();
+    }
     result.rowCount = int(result.data[0].size());
     if (result.rowCount < 2)
         return failure(TableReadError::TooFewRows);

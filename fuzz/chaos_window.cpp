@@ -526,13 +526,6 @@ std::vector<int> Session::listedRows() const
             rowOfName.emplace(m_loaded->rowNames[r], int(r));
     }
     std::vector<int> rows;
-    // The rows by name, looked up in one step each: a listing of the big file has as many
-    // rows as the file.
-    std::unordered_map<std::string, int> rowOfName;
-    if (m_loaded && m_loaded->labelled) {
-        for (std::size_t r = 0; r < m_loaded->rowNames.size(); ++r)
-            rowOfName.emplace(m_loaded->rowNames[r], int(r));
-    }
     for (int i = 0; i < model->rowCount(); ++i) {
         const QString name = model->headerData(i, Qt::Vertical).toString();
         int r = -1;

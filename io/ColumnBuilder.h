@@ -5,6 +5,7 @@
 // file. A column of numbers stores its values and nothing else; a column of dates or text
 // stores one code per row and each distinct text once.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,11 +51,18 @@ private:
     void addNumberText(float value);
     uint32_t intern(const char* begin, const char* end, bool& added);
 
+    // What a column of dates or text holds while it is read; made when the column leaves
+    // numbers, so that a wide table of numbers spends nothing on it.
+    struct Texts
+    {
+        std::unordered_map<std::string, uint32_t> index; // a text's place in names
+        std::vector<std::string> names; // distinct texts in the order they came
+        std::vector<double> seconds; // dates: the time of each of names
+        std::vector<uint32_t> codes; // one per row
+        std::string key; // reused for looking texts up
+    };
+
     ColumnKind m_kind = ColumnKind::Numbers;
     bool m_sawNumber = false; // a field that is no missing value was read as a number
-    std::unordered_map<std::string, uint32_t> m_index; // a text's place in m_names
-    std::vector<std::string> m_names; // distinct texts in the order they came
-    std::vector<double> m_seconds; // dates: the time of each of m_names
-    std::vector<uint32_t> m_codes; // one per row
-    std::string m_key; // reused for looking texts up
+    std::unique_ptr<Texts> m_texts;
 };

@@ -493,10 +493,16 @@ TableReadResult Reader::read()
     if (m_reports.stopped())
         return failedRead(TableReadError::Cancelled);
 
-    m_result.kinds.resize(m_columns.size());
-    m_result.texts.resize(m_columns.size());
-    for (size_t c = 0; c < m_columns.size(); ++c)
-        m_columns[c].finish(m_result.data[c], m_result.texts[c], m_result.kinds[c]);
+    // A table of numbers only, wide ones above all, keeps no kinds or texts at all.
+    const bool numbersOnly = std::all_of(
+        m_columns.begin(), m_columns.end(), [](const ColumnBuilder& column) { return column.numbers(); });
+    if (!numbersOnly) {
+        m_result.kinds.resize(m_columns.size());
+        m_result.texts.resize(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_columns[c].finish(m_result.data[c], m_result.texts[c], m_result.kinds[c]);
+    }
+    std::vector<ColumnBuilder>().swap(m_columns);
     return finishRead(std::move(m_result), kTableRows);
 }
 

@@ -89,6 +89,17 @@ bool sameRows(const QList<Row>& actual, const QList<Row>& expected)
     return true;
 }
 
+// The kinds of a result's columns, one letter each: N numbers, D dates, T text.
+QString kindsOf(const TableReadResult& result)
+{
+    if (result.kinds.empty())
+        return QString(result.colCount, QLatin1Char('N'));
+    QString letters;
+    for (const ColumnKind kind : result.kinds)
+        letters += kind == ColumnKind::Numbers ? 'N' : kind == ColumnKind::Text ? 'T' : 'D';
+    return letters;
+}
+
 QString rowsText(const QList<Row>& list)
 {
     QStringList lines;
@@ -573,8 +584,9 @@ void TestTableReader::emptyCellsAndMissingCodes()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
-    for (const ColumnKind kind : result.kinds)
-        QCOMPARE(kind, ColumnKind::Numbers);
+    // A table of numbers only carries no kinds.
+    QVERIFY(result.kinds.empty());
+    QVERIFY(result.texts.empty());
 }
 
 void TestTableReader::headerLine_data()
@@ -650,10 +662,7 @@ void TestTableReader::decimalCommas()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
-    QString read;
-    for (const ColumnKind kind : result.kinds)
-        read += kind == ColumnKind::Numbers ? 'N' : kind == ColumnKind::Text ? 'T' : 'D';
-    QCOMPARE(read, kinds);
+    QCOMPARE(kindsOf(result), kinds);
 }
 
 void TestTableReader::columnKinds_data()
@@ -699,10 +708,7 @@ void TestTableReader::columnKinds()
     QFETCH(QList<float>, values);
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
-    QString read;
-    for (const ColumnKind kind : result.kinds)
-        read += kind == ColumnKind::Numbers ? 'N' : kind == ColumnKind::Text ? 'T' : 'D';
-    QCOMPARE(read, kinds);
+    QCOMPARE(kindsOf(result), kinds);
     if (categories.isEmpty())
         return;
     QCOMPARE(texts(result.texts[size_t(column)].names), categories);

@@ -110,7 +110,7 @@ void TestChoosers::wideTableLabelsInEveryChooser()
 
     // A failed load leaves "none" alone in the five and nothing in the filter's chooser.
     const QString bad = m_dir.filePath(QStringLiteral("bad.txt"));
-    QVERIFY(testhelpers::writeFile(bad, "a b\n1 x\n2 3\n"));
+    QVERIFY(testhelpers::writeFile(bad, "a b\n1 2\n3 4 5 6\n"));
     testhelpers::MessageBoxRecord message;
     testhelpers::recordNextMessageBox(&message);
     w.loadFile(bad);

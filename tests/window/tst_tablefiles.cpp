@@ -2,10 +2,12 @@
 // window and read back from its "View Visible Data" listing: the labels, the row names, the
 // values and the missing cells. Failing files give their warning in the window.
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QtTest>
+#include <memory>
 
 #include "dialogs/Viewer.h"
 #include "table/Table.h"
@@ -47,15 +49,24 @@ QList<QStringList> cells(const QAbstractItemView* grid)
     return rows;
 }
 
-// Loads the file into the window with no warning and lists every row, as a user does.
+// Loads the file into the window and lists every row, as a user does. A warning that comes
+// all the same is closed and reported; the watch for it ends before the next step.
+constexpr int kWarningWatchMs = 300;
+
 QAbstractItemView* loadAndList(QtKelm& w, const QString& file)
 {
-    testhelpers::MessageBoxRecord box;
-    testhelpers::recordNextMessageBox(&box);
+    auto warning = std::make_shared<QString>();
+    testhelpers::onNextModal(
+        [warning](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                *warning = box->text();
+            modal->close();
+        },
+        kWarningWatchMs);
     w.loadFile(file);
-    QCoreApplication::processEvents();
-    if (box.seen)
-        qWarning("warning: %s", qPrintable(box.text));
+    QTest::qWait(kWarningWatchMs + 50);
+    if (!warning->isEmpty())
+        qWarning("warning: %s", qPrintable(*warning));
     if (!w.dataLoaded())
         return nullptr;
     w.findChild<QPushButton*>("viewButton")->click();
@@ -124,9 +135,9 @@ void TestTableFiles::writersStyles_data()
     // Part of the files that loaded before: they load as they did.
     QTest::newRow("tab-separated with labels and row names")
         << dataFile("missing_values.txt") << QStringList { "X", "Y", "Size", "Note" }
-        << QStringList { "a", "b", "c", "d" }
+        << QStringList { "a", "b", "c", "d", "e" }
         << QList<QStringList> { { "1", "10", "5", "1" }, { "2", "nan", "6", "2" }, { "3", "30", "inf", "3" },
-               { "4", "40", "7", "nan" } };
+               { "4", "40", "7", "nan" }, { "5", "-inf", "8", "5" } };
 }
 
 void TestTableFiles::writersStyles()
