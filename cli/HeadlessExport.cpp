@@ -124,8 +124,9 @@ QString exportRows(const Filtered& filtered, const ExportOptions& options)
         result = VisibleDataWriter::writeTableRows(
             options.output, columns, filtered.visible.data(), filtered.visibleCount);
     } else { // texts and dates as read
-        result = VisibleDataWriter::writeCells(options.output, int(filtered.visibleCount), table.columnCount(),
-            [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); });
+        result
+            = VisibleDataWriter::writeCells(options.output, int(filtered.visibleCount), table.columnCount(),
+                [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); });
     }
     switch (result) {
     case VisibleDataWriter::Result::Written:

@@ -329,8 +329,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
             const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size),
-                categories ? kestrov::categoryColor(int(categories[r])) : kestrov::symbolColor(colour, map), r,
-                int(rowOut - rowBegin) };
+                categories ? kestrov::categoryColor(int(categories[r])) : kestrov::symbolColor(colour, map),
+                r, int(rowOut - rowBegin) };
             *rowOut++ = r;
             if (out != symbolBegin && sameLook(out[-1], s)) {
                 out[-1].row = r;

@@ -42,8 +42,8 @@ int symbolColor(float colorValue, ColorMap map)
 
 int categoryColor(int category)
 {
-    static constexpr std::uint32_t kOkabeIto[kCategoryHues] = { 0xE69F00u, 0x56B4E9u, 0x009E73u, 0xF0E442u,
-        0x0072B2u, 0xD55E00u, 0xCC79A7u };
+    static constexpr std::uint32_t kOkabeIto[kCategoryHues]
+        = { 0xE69F00u, 0x56B4E9u, 0x009E73u, 0xF0E442u, 0x0072B2u, 0xD55E00u, 0xCC79A7u };
     if (category < 0)
         category = 0;
     const std::uint32_t base = kOkabeIto[category % kCategoryHues];

@@ -56,8 +56,8 @@ QString findChosenColumns(
         if (!table.valueOfText(c, filter.from, b.from) || !table.valueOfText(c, filter.to, b.to)
             || !std::isfinite(b.from) || !std::isfinite(b.to)) {
             const QString what = table.kind(c) == ColumnKind::Text ? QStringLiteral("numbers or categories")
-                : table.kind(c) == ColumnKind::Dates                ? QStringLiteral("numbers or dates")
-                                                                    : QStringLiteral("numbers");
+                : table.kind(c) == ColumnKind::Dates               ? QStringLiteral("numbers or dates")
+                                                                   : QStringLiteral("numbers");
             return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO with two %2").arg(given, what);
         }
         if (b.from > b.to)

@@ -110,7 +110,8 @@ void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
             const std::vector<std::string>& names = table.categories(c);
             const std::size_t every = names.size() / kMaxLabelledTicks + 1;
             for (std::size_t n = 0; n < names.size(); n += every)
-                labelled.push_back({ double(n), QString::fromLatin1(names[n].data(), qsizetype(names[n].size())) });
+                labelled.push_back(
+                    { double(n), QString::fromLatin1(names[n].data(), qsizetype(names[n].size())) });
         } else if (table.kind(c) == ColumnKind::Dates) {
             const double origin = table.dateOrigin(c);
             for (const kestrov::CalendarTick& t :

@@ -75,7 +75,8 @@ bool Table::valueOfText(int c, const QString& text, float& value) const
     if (kind(c) == ColumnKind::Text) {
         const QByteArray bytes = text.toLatin1();
         const std::vector<std::string>& names = categories(c);
-        const auto at = std::lower_bound(names.begin(), names.end(), std::string(bytes.constData(), bytes.size()));
+        const auto at
+            = std::lower_bound(names.begin(), names.end(), std::string(bytes.constData(), bytes.size()));
         if (at != names.end() && *at == std::string_view(bytes.constData(), std::size_t(bytes.size()))) {
             value = float(at - names.begin());
             return true;

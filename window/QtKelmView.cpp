@@ -107,7 +107,7 @@ try {
     const VisibleDataWriter::Result result = onlyNumbers
         ? VisibleDataWriter::writeRows(fileName, m_visibleData)
         : VisibleDataWriter::writeCells(fileName, int(rows.size()), m_table.columnCount(),
-              [&](int i, int c) { return m_table.cellText(c, rows[std::size_t(i)]); });
+            [&](int i, int c) { return m_table.cellText(c, rows[std::size_t(i)]); });
     if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));

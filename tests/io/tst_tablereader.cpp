@@ -543,7 +543,7 @@ void TestTableReader::quotedFields()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(texts(result.colNames), labels);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
     QList<Row> expected;
     for (qsizetype r = 0; r < values[0].size(); ++r) {
         Row row;
@@ -629,7 +629,7 @@ void TestTableReader::headerLine()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(texts(result.colNames), labels);
-    QCOMPARE(texts(result.rowNames), rowNames);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
     QCOMPARE(result.rowCount, rows);
 }
 

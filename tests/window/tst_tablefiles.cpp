@@ -2,10 +2,10 @@
 // window and read back from its "View Visible Data" listing: the labels, the row names, the
 // values and the missing cells. Failing files give their warning in the window.
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 

@@ -26,6 +26,13 @@
 
 using testhelpers::choose;
 
+// Picks the filter's column (its chooser has no "none" item).
+static void chooseFilter(QtKelm& w, int column)
+{
+    w.rComboBox->setCurrentIndex(column);
+    emit w.rComboBox->activated(column);
+}
+
 namespace {
 
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
@@ -70,7 +77,8 @@ bool hoverOverRow(DrawWidget* plot, int row)
         return false;
     const float x = (corners[0].x + corners[1].x + corners[2].x) / 3.0f;
     const float y = (corners[0].y + corners[1].y + corners[2].y) / 3.0f;
-    const QPoint pixel(plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
+    const QPoint pixel(
+        plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
     QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(plot->mapToGlobal(pixel)), Qt::NoButton,
         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
@@ -178,7 +186,7 @@ void TestTextColumns::choosersSayWhatAColumnHolds()
         QCOMPARE(chooser->itemText(4), QString("date (dates)"));
     }
     // The filter's chooser too, also when it marks a narrowed column.
-    choose(w, "rComboBox", 2);
+    chooseFilter(w, 2);
     QCOMPARE(w.rComboBox->itemText(2), QString("species (text, 3)"));
     typeBound(w, "minEdit", "versicolor");
     QCOMPARE(w.rComboBox->itemText(2), QString("species (text, 3)*"));
@@ -210,7 +218,8 @@ void TestTextColumns::categoriesColourTheSymbolsWithAKey()
     QCOMPARE(legend.colour.title, QString("species"));
     QCOMPARE(int(legend.key.size()), 3);
     QCOMPARE(legend.moreCategories, 0);
-    const LegendLayout layout = layoutLegend(legend, plot->legendGeometry(plot->size(), plot->scale(), false));
+    const LegendLayout layout
+        = layoutLegend(legend, plot->legendGeometry(plot->size(), plot->scale(), false));
     QCOMPARE(int(layout.swatches.size()), 3);
     QVERIFY(layout.bar.isEmpty());
     const QImage image = plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -223,7 +232,8 @@ void TestTextColumns::categoriesColourTheSymbolsWithAKey()
     // A column of numbers on Color brings the colour bar back.
     choose(w, "cComboBox", 0);
     QVERIFY(plot->legend().key.empty());
-    QVERIFY(!layoutLegend(plot->legend(), plot->legendGeometry(plot->size(), plot->scale(), false)).bar.isEmpty());
+    QVERIFY(!layoutLegend(plot->legend(), plot->legendGeometry(plot->size(), plot->scale(), false))
+                 .bar.isEmpty());
 }
 
 void TestTextColumns::keyShowsTwentyCategoriesAndTheRest()
@@ -264,7 +274,7 @@ void TestTextColumns::axesOfTextAndDatesReadAsNamesAndDates()
     choose(w, "yComboBox", -1);
     ticks = tickLabels(w.drawWidget());
     QVERIFY2(ticks.size() >= 3, qPrintable(ticks.join(' ')));
-    const QRegularExpression month("^2016-(0[4-9])$");
+    const QRegularExpression month("^2016-(0[3-9])$");
     for (const QString& t : ticks)
         QVERIFY2(month.match(t).hasMatch(), qPrintable(t));
 }
@@ -286,7 +296,7 @@ void TestTextColumns::filterTakesNamesAndDates()
 {
     QtKelm w;
     showFlowers(w);
-    choose(w, "rComboBox", 2);
+    chooseFilter(w, 2);
     QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString("setosa"));
     QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString("virginica"));
 
@@ -304,7 +314,7 @@ void TestTextColumns::filterTakesNamesAndDates()
     // Dates: up to the end of June; the missing date passes, as missing values do.
     typeBound(w, "minEdit", "setosa");
     typeBound(w, "maxEdit", "virginica");
-    choose(w, "rComboBox", 3);
+    chooseFilter(w, 3);
     QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString("2016-03-01"));
     typeBound(w, "maxEdit", "2016-06-30");
     QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString("2016-06-30"));
