@@ -36,7 +36,7 @@ QByteArray sampleText(int lines)
     QByteArray text;
     for (int i = 0; i < lines; ++i)
         text += "row" + QByteArray::number(i) + '\t' + QByteArray::number(i * 0.37, 'g', 6) + '\t'
-            + QByteArray::number((i * 7919) % 1000) + '\n';
+            + QByteArray::number((qint64(i) * 7919) % 1000) + '\n';
     return text;
 }
 
