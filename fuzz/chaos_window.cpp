@@ -434,7 +434,8 @@ void Session::checkTable() const
         for (int r = 0; r < t.rowCount(); ++r)
             CHAOS_CHECK(sameValue(t.value(c, r), m_loaded->columns[std::size_t(c)][std::size_t(r)]),
                 QStringLiteral("value of row %1, column %2 of %3").arg(r).arg(c).arg(m_loaded->path));
-    // The plot shows exactly the visible rows whose five values are numbers.
+    // The plot shows exactly the visible rows whose five values are numbers, positive ones on a
+    // log scale.
     std::vector<int> drawn = w.drawWidget()->symbols().rows();
     std::vector<int> expected;
     for (int k = 0; k < w.visibleCount(); ++k) {
@@ -442,7 +443,9 @@ void Session::checkTable() const
         bool finite = true;
         for (int d = 0; d < ColumnAssignment::kDimensions; ++d) {
             const int c = w.assignment().column(d);
-            finite = finite && (c < 0 || std::isfinite(t.value(c, r)));
+            finite = finite
+                && (c < 0
+                    || (std::isfinite(t.value(c, r)) && (!w.assignment().isLog(d) || t.value(c, r) > 0.0f)));
         }
         if (finite)
             expected.push_back(r);
