@@ -461,12 +461,20 @@ void Session::checkEdits() const
     if (!w.dataLoaded() || c < 0 || c >= w.rangeFilter().columnCount() || w.minEdit->hasFocus()
         || w.maxEdit->hasFocus())
         return;
-    bool ok = false;
-    const float low = w.minEdit->text().toFloat(&ok);
+    // The edits read as the column reads a value: a number, or a category's name or a date.
+    // ("nan" for the bound of a column without numbers).
+    const auto read = [&](const QString& text, float& value) {
+        bool ok = w.table().valueOfText(c, text, value);
+        if (!ok)
+            value = text.toFloat(&ok);
+        return ok;
+    };
+    float low = 0.0f, high = 0.0f;
+    bool ok = read(w.minEdit->text(), low);
     CHAOS_CHECK(ok && sameValue(low, w.rangeFilter().bounds(c).lower),
         QStringLiteral("From shows %1, the lower bound in force is %2")
             .arg(w.minEdit->text(), number(w.rangeFilter().bounds(c).lower)));
-    const float high = w.maxEdit->text().toFloat(&ok);
+    ok = read(w.maxEdit->text(), high);
     CHAOS_CHECK(ok && sameValue(high, w.rangeFilter().bounds(c).upper),
         QStringLiteral("To shows %1, the upper bound in force is %2")
             .arg(w.maxEdit->text(), number(w.rangeFilter().bounds(c).upper)));
@@ -577,7 +585,8 @@ void Session::saveVisibleData(int index)
         return;
     QFile saved(path);
     CHAOS_CHECK(saved.open(QIODevice::ReadOnly), QStringLiteral("Save Visible Data wrote no file"));
-    QString text = QString::fromUtf8(saved.readAll());
+    // Texts go back to the file as the bytes they were read from, one character each.
+    QString text = QString::fromLatin1(saved.readAll());
     // The listing of the same rows, as the visible-data window shows them.
     QTest::mouseClick(m_window.viewButton, Qt::LeftButton);
     QStringList lines = listedLines();
