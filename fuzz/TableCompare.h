@@ -22,8 +22,9 @@ inline void checkShape(const TableReadResult& table, int minRows)
     FUZZ_CHECK(table.rowCount >= minRows);
     FUZZ_CHECK(table.data.size() == size_t(table.colCount));
     FUZZ_CHECK(table.colNames.size() == size_t(table.colCount));
-    // Rows of a file without names are named by their numbers, with no name stored.
-    FUZZ_CHECK(table.rowNames.size() == (table.labelled ? size_t(table.rowCount) : 0));
+    // Rows of a file without names are named by their numbers, with no name stored (also under
+    // a header line over as many fields as the data).
+    FUZZ_CHECK(table.rowNames.empty() || (table.labelled && table.rowNames.size() == size_t(table.rowCount)));
     for (const auto& column : table.data)
         FUZZ_CHECK(column.size() == size_t(table.rowCount));
 }

@@ -86,7 +86,8 @@ void typeRowAsLowerBound(QtKelm& w, int row)
     // a reversed one); nine digits give the float back exactly.
     if (!(value >= w.table().stats(size_t(c)).min && value <= w.table().stats(size_t(c)).max))
         return;
-    w.minEdit->setText(QString::number(value, 'g', 9));
+    // Typed as the edit shows it: a category's name or a date where the column holds them.
+    w.minEdit->setText(w.table().valueText(c, value, 9));
     emit w.minEdit->editingFinished();
     FUZZ_CHECK(w.rangeFilter().bounds(size_t(c)).lower == value);
     const auto visible = w.visibleRows().begin();

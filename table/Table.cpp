@@ -60,14 +60,27 @@ bool Table::onlyNumbers() const
 
 QString Table::valueText(int c, double value, int digits) const
 {
+    QString text;
     if (kind(c) == ColumnKind::Text) {
         const std::vector<std::string>& names = categories(c);
         if (value >= 0.0 && value < double(names.size()) && value == std::floor(value))
             return latin1(names[std::size_t(value)]);
     } else if (kind(c) == ColumnKind::Dates && std::isfinite(value)) {
-        return kestrov::dateText(dateOrigin(c) + value);
+        text = kestrov::dateText(dateOrigin(c) + value);
     }
-    return QString::number(value, 'g', digits);
+    if (kind(c) == ColumnKind::Numbers)
+        return QString::number(value, 'g', digits);
+    // What is shown must read back as the same value: a date between whole seconds shows as
+    // its seconds after the column's origin, and a number that a category's name spells (a
+    // number in a text column is named by its shortest form) in the exponent form, which no
+    // name has.
+    float back = 0.0f;
+    if (!text.isEmpty() && valueOfText(c, text, back) && back == float(value))
+        return text;
+    text = QString::number(value, 'g', digits);
+    if (valueOfText(c, text, back) && back == float(value))
+        return text;
+    return QString::number(value, 'e', digits);
 }
 
 bool Table::valueOfText(int c, const QString& text, float& value) const

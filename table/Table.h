@@ -70,7 +70,7 @@ public:
     // A value of column c (a bound of the filter, say) as a user reads it: a whole category
     // number of a text column as that category's name, a value of a date column as its date
     // ("2016-06-29" or "2016-06-29 12:00:05"), anything else as a number with `digits`
-    // significant digits.
+    // significant digits. What it gives reads back through valueOfText() as the same float.
     QString valueText(int c, double value, int digits) const;
     // What a user typed for column c as its value: a category's name (exactly as read) or a
     // date (ISO 8601) where the column holds text or dates, and a number in every column.
