@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,32 +19,6 @@ namespace {
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
 const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
 const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
-// A debug build under the sanitizers starts slowly.
-constexpr int kProcessTimeoutMs = 120000;
-
-struct Result
-{
-    int status = -1;
-    QString err;
-};
-
-Result runProgram(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES" })
-        env.remove(QLatin1String(name));
-    process.setProcessEnvironment(env);
-    process.start(kProgram, arguments);
-    Result r;
-    if (!process.waitForFinished(kProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
-}
 
 // A range typed into the window's filter, and given to --filter.
 struct Filter
@@ -129,7 +102,7 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites()
     QStringList arguments { "--export", rows };
     for (const Filter& f : filters)
         arguments << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
-    const Result r = runProgram(arguments << table);
+    const testhelpers::ProgramRun r = testhelpers::runWithoutDisplay(kProgram, arguments << table);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
     QCOMPARE(testhelpers::entriesOf(dir.path()), QStringList { name });
@@ -173,7 +146,8 @@ void TestExportRows::mmcifAtomsInALaterBlock()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString rows = dir.filePath("later_block.tsv");
-    const Result r = runProgram({ "--export", rows, kDataDir + "/atoms_second_block.cif" });
+    const testhelpers::ProgramRun r = testhelpers::runWithoutDisplay(
+        kProgram, { "--export", rows, kDataDir + "/atoms_second_block.cif" });
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
     // id, residue, x, y, z of the ATOM rows.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -196,6 +197,25 @@ QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot)
     for (std::size_t i = 0; i < cloud.size(); ++i)
         symbols.insert(cloud[i].row, cloud[i]);
     return symbols;
+}
+
+ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES" })
+        env.remove(QLatin1String(name));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    ProgramRun r;
+    r.finished = process.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.status = r.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
 }
 
 } // namespace testhelpers

@@ -85,4 +85,17 @@ public:
     bool contains(const QString& line) const { return lines.contains(line); }
 };
 
+// A run of a program to its end: whether it ended in time, its exit code (-1 for a crash or a
+// program that did not end) and what it wrote to standard error.
+struct ProgramRun
+{
+    bool finished = false;
+    int status = -1;
+    QString err;
+};
+// Runs program without any display (it must choose its platform itself) and without logging
+// rules; a program still running after timeoutMs is killed. A debug build under the sanitizers
+// starts slowly, hence the long default.
+ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, int timeoutMs = 120000);
+
 } // namespace testhelpers

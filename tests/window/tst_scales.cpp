@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -34,7 +33,6 @@ using testhelpers::choose;
 namespace {
 
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
-constexpr int kProcessTimeoutMs = 120000;
 constexpr int kWhite = int(0xFFFFFFFFu);
 
 // The tick labels of the plot (white texts; the axes' titles have their axes' colours).
@@ -71,32 +69,6 @@ void chooseMap(QtKelm& w, ColorMap map)
 QImage grabPlot(QtKelm& w)
 {
     return w.drawWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-struct Run
-{
-    bool finished = false;
-    int status = -1;
-    QString err;
-};
-
-Run runKestrov(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    process.setProcessEnvironment(env);
-    process.start(kProgram, arguments);
-    Run r;
-    r.finished = process.waitForFinished(kProcessTimeoutMs);
-    if (!r.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
 }
 
 } // namespace
@@ -566,7 +538,8 @@ void TestScales::commandLineMistakes()
     const QString out = m_dir.filePath("mistake.png");
     QFile::remove(out);
     const QString file = write("mistake.txt", "1\t2\n3\t4\n");
-    const Run r = runKestrov(QStringList { "--export", out, "--x", "1" } + arguments + QStringList { file });
+    const testhelpers::ProgramRun r = testhelpers::runWithoutDisplay(
+        kProgram, QStringList { "--export", out, "--x", "1" } + arguments + QStringList { file });
     QVERIFY(r.finished);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.startsWith("kestrov: " + complaint), qPrintable(r.err));
@@ -581,8 +554,8 @@ void TestScales::exportFollowsScaleAndMap()
     const QString file = write("export.txt", "a\tb\tc\nr1\t1\t10\t0.5\nr2\t10000\t20\t-3\nr3\t100\t30\t50\n");
     const QString out = m_dir.filePath("scales.png");
     const QStringList choices { "--x", "a", "--color", "c", "--log", "x,color", "--colormap", "cividis" };
-    const Run r = runKestrov(
-        QStringList { "--export", out, "--size-px", "800x600" } + choices + QStringList { file });
+    const testhelpers::ProgramRun r = testhelpers::runWithoutDisplay(
+        kProgram, QStringList { "--export", out, "--size-px", "800x600" } + choices + QStringList { file });
     QVERIFY(r.finished);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);

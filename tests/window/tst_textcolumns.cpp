@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,7 +35,6 @@ static void chooseFilter(QtKelm& w, int column)
 namespace {
 
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
-constexpr int kProcessTimeoutMs = 120000;
 constexpr int kWhite = int(0xFFFFFFFFu);
 
 // Flowers with a class and a sampling date; the last one's date is missing.
@@ -102,31 +100,6 @@ QList<int> listedRows(QtKelm& w)
         rows.append(model->headerData(i, Qt::Vertical).toInt() - 1);
     w.dataViewer()->hide();
     return rows;
-}
-
-struct Run
-{
-    int status = -1;
-    QString err;
-};
-
-Run runKestrov(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QLatin1String(name));
-    process.setProcessEnvironment(env);
-    process.start(kProgram, arguments);
-    Run r;
-    if (!process.waitForFinished(kProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
 }
 
 } // namespace
@@ -362,12 +335,13 @@ void TestTextColumns::commandLineFiltersByNamesAndDates()
     QStringList arguments { "--export", out };
     for (const QString& f : filters)
         arguments << "--filter" << f;
-    const Run run = runKestrov(arguments << m_flowers);
+    const testhelpers::ProgramRun run = testhelpers::runWithoutDisplay(kProgram, arguments << m_flowers);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(testhelpers::readFile(out), rows);
 
     // A name that the column does not hold is refused, with the column's kinds named.
-    const Run wrong = runKestrov({ "--export", out, "--filter", "species=tulip:virginica", m_flowers });
+    const testhelpers::ProgramRun wrong = testhelpers::runWithoutDisplay(
+        kProgram, { "--export", out, "--filter", "species=tulip:virginica", m_flowers });
     QCOMPARE(wrong.status, 1);
     QVERIFY2(wrong.err.contains("numbers or categories"), qPrintable(wrong.err));
 }
@@ -375,8 +349,9 @@ void TestTextColumns::commandLineFiltersByNamesAndDates()
 void TestTextColumns::commandLinePictureColouredByCategory()
 {
     const QString out = m_dir.filePath("flowers.png");
-    const Run run = runKestrov({ "--export", out, "--x", "sepal", "--y", "petal", "--color", "species",
-        "--size-px", "600x400", m_flowers });
+    const testhelpers::ProgramRun run = testhelpers::runWithoutDisplay(kProgram,
+        { "--export", out, "--x", "sepal", "--y", "petal", "--color", "species", "--size-px", "600x400",
+            m_flowers });
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const QImage image(out);
     QCOMPARE(image.size(), QSize(600, 400));
