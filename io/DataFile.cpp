@@ -57,13 +57,20 @@ bool openDataFile(QFile& file)
 
 TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept
 {
+    // A plain table is parsed as it is read; the other formats and compressed files are
+    // read from memory as a whole.
+    const DataFormat format = dataFormatOf(file.fileName());
+    if (format == DataFormat::Table && !isCompressedName(file.fileName())) {
+        FileStream stream(file);
+        return readDelimitedTable(stream, stream.size(), progress);
+    }
     FileBytes bytes;
     TableReadError error = bytes.load(file, progress);
     if (error == TableReadError::None && isCompressedName(file.fileName()))
         error = bytes.decompress(progress);
     if (error != TableReadError::None)
         return failedRead(error);
-    return readerOf(dataFormatOf(file.fileName()))(bytes.begin(), bytes.end(), progress);
+    return readerOf(format)(bytes.begin(), bytes.end(), progress);
 }
 
 TableReadResult readDataFile(const QString& fileName) noexcept

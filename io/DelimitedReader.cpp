@@ -11,8 +11,9 @@
 #include "io/ColumnBuilder.h"
 #include "io/LineCursor.h"
 #include "io/NumberField.h"
-#include "io/ProgressReports.h"
 #include "io/ReadEnd.h"
+#include "io/ReadProgress.h"
+#include "io/TextBlocks.h"
 #include "io/Trace.h"
 
 namespace {
@@ -69,18 +70,25 @@ struct Field
 
 // Walks the records of a file field by field. A record is a line, or several when a quoted
 // field holds line breaks. Counts the lines it passes, for the line numbers of errors.
+// With blocks, the bytes [begin, end) are their chunk, and the next chunk is taken where
+// this one ends: between records, or inside a quoted field that the chunk cuts. Its bytes
+// then lie elsewhere; pos() and end() follow them.
 class Records
 {
 public:
-    Records(const char* begin, const char* end, const Dialect& dialect)
+    Records(const char* begin, const char* end, const Dialect& dialect, TextBlocks* blocks = nullptr)
         : m_pos(begin)
         , m_end(end)
         , m_dialect(dialect)
+        , m_blocks(blocks)
     { }
 
     const char*& pos() { return m_pos; }
     const char* end() const { return m_end; }
     bool atEnd() const { return m_pos >= m_end; }
+    // Whether a record follows at the position, the next chunk taken when this one is
+    // through; false at the end of the bytes and when taking the next chunk failed.
+    bool available() { return m_pos < m_end || more(); }
     // The number of the line at the current position, counting from 1.
     int64_t lineNumber() const { return m_lines + 1; }
 
@@ -120,14 +128,23 @@ public:
     }
 
     // Reads the field that starts at the position (toField() returned true) and stops at the
-    // separator or line end after it. False when a quote opens the field and is never closed.
+    // separator or line end after it. False when a quote opens the field and is never closed,
+    // or when the chunk cuts it and taking the next one failed.
     bool scan(Field& field)
     {
         const char* p = m_pos;
         while (p < m_end && (*p == ' ' || *p == '\t') && *p != m_dialect.separator)
             ++p;
-        if (p < m_end && *p == '"')
-            return scanQuoted(p, field);
+        if (p < m_end && *p == '"') {
+            while (!scanQuoted(p, field)) {
+                // The field goes on past the chunk: it is read again from its start, with more.
+                const ptrdiff_t quoteAt = p - m_pos;
+                if (!more())
+                    return false;
+                p = m_pos + quoteAt;
+            }
+            return true;
+        }
         const char separator = m_dialect.separator;
         const char* stop = m_pos;
         while (stop < m_end && *stop != separator && *stop != '\n')
@@ -143,6 +160,21 @@ public:
     void passRest() { m_pos = m_end; }
 
 private:
+    // The next chunk, kept from the position on.
+    bool more()
+    {
+        while (m_blocks && !m_blocks->last()) {
+            const char* kept = m_blocks->more(m_pos);
+            if (!kept)
+                return false;
+            m_pos = kept;
+            m_end = m_blocks->end();
+            if (m_pos < m_end)
+                return true;
+        }
+        return false;
+    }
+
     bool passLineEnd()
     {
         if (m_pos < m_end)
@@ -214,6 +246,7 @@ private:
     const char* m_pos;
     const char* m_end;
     Dialect m_dialect;
+    TextBlocks* m_blocks;
     bool m_fieldDue = true;
     int64_t m_lines = 0;
     std::string m_scratch;
@@ -377,13 +410,13 @@ Dialect dialectOf(char separator, bool quotedFields)
     return dialect;
 }
 
-// The layout of the file: the first of tab, ";", "," and space that cuts the first lines into
-// the same number of fields; when none does, the first of tab, space, ";" and "," that line 1
-// holds.
-Dialect findDialect(const char* begin, const char* end, const Line& line1)
+// The layout of the file from the bytes [begin, end) at its start (all of it, unless limited):
+// the first of tab, ";", "," and space that cuts the first lines into the same number of
+// fields; when none does, the first of tab, space, ";" and "," that line 1 holds.
+Dialect findDialect(const char* begin, const char* end, bool limited, const Line& line1)
 {
-    const bool limited = end - begin > kLayoutBytes;
-    const char* prefixEnd = limited ? begin + kLayoutBytes : end;
+    limited = limited || end - begin > kLayoutBytes;
+    const char* prefixEnd = limited ? std::min(end, begin + kLayoutBytes) : end;
     const bool quotedFields = quotesFields(begin, prefixEnd);
     for (char candidate : { '\t', ';', ',', ' ' }) {
         const Dialect dialect = dialectOf(candidate, quotedFields);
@@ -411,17 +444,15 @@ size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
 class Reader
 {
 public:
-    Reader(const char* begin, const char* end, ReadProgress* progress)
-        : m_begin(begin)
-        , m_end(end)
-        , m_reports(progress, ReadProgress::Stage::Table, begin, end)
+    explicit Reader(TextBlocks& blocks)
+        : m_blocks(blocks)
     { }
 
     TableReadResult read();
 
 private:
-    bool readHead(TableReadResult& failure);
-    bool readBody(TableReadResult& failure);
+    bool readHead(Records& records, TableReadResult& failure);
+    bool readBody(Records& records, TableReadResult& failure);
 
     // Stores a value field of column c; the fast path for plain numbers lies in readBody().
     void storeValue(size_t c, const Field& field)
@@ -462,16 +493,18 @@ private:
         return failed;
     }
 
-    const char* m_begin;
-    const char* m_end;
-    ProgressReports m_reports;
+    // The failure when the bytes stopped coming, or the one given.
+    TableReadResult stoppedOr(TableReadResult&& failed) const
+    {
+        return m_blocks.error() != TableReadError::None ? failedRead(m_blocks.error()) : std::move(failed);
+    }
+
+    TextBlocks& m_blocks;
     Dialect m_dialect;
     TableReadResult m_result;
     std::vector<ColumnBuilder> m_columns;
     size_t m_nameOffset = 0; // 1 when every data line starts with its row name
     size_t m_fieldsPerRow = 0;
-    const char* m_bodyStart = nullptr;
-    int64_t m_bodyLine = 0; // line number before the body's first line
 };
 
 void Reader::storeRecord(const std::vector<HeadField>& fields, size_t first)
@@ -484,14 +517,22 @@ void Reader::storeRecord(const std::vector<HeadField>& fields, size_t first)
 
 TableReadResult Reader::read()
 {
-    m_begin = skipByteOrderMark(m_begin, m_end);
-    if (m_begin == m_end)
+    // More than the layout's bytes after a byte-order mark, to tell whether they are all.
+    if (!m_blocks.start(kLayoutBytes + 3))
+        return failedRead(m_blocks.error());
+    const char* begin = skipByteOrderMark(m_blocks.data(), m_blocks.end());
+    if (begin == m_blocks.end())
         return failedRead(TableReadError::EmptyFile);
+    LineCursor lines(begin, m_blocks.end());
+    const Line line1 = lines.next();
+    m_dialect = findDialect(begin, m_blocks.held(), !m_blocks.through(), line1);
+
+    Records records(begin, m_blocks.end(), m_dialect, &m_blocks);
     TableReadResult failed;
-    if (!readHead(failed) || !readBody(failed))
-        return failed;
-    if (m_reports.stopped())
-        return failedRead(TableReadError::Cancelled);
+    if (!readHead(records, failed) || !readBody(records, failed))
+        return stoppedOr(std::move(failed));
+    if (m_blocks.error() != TableReadError::None)
+        return failedRead(m_blocks.error());
 
     // A table of numbers only, wide ones above all, keeps no kinds or texts at all.
     const bool numbersOnly = std::all_of(
@@ -506,15 +547,11 @@ TableReadResult Reader::read()
     return finishRead(std::move(m_result), kTableRows);
 }
 
-bool Reader::readHead(TableReadResult& failed)
+bool Reader::readHead(Records& records, TableReadResult& failed)
 {
-    LineCursor lines(m_begin, m_end);
-    const Line line1 = lines.next();
-    m_dialect = findDialect(m_begin, m_end, line1);
     const char shown = m_dialect.separator == '\n' ? 0 : m_dialect.separator;
     KTRACE << "Seperator : " << QLatin1String(&shown, shown ? 1 : 0);
 
-    Records records(m_begin, m_end, m_dialect);
     std::vector<HeadField> list1;
     std::vector<HeadField> list2;
     int64_t openLine = 0;
@@ -532,8 +569,10 @@ bool Reader::readHead(TableReadResult& failed)
         return false;
     }
     const int64_t line2Number = records.lineNumber();
-    const bool hasLine2 = !records.atEnd();
-    const char* line2Begin = records.pos();
+    const bool hasLine2 = records.available();
+    if (m_blocks.error() != TableReadError::None)
+        return false;
+    const size_t line2Start = m_blocks.offsetOf(records.pos());
     if (hasLine2 && !readRecord(records, list2, openLine)) {
         failed = failure(TableReadError::OpenQuote, openLine, list2.size() + 1);
         return false;
@@ -577,9 +616,9 @@ bool Reader::readHead(TableReadResult& failed)
 
     // Room for all rows before the first value: a wide table would otherwise grow each of
     // its many columns twice. Line 2 is a typical line; line 1 may be the labels.
-    const size_t line2Length = size_t(records.pos() - line2Begin);
-    const size_t reserveRows
-        = estimateRows(size_t(m_end - (hasLine2 ? line2Begin : m_end)), line2Length, m_fieldsPerRow);
+    const size_t line2End = m_blocks.offsetOf(records.pos());
+    const size_t bytesLeft = hasLine2 ? m_blocks.total() - std::min(m_blocks.total(), line2Start) : 0;
+    const size_t reserveRows = estimateRows(bytesLeft, line2End - line2Start, m_fieldsPerRow);
     m_result.data.resize(colCount);
     for (auto& column : m_result.data)
         column.reserve(reserveRows);
@@ -613,28 +652,24 @@ bool Reader::readHead(TableReadResult& failed)
         }
         storeRecord(list2, 0);
     }
-    m_bodyStart = records.pos();
-    m_bodyLine = records.lineNumber() - 1;
     return true;
 }
 
-bool Reader::readBody(TableReadResult& failed)
+bool Reader::readBody(Records& records, TableReadResult& failed)
 {
-    Records records(m_bodyStart, m_end, m_dialect);
-    // The lines before the body, so that its line numbers count from the file's start.
-    const int64_t lineOffset = m_bodyLine;
     const bool trace = lcKestrovTrace().isDebugEnabled();
     const char separator = m_dialect.separator;
     const size_t fieldsPerRow = m_fieldsPerRow;
     const size_t nameOffset = m_nameOffset;
+    // The position moves on with the records; the end changes with the chunk.
     const char*& p = records.pos();
-    const char* end = m_end;
     float value = 0;
     Field field;
-    while (m_reports.readOn(p)) {
-        const int64_t lineNumber = lineOffset + records.lineNumber();
+    while (records.available()) {
+        const int64_t lineNumber = records.lineNumber();
         if (records.skipShortLine())
             continue;
+        const char* end = records.end();
         records.startRecord();
         size_t count = 0;
         while (records.toField()) {
@@ -649,11 +684,12 @@ bool Reader::readBody(TableReadResult& failed)
                     continue;
                 }
             }
-            const int64_t fieldLine = lineOffset + records.lineNumber();
+            const int64_t fieldLine = records.lineNumber();
             if (!records.scan(field)) {
                 failed = failure(TableReadError::OpenQuote, fieldLine, count + 1 - nameOffset);
                 return false;
             }
+            end = records.end();
             if (count == fieldsPerRow) {
                 // One field too many: the rest of the line is counted for the message.
                 const std::string extra(field.begin, field.end);
@@ -685,7 +721,19 @@ bool Reader::readBody(TableReadResult& failed)
 TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
-        return Reader(begin, end, progress).read();
+        TextBlocks blocks(begin, end, ReadProgress::reportInterval, progress);
+        return Reader(blocks).read();
+    } catch (...) {
+        return failedRead(TableReadError::TooLarge);
+    }
+}
+
+TableReadResult readDelimitedTable(
+    ByteSource& source, size_t size, ReadProgress* progress, size_t blockSize) noexcept
+{
+    try {
+        TextBlocks blocks(source, size, blockSize, progress);
+        return Reader(blocks).read();
     } catch (...) {
         return failedRead(TableReadError::TooLarge);
     }

@@ -1,10 +1,14 @@
 #pragma once
 
 // The reader of delimited text tables, the format of every data file that is no PDB or mmCIF
-// file. It works on the bytes of a whole file and knows nothing of widgets.
+// file. It reads the bytes of a whole file in memory, or streams them from a source a block
+// at a time, and knows nothing of widgets.
+
+#include <cstddef>
 
 #include "io/TableReadResult.h"
 
+class ByteSource;
 class ReadProgress;
 
 // Reads a delimited text table from the bytes [begin, end), a byte-order mark at their
@@ -25,3 +29,14 @@ inline TableReadResult readDelimitedTable(const char* begin, const char* end) no
 {
     return readDelimitedTable(begin, end, nullptr);
 }
+
+// The bytes of a streamed read come in blocks of this many: large enough that a read costs
+// nothing against parsing it, small enough to stay in the processor's cache while it is parsed.
+inline constexpr size_t kTableBlockBytes = size_t(1) << 20;
+
+// Reads the same table from a source of about `size` bytes (for the progress and to estimate
+// the rows), parsing each block as it comes: memory holds a block and the part of a record
+// that a block cuts, never the whole file. The result is the one the bytes give when read
+// whole; a source that fails gives ReadFailed, a record beyond memory TooLarge.
+TableReadResult readDelimitedTable(
+    ByteSource& source, size_t size, ReadProgress* progress, size_t blockSize = kTableBlockBytes) noexcept;

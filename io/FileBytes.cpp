@@ -72,3 +72,32 @@ TableReadError FileBytes::decompress(ReadProgress* progress) noexcept
     m_bytes = std::move(plain);
     return error;
 }
+
+FileStream::FileStream(QFile& file) noexcept
+    : m_file(file)
+    , m_size(size_t(std::max<qint64>(file.size() - file.pos(), 0)))
+    , m_left(m_size)
+    , m_textMode(file.isTextModeEnabled())
+{
+    // Text mode would drop every "\r", not only the one before "\n".
+    file.setTextModeEnabled(false);
+}
+
+FileStream::~FileStream()
+{
+    m_file.setTextModeEnabled(m_textMode);
+}
+
+ptrdiff_t FileStream::read(char* into, size_t size) noexcept
+{
+    // What another program appends meanwhile is no part of this read, and a file that grows
+    // without end cannot keep it going.
+    const size_t wanted = std::min(size, m_left);
+    if (wanted == 0)
+        return 0;
+    const qint64 got = m_file.read(into, qint64(wanted));
+    if (got < 0)
+        return -1;
+    m_left -= size_t(got);
+    return ptrdiff_t(got);
+}

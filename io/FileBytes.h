@@ -6,6 +6,7 @@
 
 #include "io/ByteBuffer.h"
 #include "io/TableReadResult.h"
+#include "io/TextBlocks.h"
 
 class QFile;
 class ReadProgress;
@@ -36,4 +37,26 @@ public:
 
 private:
     ByteBuffer m_bytes;
+};
+
+// An open file as a source for a streamed read, from its current position to its end as it
+// was when the stream was made (the same bytes that FileBytes::load() takes), read as they
+// are on disk: the file's text mode is off until the stream is gone. The file stays open.
+class FileStream : public ByteSource
+{
+public:
+    explicit FileStream(QFile& file) noexcept;
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    // The bytes that the file held after its position when the stream was made.
+    size_t size() const noexcept { return m_size; }
+    ptrdiff_t read(char* into, size_t size) noexcept override;
+
+private:
+    QFile& m_file;
+    size_t m_size;
+    size_t m_left;
+    bool m_textMode;
 };

@@ -132,7 +132,9 @@ void LoadRunner::updateDialog()
         text = QStringLiteral("Decompressing %1: %2 of %3 MB").arg(m_name, megabytes(done), megabytes(total));
         break;
     case ReadProgress::Stage::Table:
-        text = QStringLiteral("Reading the table: %1 of %2 MB").arg(megabytes(done), megabytes(total));
+        // A plain table is parsed as it is read: this is its only stage.
+        text = QStringLiteral("Reading the table of %1: %2 of %3 MB")
+                   .arg(m_name, megabytes(done), megabytes(total));
         break;
     }
     m_dialog->setLabelText(text);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <cstring>
 #include <libdeflate.h>
 #include <memory>
 
@@ -145,6 +147,41 @@ std::vector<std::string> rowNamesOf(const TableReadResult& read)
     for (int r = 0; r < read.rowCount; ++r)
         names.push_back(read.rowName(size_t(r)));
     return names;
+}
+
+QString differenceOf(const TableReadResult& a, const TableReadResult& b)
+{
+    const auto differs = [](const char* what, const auto& x, const auto& y) {
+        return x == y ? QString() : QLatin1String(what);
+    };
+    const QString place = differs("error ", int(a.error), int(b.error)) + differs("line ", a.line, b.line)
+        + differs("column of the error ", a.errorColumn, b.errorColumn)
+        + differs("label of the error ", a.errorLabel, b.errorLabel)
+        + differs("field of the error ", a.errorField, b.errorField)
+        + differs("fields of the line ", a.errorFields, b.errorFields)
+        + differs("fields expected ", a.expectedFields, b.expectedFields);
+    if (!place.isEmpty() || !a.ok())
+        return place;
+    const QString shape = differs("columns ", a.colCount, b.colCount)
+        + differs("rows ", a.rowCount, b.rowCount) + differs("separator ", a.separator, b.separator)
+        + differs("labelled ", a.labelled, b.labelled) + differs("labels ", a.colNames, b.colNames)
+        + differs("row names ", a.rowNames, b.rowNames) + differs("kinds ", a.kinds, b.kinds)
+        + differs("column count ", a.data.size(), b.data.size());
+    if (!shape.isEmpty())
+        return shape;
+    for (size_t c = 0; c < a.data.size(); ++c) {
+        if (a.data[c].size() != b.data[c].size()
+            || std::memcmp(a.data[c].data(), b.data[c].data(), a.data[c].size() * sizeof(float)) != 0)
+            return QStringLiteral("values of column %1").arg(c + 1);
+    }
+    for (size_t c = 0; c < a.texts.size() && c < b.texts.size(); ++c) {
+        const ColumnTexts& x = a.texts[c];
+        const ColumnTexts& y = b.texts[c];
+        if (x.names != y.names || x.codes != y.codes || x.seconds != y.seconds
+            || !(x.origin == y.origin || (std::isnan(x.origin) && std::isnan(y.origin))))
+            return QStringLiteral("texts of column %1").arg(c + 1);
+    }
+    return differs("texts", a.texts.size(), b.texts.size());
 }
 
 bool writeFile(const QString& fileName, const QByteArray& bytes)

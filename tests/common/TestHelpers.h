@@ -63,6 +63,9 @@ std::vector<std::vector<float>> columnsOf(const Table& table);
 std::vector<std::string> rowNamesOf(const Table& table);
 // A read's row names, stored or numbered.
 std::vector<std::string> rowNamesOf(const TableReadResult& read);
+// The first thing in which two reads differ (error and where, shape, names, kinds, texts,
+// values bit for bit), or an empty text when they are the same.
+QString differenceOf(const TableReadResult& a, const TableReadResult& b);
 
 // Writes bytes to a file, creating or replacing it. Returns false on failure.
 bool writeFile(const QString& fileName, const QByteArray& bytes);

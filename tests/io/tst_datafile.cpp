@@ -2,6 +2,7 @@
 // the refusal of everything but a regular file, and the whole read from the name to the table.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "io/DataFile.h"
+#include "io/DelimitedReader.h"
 #include "io/ReadProgress.h"
 #include "tests/common/TestHelpers.h"
 
@@ -78,6 +80,8 @@ private slots:
     void reportsEveryStage_data();
     void reportsEveryStage();
     void cancelledRead();
+    void plainTableIsStreamed();
+    void growthWhileStreamingIsLeftOut();
 
 private:
     QString place(const QString& name, const QByteArray& bytes);
@@ -264,7 +268,7 @@ void TestDataFile::reportsEveryStage_data()
     QTest::addColumn<Stages>("stages");
 
     using S = ReadProgress::Stage;
-    QTest::newRow("table") << dataFile("labelled_tab.txt") << Stages { S::File, S::Table };
+    QTest::newRow("table, parsed as it is read") << dataFile("labelled_tab.txt") << Stages { S::Table };
     QTest::newRow("gzip table") << dataFile("labelled_tab.txt.gz")
                                 << Stages { S::File, S::Decompression, S::Table };
 }
@@ -299,6 +303,73 @@ void TestDataFile::cancelledRead()
     const TableReadResult result = readDataFile(file, &progress);
     QCOMPARE(result.error, TableReadError::Cancelled);
     QVERIFY(result.data.empty());
+}
+
+namespace {
+
+// A table of several blocks in the style of R's write.csv: quoted names and notes of two
+// lines, Windows line ends, some cells empty.
+QByteArray severalBlocks()
+{
+    QByteArray bytes("\"\",\"x\",\"y\",\"note\"\r\n");
+    for (int r = 1; bytes.size() < qsizetype(3 * kTableBlockBytes + 12345); ++r) {
+        bytes += "\"" + QByteArray::number(r) + "\"," + QByteArray::number(r * 0.25) + ','
+            + (r % 11 ? QByteArray::number(r % 97) : QByteArray()) + ",\"note " + QByteArray::number(r % 13)
+            + ",\r\ngoes on\"\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A plain table is read block by block from its file; it reads as its bytes read whole, and
+// as the same bytes gzipped, which are read whole.
+void TestDataFile::plainTableIsStreamed()
+{
+    const QByteArray bytes = severalBlocks();
+    const TableReadResult whole = readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size());
+    QCOMPARE(whole.error, TableReadError::None);
+    QVERIFY(whole.rowCount > 30000);
+    QCOMPARE(whole.texts.size(), size_t(3));
+    QCOMPARE(whole.texts[2].names.size(), size_t(13));
+
+    QFile file(place(QStringLiteral("blocks.csv"), bytes));
+    QVERIFY(openDataFile(file));
+    ReadProgress progress;
+    int reports = 0;
+    ReadProgress::setReportHook([&](const ReadProgress&) { ++reports; });
+    const TableReadResult streamed = readDataFile(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QCOMPARE(testhelpers::differenceOf(streamed, whole), QString());
+    QVERIFY(reports >= 4);
+    QVERIFY(file.isTextModeEnabled());
+    QCOMPARE(testhelpers::differenceOf(
+                 readDataFile(place(QStringLiteral("blocks.csv.gz"), testhelpers::gzipped(bytes))), whole),
+        QString());
+}
+
+// Lines that another program appends while the table is read are no part of it.
+void TestDataFile::growthWhileStreamingIsLeftOut()
+{
+    const QByteArray bytes = severalBlocks();
+    const QString path = place(QStringLiteral("growing.csv"), bytes);
+    QFile file(path);
+    QVERIFY(openDataFile(file));
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::Append));
+    ReadProgress progress;
+    ReadProgress::setReportHook([&](const ReadProgress& p) {
+        if (p.done() > 0 && p.done() < kTableBlockBytes * 2) {
+            writer.write("\"more\",1,2,\"appended\"\r\n");
+            writer.flush();
+        }
+    });
+    const TableReadResult result = readDataFile(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QVERIFY(QFileInfo(path).size() > bytes.size());
+    QCOMPARE(testhelpers::differenceOf(
+                 result, readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size())),
+        QString());
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

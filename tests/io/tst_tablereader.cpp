@@ -2,6 +2,7 @@
 // records of PDB files and of the atom sites of mmCIF files, without a window.
 
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,15 +10,45 @@
 #include "io/DelimitedReader.h"
 #include "io/MmcifReader.h"
 #include "io/PdbReader.h"
+#include "io/ReadProgress.h"
+#include "io/TextBlocks.h"
 #include "tests/common/TestHelpers.h"
 
 Q_DECLARE_METATYPE(TableReadError)
 
 namespace {
 
+// Reads the bytes whole, and checks that every streamed read of them gives the same: the
+// bytes cut into pieces as a source may give them, the chunks cut at every few bytes (small
+// files only: a byte at a time costs a call per byte).
 TableReadResult readTable(const QByteArray& bytes)
 {
-    return readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size());
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    TableReadResult whole = readDelimitedTable(begin, end);
+    struct Cut
+    {
+        size_t piece;
+        size_t block;
+        qsizetype upTo; // bytes
+    };
+    for (const Cut cut :
+        { Cut { 1, 1, 1 << 18 }, Cut { 4093, 61, 1 << 24 }, Cut { 1 << 20, 1 << 16, 1LL << 40 } }) {
+        if (bytes.size() > cut.upTo)
+            continue;
+        MemorySource source(begin, end, cut.piece);
+        const QString difference = testhelpers::differenceOf(
+            readDelimitedTable(source, size_t(bytes.size()), nullptr, cut.block), whole);
+        if (!difference.isEmpty()) {
+            const QByteArray message = QStringLiteral("streamed in pieces of %1, blocks of %2: %3")
+                                           .arg(cut.piece)
+                                           .arg(cut.block)
+                                           .arg(difference)
+                                           .toUtf8();
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        }
+    }
+    return whole;
 }
 
 TableReadResult readAtoms(const QByteArray& bytes)
@@ -164,6 +195,9 @@ private slots:
     void dateColumns();
     void placeOfAFailure_data();
     void placeOfAFailure();
+    void longStreamedTables_data();
+    void longStreamedTables();
+    void streamThatStops();
     // PDB
     void atomRecords();
     void atomRecordsUpperCaseFile();
@@ -368,8 +402,11 @@ void TestTableReader::failures()
 
 void TestTableReader::traceLines()
 {
+    // Streamed, as a file is read.
+    const QByteArray bytes = fixture("labelled_tab.txt");
+    MemorySource source(bytes.constData(), bytes.constData() + bytes.size(), 5);
     testhelpers::TraceCapture trace;
-    QCOMPARE(readTable(fixture("labelled_tab.txt")).error, TableReadError::None);
+    QCOMPARE(readDelimitedTable(source, size_t(bytes.size()), nullptr, 7).error, TableReadError::None);
     const QStringList expected {
         QStringLiteral("Seperator : \t"),
         QStringLiteral("3 4"),
@@ -383,8 +420,10 @@ void TestTableReader::traceLines()
 
 void TestTableReader::traceLinesUnlabelled()
 {
+    const QByteArray bytes("1;2\n3;4\n5;6\n");
     testhelpers::TraceCapture trace;
-    QCOMPARE(readTable("1;2\n3;4\n5;6\n").error, TableReadError::None);
+    QCOMPARE(
+        readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size()).error, TableReadError::None);
     QCOMPARE(trace.lines, (QStringList { "Seperator : ;", "2 2", "Cols : 2 Rows : 3" }));
 }
 
@@ -789,6 +828,138 @@ void TestTableReader::placeOfAFailure()
     QCOMPARE(result.errorColumn, column);
     QCOMPARE(QString::fromStdString(result.errorLabel), label);
     QCOMPARE(QString::fromStdString(result.errorField), field);
+}
+
+// Tables past the first block and the layout's bytes, read whole and streamed (readTable()):
+// later blocks are read after the part of a record that the last one cut, quoted fields with
+// line breaks run across blocks, and failures far into the file keep their line numbers.
+void TestTableReader::longStreamedTables_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TableReadError>("error");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lastNote"); // the last row's text in column 2
+
+    // R's write.csv with line ends of Windows and a note of two lines in every row: 3000 rows,
+    // each of two lines, about 170 KB.
+    const auto quotedRows = [](int rows) {
+        QByteArray bytes("\"\",\"x\",\"note\"\r\n");
+        for (int r = 1; r <= rows; ++r) {
+            bytes += "\"" + QByteArray::number(r) + "\"," + QByteArray::number(r * 0.5) + ",\"row "
+                + QByteArray::number(r) + ", \"\"said\"\"\r\nsecond line\"\r\n";
+        }
+        return bytes;
+    };
+    QTest::newRow("quoted lines across blocks") << quotedRows(3000) << TableReadError::None << 0 << 3000
+                                                << QString("row 3000, \"said\"\nsecond line");
+    // Row 3001 opens a note on line 6002 that no later line closes.
+    QByteArray open = quotedRows(3000) + "\"3001\",1,\"open note\r\n";
+    for (int r = 0; r < 3000; ++r)
+        open += "1,2,3\r\n";
+    QTest::newRow("quote left open far in") << open << TableReadError::OpenQuote << 6002 << 0 << "";
+
+    // Plain rows with a word only near the end: the column becomes text there.
+    QByteArray words("a\tb\n");
+    for (int r = 1; r <= 20000; ++r)
+        words += QByteArray::number(r) + '\t' + (r == 19000 ? QByteArray("late") : QByteArray::number(r % 7))
+            + '\n';
+    QTest::newRow("text found late") << words << TableReadError::None << 0 << 20000 << "1";
+    QByteArray varying = words;
+    varying.insert(varying.indexOf("\n15000\t") + 1, "1\t2\t3\n");
+    QTest::newRow("wrong line far in") << varying << TableReadError::VaryingColumns << 15001 << 0 << "";
+    // The last line without its line end, a carriage return left at the end.
+    QTest::newRow("no line end at the end") << words + "7\t8\r" << TableReadError::None << 0 << 20001 << "8";
+}
+
+void TestTableReader::longStreamedTables()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TableReadError, error);
+    QFETCH(int, line);
+    QFETCH(int, rows);
+    QFETCH(QString, lastNote);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.line, line);
+    if (error != TableReadError::None)
+        return;
+    QCOMPARE(result.rowCount, rows);
+    const size_t last = size_t(rows - 1);
+    const std::vector<float>& column = result.data[1];
+    const QString text = result.texts.empty() || result.texts[1].names.empty()
+        ? QString::number(column[last])
+        : QString::fromStdString(result.texts[1].names[size_t(column[last])]);
+    QCOMPARE(text, lastNote);
+}
+
+namespace {
+
+// Gives the bytes of a table, then fails to read after `failAfter` of them.
+class FailingSource : public ByteSource
+{
+public:
+    FailingSource(const QByteArray& bytes, size_t failAfter)
+        : m_bytes(bytes)
+        , m_failAfter(failAfter)
+    { }
+    ptrdiff_t read(char* into, size_t size) noexcept override
+    {
+        if (m_pos >= m_failAfter)
+            return -1;
+        const size_t count = std::min({ size, m_failAfter - m_pos, size_t(m_bytes.size()) - m_pos });
+        std::memcpy(into, m_bytes.constData() + m_pos, count);
+        m_pos += count;
+        return ptrdiff_t(count);
+    }
+
+private:
+    QByteArray m_bytes;
+    size_t m_failAfter;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+// A stream that fails or is cancelled gives no table, not the rows before; its progress goes
+// up block by block over the whole size.
+void TestTableReader::streamThatStops()
+{
+    QByteArray bytes("x\ty\n");
+    while (bytes.size() < 3 * (1 << 20))
+        bytes += QByteArray::number(bytes.size()) + "\t1.5\n";
+    const size_t size = size_t(bytes.size());
+
+    FailingSource failing(bytes, size / 2);
+    const TableReadResult failed = readDelimitedTable(failing, size, nullptr, 1 << 16);
+    QCOMPARE(failed.error, TableReadError::ReadFailed);
+    QVERIFY(failed.data.empty());
+
+    ReadProgress progress;
+    std::vector<size_t> reports;
+    ReadProgress::setReportHook([&](const ReadProgress& p) {
+        QCOMPARE(p.stage(), ReadProgress::Stage::Table);
+        QCOMPARE(p.total(), size);
+        reports.push_back(p.done());
+    });
+    MemorySource whole(bytes.constData(), bytes.constData() + bytes.size(), 1 << 16);
+    const TableReadResult read = readDelimitedTable(whole, size, &progress, 1 << 16);
+    QCOMPARE(read.error, TableReadError::None);
+    QVERIFY(reports.size() >= size / (1 << 16) && reports.front() == 0);
+    QVERIFY(std::is_sorted(reports.begin(), reports.end()) && reports.back() > size - (1 << 16));
+
+    reports.clear();
+    ReadProgress::setReportHook([&](const ReadProgress& p) {
+        reports.push_back(p.done());
+        if (p.done() > size / 3)
+            progress.cancel();
+    });
+    MemorySource again(bytes.constData(), bytes.constData() + bytes.size(), 1 << 16);
+    const TableReadResult cancelled = readDelimitedTable(again, size, &progress, 1 << 16);
+    ReadProgress::setReportHook(nullptr);
+    QCOMPARE(cancelled.error, TableReadError::Cancelled);
+    QVERIFY(cancelled.data.empty());
+    QVERIFY(reports.back() < size / 2);
 }
 
 void TestTableReader::atomRecords()
