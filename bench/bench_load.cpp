@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "bench/BenchUtil.h"
+#include "io/DataFile.h"
 #include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
 #include "io/Gunzip.h"
@@ -198,8 +199,23 @@ void prepare(const TableReadResult& table)
     }
 }
 
-// A file as the window loads it: its bytes read (and decompressed), one of the readers,
-// then the prepare math unless readOnly.
+// A file as the window loads it (a plain table parsed block by block as it is read, a
+// compressed one read whole and decompressed), then the prepare math unless readOnly.
+size_t loadStreamed(const char* name, bool readOnly)
+{
+    QFile file(QString::fromLatin1(name));
+    if (!openDataFile(file))
+        return 0;
+    const TableReadResult table = readDataFile(file, nullptr);
+    if (!table.ok())
+        return 0;
+    if (!readOnly)
+        prepare(table);
+    return size_t(table.rowCount);
+}
+
+// A file read whole into memory (and decompressed), then one of the readers, then the prepare
+// math unless readOnly.
 size_t loadWithCore(const char* name, Reader reader, bool compressed, bool readOnly)
 {
     QFile file(QString::fromLatin1(name));
@@ -235,7 +251,7 @@ size_t coreOnBytes(const QByteArray& bytes, Reader reader)
 
 size_t loadWithCore(bool readOnly)
 {
-    return loadWithCore(kFileName, readDelimitedTable, false, readOnly);
+    return loadStreamed(kFileName, readOnly);
 }
 
 // The table read from a mapping of the file, as the loader did before it read with plain
@@ -463,14 +479,17 @@ int main()
     std::printf("straightforward / core:    %.2f wall, %.2f user  (target >= 4)\n",
         simple.wallMs / core.wallMs, simple.userMs / core.userMs);
     std::printf("peak RSS after the core runs: %ld KiB\n", corePeak);
+    const Timing whole
+        = bestOf([] { return loadWithCore(kFileName, readDelimitedTable, false, false); }, rows);
+    print("file read whole, then core + statistics:", whole, rows);
+    std::printf("block by block / whole:    %.2f wall, %.2f user\n", core.wallMs / whole.wallMs,
+        core.userMs / whole.userMs);
 
     // The same rows with a column of words, and with every field quoted.
     if (writeVariants()) {
-        const Timing text
-            = bestOf([] { return loadWithCore(kTextName, readDelimitedTable, false, false); }, rows);
+        const Timing text = bestOf([] { return loadStreamed(kTextName, false); }, rows);
         print("one text column (10 categories) + statistics:", text, rows);
-        const Timing quoted
-            = bestOf([] { return loadWithCore(kQuotedName, readDelimitedTable, false, false); }, rows);
+        const Timing quoted = bestOf([] { return loadStreamed(kQuotedName, false); }, rows);
         print("every field quoted (R write.csv) + statistics:", quoted, rows);
         std::printf("text column / numbers:     %.2f wall, %.2f user  (target <= 2)\n",
             text.wallMs / core.wallMs, text.userMs / core.userMs);
@@ -493,7 +512,7 @@ int main()
         return 1;
     }
     std::printf("\ngzipped table: %.1f MB\n", double(QFile(QString::fromLatin1(kGzipName)).size()) / 1e6);
-    const Timing gz = bestOf([] { return loadWithCore(kGzipName, readDelimitedTable, true, false); }, rows);
+    const Timing gz = bestOf([] { return loadStreamed(kGzipName, false); }, rows);
     print("gzipped: read, decompress, core, stats:", gz, rows);
     std::printf("gzipped / uncompressed:    %.2f wall, %.2f user  (target <= 2)\n", gz.wallMs / core.wallMs,
         gz.userMs / core.userMs);

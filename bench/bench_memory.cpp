@@ -3,11 +3,14 @@
 // what it holds per row after the load, for
 //  - a one-column table of 10,000,000 rows (a 20 MB file), and
 //  - a 64 KB gzip file that expands to 64 MiB of such rows, against the same rows from a plain
-//    file: what the decompressed stream costs beyond the table.
+//    file: what the decompressed stream costs beyond the table, and
+//  - a 1,000,000 x 5 table (53 MB): the read that parses the file block by block as the window
+//    reads it, against the file read into memory whole and then parsed.
 // Each case runs in a process of its own, so that each peak is its own.
 //
-//   bench_memory [rows]          both cases (default 10000000 rows)
+//   bench_memory [rows]          every case (default 10000000 rows)
 //   bench_memory --one FILE      one load of FILE in this process (used by the above)
+//   bench_memory --streamed FILE, --whole FILE   the read alone, in this process
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 
 #include "bench/BenchUtil.h"
 #include "io/DataFile.h"
+#include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
 #include "plot/DrawWidget.h"
 #include "window/QtKelm.h"
@@ -104,13 +108,40 @@ int loadOne(const QString& file)
     return 0;
 }
 
+// The read of a table alone: streamed from the file as the window reads it, or the file read
+// into memory whole and then parsed.
+int readOne(const QString& name, bool streamed)
+{
+    const long before = bench::currentRssKiB();
+    bench::Stopwatch sw;
+    TableReadResult table;
+    if (streamed) {
+        table = readDataFile(name);
+    } else {
+        QFile file(name);
+        FileBytes bytes;
+        if (openDataFile(file) && bytes.load(file) == TableReadError::None)
+            table = readDelimitedTable(bytes.begin(), bytes.end());
+    }
+    if (!table.ok()) {
+        std::fprintf(stderr, "read failed\n");
+        return 1;
+    }
+    const long peak = bench::peakRssKiB();
+    std::printf("  %-40s %d rows in %.0f ms, peak %.1f MB above the program before it\n",
+        streamed ? "parsed block by block as it is read:" : "read whole into memory, then parsed:",
+        table.rowCount, sw.ms(), double(peak - before) * 1024 / 1e6);
+    std::printf("%s%.1f\n", kLoadPeak, double(peak - before) * 1024 / 1e6);
+    return 0;
+}
+
 // Runs one load in a child process, shows its lines and returns its peak above the program
 // before the load (MB), or a negative number when it failed.
-double runChild(const char* program, const QString& file)
+double runChild(const char* program, const QString& file, const char* mode = "--one")
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromLocal8Bit(program), { QStringLiteral("--one"), file });
+    child.start(QString::fromLocal8Bit(program), { QString::fromLatin1(mode), file });
     child.waitForFinished(-1);
     double peak = -1;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
@@ -130,6 +161,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--one")
         return loadOne(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && (std::string(argv[1]) == "--streamed" || std::string(argv[1]) == "--whole"))
+        return readOne(QString::fromLocal8Bit(argv[2]), std::string(argv[1]) == "--streamed");
 
     const long rows = argc > 1 ? std::max(2L, std::atol(argv[1])) : 10000000L;
     constexpr std::size_t kStreamBytes = std::size_t(64) << 20;
@@ -161,5 +194,24 @@ int main(int argc, char** argv)
     std::printf("  the decompressed stream costs %+.1f MB beyond the same table loaded from a plain file "
                 "(target: at most its own size, %.1f MB)\n",
         packedPeak - unpackedPeak, stream);
+
+    const QString five = QDir::temp().filePath(QStringLiteral("kestrov_bench_memory_five.txt"));
+    if (!QFile::exists(five) && !bench::writeFiveColumnTable(five, 1000000)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(five));
+        return 1;
+    }
+    const double fileMegabytes = double(QFile(five).size()) / 1e6;
+    std::printf("\n1,000,000 x 5 table (%.1f MB), the read alone:\n", fileMegabytes);
+    std::fflush(stdout);
+    const double streamedPeak = runChild(argv[0], five, "--streamed");
+    const double wholePeak = runChild(argv[0], five, "--whole");
+    if (streamedPeak < 0 || wholePeak < 0)
+        return 1;
+    std::printf("  the block-by-block read peaks %.1f MB lower (the file is %.1f MB)\n",
+        wholePeak - streamedPeak, fileMegabytes);
+    std::printf("through the window:\n");
+    std::fflush(stdout);
+    if (runChild(argv[0], five) < 0)
+        return 1;
     return 0;
 }
