@@ -27,6 +27,7 @@
 #include "io/MmcifReader.h"
 #include "io/PdbReader.h"
 #include "io/ReadProgress.h"
+#include "io/TextBlocks.h"
 #include "table/ColumnStats.h"
 #include <libdeflate.h>
 
@@ -484,6 +485,24 @@ int main()
     print("file read whole, then core + statistics:", whole, rows);
     std::printf("block by block / whole:    %.2f wall, %.2f user\n", core.wallMs / whole.wallMs,
         core.userMs / whole.userMs);
+    // The size of the blocks: the reader alone, as the window reads.
+    for (const size_t block :
+        { size_t(64) << 10, size_t(256) << 10, size_t(1) << 20, size_t(4) << 20, size_t(16) << 20 }) {
+        const Timing t = bestOf(
+            [block] {
+                QFile file(QString::fromLatin1(kFileName));
+                if (!openDataFile(file))
+                    return size_t(0);
+                FileStream stream(file);
+                const TableReadResult table = readDelimitedTable(stream, stream.size(), nullptr, block);
+                return table.ok() ? size_t(table.rowCount) : 0;
+            },
+            rows);
+        char name[64];
+        std::snprintf(name, sizeof name, "reader alone, blocks of %zu KiB%s:", block >> 10,
+            block == kTableBlockBytes ? " (used)" : "");
+        print(name, t, rows);
+    }
 
     // The same rows with a column of words, and with every field quoted.
     if (writeVariants()) {
