@@ -1,7 +1,8 @@
 // The gzip decompression of ".gz" files against zlib's: any bytes give the same output, or
 // fail alike. zlib reads the members one after the other here, under the same rules of what
 // may follow the last one (zero bytes of padding, nothing else). Then the same bytes under
-// a small limit of the output: what fits is the same, what does not is too large.
+// a small limit of the output: what fits is the same, what does not is too large. Then as the
+// source of a streamed read, in small pieces.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,9 +11,9 @@
 #include <vector>
 #include <zlib.h>
 
+#include "fuzz/FuzzCheck.h"
 #include "io/ByteBuffer.h"
 #include "io/Gunzip.h"
-#include "fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -139,5 +140,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (smallError != TableReadError::None)
         FUZZ_CHECK(small.size() == 0);
+
+    // As the source of a streamed read, in pieces cut by the input's own length: the same
+    // bytes up to where it fails, and the same failure.
+    GunzipSource source(begin, begin + size);
+    std::vector<char> streamed;
+    std::vector<char> piece(1 + size % 61);
+    ptrdiff_t got = 0;
+    while ((got = source.read(piece.data(), piece.size())) > 0)
+        streamed.insert(streamed.end(), piece.data(), piece.data() + got);
+    if (got < 0) {
+        FUZZ_CHECK(source.failure() == expected.error);
+    } else {
+        FUZZ_CHECK(expected.error == TableReadError::None);
+        FUZZ_CHECK(streamed.size() == out.size());
+        FUZZ_CHECK(out.size() == 0 || std::memcmp(streamed.data(), out.begin(), out.size()) == 0);
+    }
     return 0;
 }

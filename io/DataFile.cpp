@@ -5,6 +5,7 @@
 
 #include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
+#include "io/Gunzip.h"
 #include "io/MmcifReader.h"
 #include "io/PdbReader.h"
 #include "io/ReadEnd.h"
@@ -57,16 +58,26 @@ bool openDataFile(QFile& file)
 
 TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept
 {
-    // A plain table is parsed as it is read; the other formats and compressed files are
-    // read from memory as a whole.
+    // A plain table is parsed as it is read, a compressed one as it is decompressed; the atom
+    // formats are read from memory as a whole.
     const DataFormat format = dataFormatOf(file.fileName());
-    if (format == DataFormat::Table && !isCompressedName(file.fileName())) {
+    const bool compressed = isCompressedName(file.fileName());
+    if (format == DataFormat::Table && !compressed) {
         FileStream stream(file);
         return readDelimitedTable(stream, stream.size(), progress);
     }
     FileBytes bytes;
     TableReadError error = bytes.load(file, progress);
-    if (error == TableReadError::None && isCompressedName(file.fileName()))
+    if (error == TableReadError::None && format == DataFormat::Table) {
+        // Room is reserved for the rows that the trailer's size suggests, at most for what
+        // the most compressible text expands to.
+        constexpr size_t kMostExpansion = 64;
+        const size_t packed = size_t(bytes.end() - bytes.begin());
+        GunzipSource source(bytes.begin(), bytes.end());
+        return readDelimitedTable(
+            source, GunzipSource::statedSize(bytes.begin(), bytes.end(), packed * kMostExpansion), progress);
+    }
+    if (error == TableReadError::None && compressed)
         error = bytes.decompress(progress);
     if (error != TableReadError::None)
         return failedRead(error);

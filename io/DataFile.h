@@ -34,11 +34,13 @@ bool isCompressedName(QStringView fileName);
 bool openDataFile(QFile& file);
 
 // Reads the open file as its name asks. A plain table is parsed block by block as it is read
-// (FileStream), with no copy of the whole file in memory. Other files are read into memory
-// (FileBytes), decompressed when the name is compressed, then read by the reader of the
-// name's format; their bytes are given back before the table is taken. A file that cannot be
-// read or decompressed fails with that error, like a table that cannot be read. With
-// progress, every stage reports to it and a cancelled read ends with Cancelled.
+// (FileStream), with no copy of the whole file in memory; a compressed table is read into
+// memory and parsed block by block as it is decompressed (GunzipSource), with no copy of the
+// whole decompressed stream. PDB and mmCIF files are read into memory (FileBytes),
+// decompressed when the name is compressed, then read by the reader of the name's format;
+// their bytes are given back before the table is taken. A file that cannot be read or
+// decompressed fails with that error, like a table that cannot be read. With progress, every
+// stage reports to it and a cancelled read ends with Cancelled.
 TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept;
 
 // Opens and reads the named file without progress; CannotOpen when openDataFile() refuses it.

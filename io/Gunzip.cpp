@@ -205,3 +205,101 @@ TableReadError gunzip(
         out.clear();
     return error;
 }
+
+// The member being inflated.
+class GunzipSource::State
+{
+public:
+    Inflater inflater;
+    bool inMember = false;
+    uLong crc = 0;
+    size_t memberOut = 0;
+};
+
+GunzipSource::GunzipSource(const char* begin, const char* end) noexcept
+    : m_begin(reinterpret_cast<const unsigned char*>(begin))
+    , m_end(reinterpret_cast<const unsigned char*>(end))
+    , m_in(m_begin)
+{
+    try {
+        m_state = std::make_unique<State>();
+    } catch (...) { }
+    if (!m_state || !m_state->inflater.ok())
+        m_error = TableReadError::TooLarge;
+}
+
+GunzipSource::~GunzipSource() = default;
+
+size_t GunzipSource::progressAt(size_t) const noexcept
+{
+    if (!m_state || !m_state->inMember)
+        return size_t(m_in - m_begin);
+    return size_t(m_state->inflater.stream().next_in - m_begin);
+}
+
+size_t GunzipSource::statedSize(const char* begin, const char* end, size_t most) noexcept
+{
+    if (end - begin < ptrdiff_t(kHeaderSize + kTrailerSize))
+        return 0;
+    // Padding of zero bytes may follow the last member.
+    const char* last = end;
+    while (last > begin && last[-1] == 0)
+        --last;
+    if (last - begin < ptrdiff_t(kHeaderSize + kTrailerSize))
+        return 0;
+    return std::min(most, size_t(littleEndian32(reinterpret_cast<const unsigned char*>(last) - 4)));
+}
+
+ptrdiff_t GunzipSource::read(char* into, size_t size) noexcept
+{
+    if (m_error != TableReadError::None)
+        return -1;
+    State& state = *m_state;
+    z_stream& stream = state.inflater.stream();
+    size_t given = 0;
+    while (given < size) {
+        if (!state.inMember) {
+            if (std::all_of(m_in, m_end, [](unsigned char b) { return b == 0; }))
+                break; // the end, or padding after the last member
+            const unsigned char* data = memberData(m_in, m_end);
+            if (!data || !state.inflater.restart()) {
+                m_error = TableReadError::BadCompression;
+                return -1;
+            }
+            stream.next_in = data;
+            state.inMember = true;
+            state.crc = crc32(0, nullptr, 0);
+            state.memberOut = 0;
+        }
+        const size_t room = std::min(size - given, kStep);
+        auto* next = reinterpret_cast<unsigned char*>(into + given);
+        stream.next_out = next;
+        stream.avail_out = uInt(room);
+        stream.avail_in = uInt(std::min(size_t(m_end - stream.next_in), kStep));
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const size_t got = room - stream.avail_out;
+        state.crc = crc32_z(state.crc, next, got);
+        state.memberOut += got;
+        given += got;
+        if (status == Z_STREAM_END) {
+            const unsigned char* trailer = stream.next_in;
+            if (size_t(m_end - trailer) < kTrailerSize || littleEndian32(trailer) != uint32_t(state.crc)
+                || littleEndian32(trailer + 4) != uint32_t(state.memberOut)) {
+                m_error = TableReadError::BadCompression;
+                return -1;
+            }
+            m_in = trailer + kTrailerSize;
+            state.inMember = false;
+            continue;
+        }
+        if (status == Z_MEM_ERROR) {
+            m_error = TableReadError::TooLarge;
+            return -1;
+        }
+        if (status != Z_OK) {
+            m_error = TableReadError::BadCompression; // damaged, or cut short
+            return -1;
+        }
+    }
+    return ptrdiff_t(given);
+}

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 
+#include <memory>
+
 #include "io/ByteBuffer.h"
 #include "io/TableReadResult.h"
+#include "io/TextBlocks.h"
 
 class ReadProgress;
 
@@ -24,3 +27,36 @@ class ReadProgress;
 // ends with Cancelled at the next one.
 TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit,
     ReadProgress* progress = nullptr) noexcept;
+
+// The decompression of gzip data [begin, end) as a source for a streamed read: each read
+// inflates as many bytes as it asks for, member after member, so that the decompressed stream
+// is never held whole. It gives what gunzip() gives, and fails where gunzip() fails:
+// failure() is then BadCompression, or TooLarge when zlib runs out of memory. No step takes
+// or gives more than ReadProgress::reportInterval bytes. The progress counts the compressed
+// bytes taken, as the Decompression stage. The bytes must outlive the source.
+class GunzipSource : public ByteSource
+{
+public:
+    GunzipSource(const char* begin, const char* end) noexcept;
+    ~GunzipSource() override;
+    GunzipSource(const GunzipSource&) = delete;
+    GunzipSource& operator=(const GunzipSource&) = delete;
+
+    ptrdiff_t read(char* into, size_t size) noexcept override;
+    TableReadError failure() const noexcept override { return m_error; }
+    ReadProgress::Stage stage() const noexcept override { return ReadProgress::Stage::Decompression; }
+    size_t progressTotal(size_t) const noexcept override { return size_t(m_end - m_begin); }
+    size_t progressAt(size_t) const noexcept override;
+
+    // The decompressed size that the last member's trailer states (modulo 4 GiB, as gzip
+    // keeps it), never more than `most`: a guess for reserving room, not to be trusted.
+    static size_t statedSize(const char* begin, const char* end, size_t most) noexcept;
+
+private:
+    class State;
+    const unsigned char* m_begin;
+    const unsigned char* m_end;
+    const unsigned char* m_in; // the next member's header, when none is being inflated
+    std::unique_ptr<State> m_state;
+    TableReadError m_error = TableReadError::None;
+};

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "io/FileBytes.h"
-#include "io/ReadProgress.h"
 
 ptrdiff_t MemorySource::read(char* into, size_t size) noexcept
 {
@@ -33,7 +32,10 @@ TextBlocks::TextBlocks(ByteSource& source, size_t total, size_t blockSize, ReadP
 
 bool TextBlocks::start(size_t prefix) noexcept
 {
-    if (m_progress && !m_progress->start(ReadProgress::Stage::Table, m_total)) {
+    const bool started = !m_progress
+        || (m_source ? m_progress->start(m_source->stage(), m_source->progressTotal(m_total))
+                     : m_progress->start(ReadProgress::Stage::Table, m_total));
+    if (!started) {
         m_error = TableReadError::Cancelled;
         return false;
     }
@@ -57,7 +59,8 @@ const char* TextBlocks::more(const char* keep) noexcept
 {
     if (last() || m_error != TableReadError::None)
         return nullptr;
-    if (m_progress && !m_progress->report(offsetOf(keep))) {
+    const size_t done = m_source ? m_source->progressAt(offsetOf(keep)) : offsetOf(keep);
+    if (m_progress && !m_progress->report(done)) {
         m_error = TableReadError::Cancelled;
         return nullptr;
     }
@@ -117,7 +120,7 @@ bool TextBlocks::readMore(const char*& keep) noexcept
     }
     const ptrdiff_t got = m_source->read(front + kept, m_buffer.capacity() - kept);
     if (got < 0) {
-        m_error = TableReadError::ReadFailed;
+        m_error = m_source->failure();
         return false;
     }
     if (got == 0)

@@ -10,17 +10,24 @@
 #include <cstddef>
 
 #include "io/ByteBuffer.h"
+#include "io/ReadProgress.h"
 #include "io/TableReadResult.h"
-
-class ReadProgress;
 
 // Where a streamed read takes its bytes from.
 class ByteSource
 {
 public:
     virtual ~ByteSource() = default;
-    // Reads at most size bytes into `into`: the count read, 0 at the end, -1 on a read error.
+    // Reads at most size bytes into `into`: the count read, 0 at the end, -1 when the bytes
+    // cannot be had (failure() says why).
     virtual ptrdiff_t read(char* into, size_t size) noexcept = 0;
+    virtual TableReadError failure() const noexcept { return TableReadError::ReadFailed; }
+
+    // What the progress counts: the bytes given, of the size the read was given; a source that
+    // makes its bytes from others (a decompression) counts those instead.
+    virtual ReadProgress::Stage stage() const noexcept { return ReadProgress::Stage::Table; }
+    virtual size_t progressTotal(size_t size) const noexcept { return size; }
+    virtual size_t progressAt(size_t given) const noexcept { return given; }
 };
 
 // Bytes already in memory handed out as a source, at most `piece` bytes per read, so that
@@ -46,15 +53,15 @@ class TextBlocks
 public:
     // Bytes in memory, handed out in chunks of about step bytes.
     TextBlocks(const char* begin, const char* end, size_t step, ReadProgress* progress) noexcept;
-    // A source of about total bytes (for the progress and for estimates), read in blocks of
-    // blockSize bytes; a chunk is at most a block, unless a line is longer.
+    // A source of about total bytes (for estimates, and for the progress as the source counts
+    // it), read in blocks of blockSize bytes; a chunk is at most a block, unless a line is
+    // longer.
     TextBlocks(ByteSource& source, size_t total, size_t blockSize, ReadProgress* progress) noexcept;
     TextBlocks(const TextBlocks&) = delete;
     TextBlocks& operator=(const TextBlocks&) = delete;
 
-    // Begins the read: the progress's Table stage starts, more than `prefix` bytes are held
-    // (or the whole file, when it is not longer), and the first chunk is ready. False on an
-    // error().
+    // Begins the read: the progress's stage starts (Table, or the source's), more than `prefix` bytes are
+    // held (or the whole file, when it is not longer), and the first chunk is ready. False on an error().
     bool start(size_t prefix) noexcept;
 
     // The held bytes: [data(), held()), the first chunk starting at data() after start().
@@ -75,7 +82,8 @@ public:
     // The place of p (in the bytes held) in the file.
     size_t offsetOf(const char* p) const noexcept { return m_base + size_t(p - m_data); }
     size_t total() const noexcept { return m_total; }
-    // None, or why the bytes stopped: ReadFailed, TooLarge (a line beyond memory), Cancelled.
+    // None, or why the bytes stopped: the source's failure(), TooLarge (a line beyond memory),
+    // Cancelled.
     TableReadError error() const noexcept { return m_error; }
 
 private:

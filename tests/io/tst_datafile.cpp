@@ -14,6 +14,7 @@
 
 #include "io/DataFile.h"
 #include "io/DelimitedReader.h"
+#include "io/Gunzip.h"
 #include "io/ReadProgress.h"
 #include "tests/common/TestHelpers.h"
 
@@ -266,19 +267,30 @@ void TestDataFile::reportsEveryStage_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<Stages>("stages");
+    QTest::addColumn<qsizetype>("total"); // of the last stage
 
     using S = ReadProgress::Stage;
-    QTest::newRow("table, parsed as it is read") << dataFile("labelled_tab.txt") << Stages { S::Table };
-    QTest::newRow("gzip table") << dataFile("labelled_tab.txt.gz")
-                                << Stages { S::File, S::Decompression, S::Table };
+    const auto sizeOf = [](const char* name) { return testhelpers::readFile(dataFile(name)).size(); };
+    const QByteArray packed = testhelpers::readFile(dataFile("atoms_awkward.pdb.gz"));
+    ByteBuffer unpacked;
+    QCOMPARE(gunzip(packed.constData(), packed.constData() + packed.size(), unpacked, SIZE_MAX),
+        TableReadError::None);
+    QTest::newRow("table, parsed as it is read")
+        << dataFile("labelled_tab.txt") << Stages { S::Table } << sizeOf("labelled_tab.txt");
+    QTest::newRow("gzip table, parsed as it is decompressed")
+        << dataFile("labelled_tab.txt.gz") << Stages { S::File, S::Decompression }
+        << sizeOf("labelled_tab.txt.gz");
+    QTest::newRow("gzip atoms") << dataFile("atoms_awkward.pdb.gz")
+                                << Stages { S::File, S::Decompression, S::Table }
+                                << qsizetype(unpacked.size());
 }
 
-// The window's read: an open file and its progress, which sees each stage in turn and last the
-// table's bytes, decompressed.
+// The window's read: an open file and its progress, which sees each stage in turn.
 void TestDataFile::reportsEveryStage()
 {
     QFETCH(QString, path);
     QFETCH(Stages, stages);
+    QFETCH(qsizetype, total);
     QFile file(path);
     QVERIFY(openDataFile(file));
     ReadProgress progress;
@@ -291,7 +303,7 @@ void TestDataFile::reportsEveryStage()
     ReadProgress::setReportHook(nullptr);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(seen, stages);
-    QCOMPARE(progress.total(), size_t(testhelpers::readFile(dataFile("labelled_tab.txt")).size()));
+    QCOMPARE(progress.total(), size_t(total));
 }
 
 void TestDataFile::cancelledRead()

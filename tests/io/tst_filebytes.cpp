@@ -1,10 +1,11 @@
 // Getting a file's bytes into memory: plain reads that a shrinking or growing file cannot
 // fault, and the decompression of gzip data, whole, in members, corrupt or cut short, in
-// steps that a cancel stops between.
+// steps that a cancel stops between; the same decompression as a source of a streamed read.
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <vector>
 
 #include "io/FileBytes.h"
 #include "io/Gunzip.h"
@@ -23,11 +24,41 @@ struct Unzipped
     QByteArray bytes;
 };
 
+// All that a source gives, read in pieces of at most `piece` bytes; its failure when it fails.
+Unzipped readSource(ByteSource& source, size_t piece)
+{
+    QByteArray bytes;
+    std::vector<char> buffer(piece);
+    while (true) {
+        const ptrdiff_t got = source.read(buffer.data(), piece);
+        if (got < 0)
+            return { source.failure(), QByteArray() };
+        if (got == 0)
+            return { TableReadError::None, bytes };
+        bytes.append(buffer.data(), qsizetype(got));
+    }
+}
+
+// Decompresses whole; without a limit also as a source read in pieces, which must give the
+// same bytes, or fail the same way.
 Unzipped unzip(const QByteArray& data, size_t limit = SIZE_MAX)
 {
     ByteBuffer out;
     const TableReadError error = gunzip(data.constData(), data.constData() + data.size(), out, limit);
-    return { error, QByteArray(out.begin(), qsizetype(out.size())) };
+    const Unzipped whole { error, QByteArray(out.begin(), qsizetype(out.size())) };
+    if (limit != SIZE_MAX)
+        return whole;
+    for (const size_t piece : { size_t(7), size_t(1) << 16 }) {
+        GunzipSource source(data.constData(), data.constData() + data.size());
+        const Unzipped streamed = readSource(source, piece);
+        if (streamed.error != whole.error || streamed.bytes != whole.bytes) {
+            const QByteArray message = "the source read in pieces of " + QByteArray::number(qulonglong(piece))
+                + " gives error " + QByteArray::number(int(streamed.error)) + " and "
+                + QByteArray::number(streamed.bytes.size()) + " bytes";
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        }
+    }
+    return whole;
 }
 
 // Text that compresses well but not to nothing, so that every cut of it lands somewhere.
