@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "io/ColumnBuilder.h"
+#include "io/FileBytes.h"
 #include "io/LineCursor.h"
 #include "io/NumberField.h"
 #include "io/ReadEnd.h"
@@ -661,6 +662,12 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     const char separator = m_dialect.separator;
     const size_t fieldsPerRow = m_fieldsPerRow;
     const size_t nameOffset = m_nameOffset;
+    // The rows that an int counts and that the machine's memory holds at four bytes a value:
+    // a file beyond them (a small gzip file can expand without end) stops here, not when
+    // memory runs out.
+    const size_t valueBytes = sizeof(float) * std::max<size_t>(m_columns.size(), 1);
+    const size_t mostRows = std::min<size_t>(INT_MAX, FileBytes::memoryLimit() / valueBytes);
+    size_t rows = m_result.labelled ? 1 : 2; // from the head
     // The position moves on with the records; the end changes with the chunk.
     const char*& p = records.pos();
     float value = 0;
@@ -669,6 +676,10 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
         const int64_t lineNumber = records.lineNumber();
         if (records.skipShortLine())
             continue;
+        if (++rows > mostRows) {
+            failed = failedRead(TableReadError::TooLarge, lineNumber);
+            return false;
+        }
         const char* end = records.end();
         records.startRecord();
         size_t count = 0;
