@@ -26,6 +26,7 @@
 #include "io/DelimitedReader.h"
 #include "io/FileBytes.h"
 #include "plot/DrawWidget.h"
+#include "window/LoadRunner.h"
 #include "window/QtKelm.h"
 
 namespace {
@@ -158,6 +159,7 @@ double runChild(const char* program, const QString& file, const char* mode = "--
 
 int main(int argc, char** argv)
 {
+    LoadRunner::useOneHeap(); // as the program does
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--one")
         return loadOne(QString::fromLocal8Bit(argv[2]));

@@ -9,7 +9,8 @@
 //    step with tiny symbols.
 // Medians of several runs where a part is repeated.
 //
-//   bench_window [rows]      (default 1000000; the table is kept in the temporary folder)
+//   bench_window [rows] [--heaps]   (default 1000000; the table is kept in the temporary folder;
+//                                   --heaps: glibc's heap per thread, not the program's one heap)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -27,14 +29,34 @@
 
 #include "bench/BenchUtil.h"
 #include "plot/DrawWidget.h"
+#include "window/LoadRunner.h"
 #include "window/QtKelm.h"
 
 namespace {
 
 constexpr int kColumns = 5;
 
-// The floor of any reader: the file read into memory, every value converted with from_chars and
-// stored by column, nothing checked.
+// Every value of the bytes [p, end) (a line of labels, then a row name and kColumns numbers
+// per line) converted with from_chars and stored by column, nothing checked.
+std::size_t convertAll(const char* p, const char* end)
+{
+    std::vector<std::vector<float>> columns(kColumns);
+    p = std::find(p, end, '\n') + 1; // labels
+    std::size_t rows = 0;
+    while (p < end) {
+        p = std::find(p, end, '\t'); // row name
+        for (int c = 0; c < kColumns; ++c) {
+            float value = 0;
+            p = std::from_chars(p + 1, end, value).ptr;
+            columns[std::size_t(c)].push_back(value);
+        }
+        ++p; // line end
+        ++rows;
+    }
+    return rows;
+}
+
+// The floor of any reader: the file read into memory, then convertAll().
 std::size_t bareLoop(const QString& name)
 {
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY);
@@ -50,22 +72,20 @@ std::size_t bareLoop(const QString& name)
         got += std::size_t(n);
     }
     ::close(fd);
-    const char* p = bytes.data();
-    const char* end = p + got;
-    std::vector<std::vector<float>> columns(kColumns);
-    p = std::find(p, end, '\n') + 1; // labels
-    std::size_t rows = 0;
-    while (p < end) {
-        p = std::find(p, end, '\t'); // row name
-        for (int c = 0; c < kColumns; ++c) {
-            float value = 0;
-            p = std::from_chars(p + 1, end, value).ptr;
-            columns[std::size_t(c)].push_back(value);
-        }
-        ++p; // line end
-        ++rows;
-    }
-    return rows;
+    return convertAll(bytes.data(), bytes.data() + got);
+}
+
+// A stricter floor: convertAll() over a mapping of the file, which costs no read and no buffer.
+std::size_t mappedLoop(const QString& name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const uchar* bytes = file.map(0, file.size());
+    if (!bytes)
+        return 0;
+    const char* p = reinterpret_cast<const char*>(bytes);
+    return convertAll(p, p + file.size());
 }
 
 double median(std::vector<double> v)
@@ -109,6 +129,12 @@ void dragSteps(DrawWidget& w, int steps, double& moveMs, double& paintMs)
 
 int main(int argc, char** argv)
 {
+    // As the program does, unless --heaps asks for glibc's default of a heap per thread.
+    const bool heaps = argc > 1 && std::strcmp(argv[argc - 1], "--heaps") == 0;
+    if (heaps)
+        --argc;
+    else
+        LoadRunner::useOneHeap();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000000;
     const QString table = QDir::temp().filePath(QStringLiteral("kestrov_bench_window_%1.txt").arg(rows));
@@ -161,23 +187,29 @@ int main(int argc, char** argv)
     std::printf("a column choice, median of 15 more: %8.1f ms\n\n", median(again));
 
     // Load through the window against the bare loop, alternately, each several times.
-    std::vector<double> loads, bares;
+    std::vector<double> loads, bares, mapped;
     for (int run = 0; run < 3; ++run) {
         bench::Stopwatch sw;
         const std::size_t bareRows = bareLoop(table);
         bares.push_back(sw.ms());
         sw.restart();
+        const std::size_t mappedRows = mappedLoop(table);
+        mapped.push_back(sw.ms());
+        sw.restart();
         w.loadFile(table);
         w.drawWidget()->repaint();
         loads.push_back(sw.ms());
-        if (!w.dataLoaded() || w.table().rowCount() != rows || bareRows != std::size_t(rows)) {
+        if (!w.dataLoaded() || w.table().rowCount() != rows || bareRows != std::size_t(rows)
+            || mappedRows != std::size_t(rows)) {
             std::fprintf(stderr, "load failed\n");
             return 1;
         }
     }
     std::printf("load through the window, file chosen to first frame painted: %8.1f ms\n", median(loads));
-    std::printf("bare from_chars loop over the same file:                     %8.1f ms   ratio %.2f\n\n",
+    std::printf("bare from_chars loop over the same file:                     %8.1f ms   ratio %.2f\n",
         median(bares), median(loads) / median(bares));
+    std::printf("the same loop over a mapping of the file (no read):          %8.1f ms   ratio %.2f\n\n",
+        median(mapped), median(loads) / median(mapped));
     // The file read on a thread of its own while the window's events go on (as the window loads)
     // against the read on the window's thread (as the headless export loads), alternately.
     std::vector<double> threaded, direct;

@@ -9,6 +9,7 @@
 #include "cli/HeadlessExport.h"
 #include "io/AtomicFile.h"
 #include "io/Trace.h"
+#include "window/LoadRunner.h"
 #include "window/QtKelm.h"
 
 namespace {
@@ -56,6 +57,7 @@ QString loadFromCommandLine(QtKelm& window, const QString& file)
 
 int runProgram(int argc, char** argv)
 {
+    LoadRunner::useOneHeap();
     // Under a file size limit a write past it must fail and be reported like a full disk's,
     // not end the program with a half-written temporary file left behind.
     AtomicFile::ignoreFileSizeSignal();

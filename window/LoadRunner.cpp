@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <system_error>
 #include <thread>
 
@@ -26,6 +29,13 @@ QString megabytes(std::size_t bytes)
 }
 
 } // namespace
+
+void LoadRunner::useOneHeap() noexcept
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 LoadRunner::LoadRunner(QWidget* window, const QString& fileName, bool shown)
     : m_window(window)

@@ -25,6 +25,13 @@ public:
     // How long a read runs before its progress shows.
     static constexpr int progressDelayMs = 500;
 
+    // Has the whole process allocate from one heap (glibc's main arena). A table read on the
+    // reading thread and freed later on the window's thread would otherwise live in an arena
+    // of the reading thread's own, whose pages are given back to the system and faulted in
+    // anew at every load: a tenth of a second on a million rows (bench_window --heaps shows
+    // it). To be called first in main(), before any thread starts.
+    static void useOneHeap() noexcept;
+
     // A load into window of the file named fileName (its name is shown in the dialog); with
     // shown false the read runs on the calling thread, without dialog and without events.
     LoadRunner(QWidget* window, const QString& fileName, bool shown = true);
