@@ -71,6 +71,8 @@ const char* TextBlocks::more(const char* keep) noexcept
 // bytes held after from hold none. The bytes before searchFrom are known to hold none.
 const char* TextBlocks::cut(const char* from, const char* searchFrom) const noexcept
 {
+    if (from == m_held)
+        return nullptr;
     const char* near = size_t(m_held - from) > m_step ? from + m_step : m_held;
     if (searchFrom < near) {
         if (const void* lineEnd = memrchr(searchFrom, '\n', size_t(near - searchFrom)))
