@@ -19,6 +19,7 @@ namespace {
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
 const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
 const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
+constexpr int kLongRows = 60000;
 
 // A range typed into the window's filter, and given to --filter.
 struct Filter
@@ -28,12 +29,14 @@ struct Filter
     QString to;
 };
 
-// Picks the item of a column; a narrowed column carries a "*".
+// Picks the item of a column; a narrowed column carries a "*", one of text says so in brackets.
 void choose(QComboBox* chooser, const QString& text)
 {
     int index = chooser->findText(text);
     if (index < 0)
         index = chooser->findText(text + QLatin1Char('*'));
+    if (index < 0)
+        index = chooser->findText(text + QStringLiteral(" ("), Qt::MatchStartsWith);
     QVERIFY2(index >= 0, qPrintable(text));
     chooser->setCurrentIndex(index);
     emit chooser->activated(index);
@@ -59,12 +62,33 @@ private slots:
     void rowsAreWhatSaveVisibleDataWrites_data();
     void rowsAreWhatSaveVisibleDataWrites();
     void mmcifAtomsInALaterBlock();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+// A table of several of the reader's blocks as R's write.csv writes it: quoted row names,
+// labels and notes (with a separator and a quote in them), Windows line ends; plain and gzipped.
+QByteArray severalBlocks()
+{
+    static const char* const kSpecies[] = { "setosa", "versicolor", "virginica" };
+    QByteArray bytes("\"\",\"species\",\"x\",\"note\"\r\n");
+    for (int r = 1; r <= kLongRows; ++r) {
+        bytes += "\"" + QByteArray::number(r) + "\",\"" + kSpecies[r % 3] + "\","
+            + QByteArray::number(r * 0.25) + ",\"note " + QByteArray::number(r % 13) + ", \"\"said\"\"\"\r\n";
+    }
+    return bytes;
+}
 
 void TestExportRows::initTestCase()
 {
     QVERIFY(QFileInfo(kProgram).isExecutable());
     testhelpers::useWidgetFileDialogs();
+    QVERIFY(m_dir.isValid());
+    const QByteArray bytes = severalBlocks();
+    QVERIFY(bytes.size() > 2 * (1 << 20));
+    QVERIFY(testhelpers::writeFile(m_dir.filePath("long.csv"), bytes));
+    QVERIFY(testhelpers::writeFile(m_dir.filePath("long.csv.gz"), testhelpers::gzipped(bytes)));
 }
 
 void TestExportRows::rowsAreWhatSaveVisibleDataWrites_data()
@@ -85,6 +109,12 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites_data()
                                                  << "rows.tsv" << F { { "Size", "6", "8" } } << 4;
     QTest::newRow("atoms of a PDB file") << kDataDir + "/atoms_mixed.pdb"
                                          << "rows.tsv" << F {} << 5;
+    // The rows of one species in three left out.
+    const int kept = kLongRows - kLongRows / 3;
+    QTest::newRow("several blocks, R style")
+        << m_dir.filePath("long.csv") << "rows.tsv" << F { { "species", "setosa", "versicolor" } } << kept;
+    QTest::newRow("several blocks, gzipped")
+        << m_dir.filePath("long.csv.gz") << "rows.tsv" << F { { "species", "setosa", "versicolor" } } << kept;
 }
 
 // `--export rows.tsv` writes the bytes that "Save Visible Data" writes after the same filters
