@@ -86,7 +86,9 @@ void cancelNextFileDialog()
 
 void recordNextMessageBox(MessageBoxRecord* record)
 {
-    onNextModal([record](QWidget* modal) {
+    onNextModal([record, alive = record->alive](QWidget* modal) {
+        if (!*alive)
+            return; // its test is over: the dialog is another test's
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             modal->close();
@@ -101,9 +103,12 @@ void recordNextMessageBox(MessageBoxRecord* record)
 
 void acceptFileDialogThenRecordMessage(const QString& fileName, MessageBoxRecord* record)
 {
-    acceptNextFileDialog(fileName, [record]() {
+    acceptNextFileDialog(fileName, [record, alive = record->alive]() {
         // The warning, if any, opens after this dialog has closed.
-        QTimer::singleShot(0, [record]() { recordNextMessageBox(record); });
+        QTimer::singleShot(0, [record, alive]() {
+            if (*alive)
+                recordNextMessageBox(record);
+        });
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -41,9 +42,17 @@ void cancelNextFileDialog();
 // Records the title and text of the next message box and presses its default button.
 struct MessageBoxRecord
 {
+    MessageBoxRecord() = default;
+    MessageBoxRecord(const MessageBoxRecord&) = delete;
+    MessageBoxRecord& operator=(const MessageBoxRecord&) = delete;
+    ~MessageBoxRecord() { *alive = false; }
+
     bool seen = false;
     QString title;
     QString text;
+    // Cleared when the record goes: a watch that outlives its test (no box came) then leaves
+    // the dialogs of the next test alone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 void recordNextMessageBox(MessageBoxRecord* record);
 
