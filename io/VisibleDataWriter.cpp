@@ -10,17 +10,51 @@ namespace {
 // Bytes collected before they are handed to the file; keeps the write calls few.
 constexpr qsizetype kChunkBytes = 64 * 1024;
 
+// The characters that reading a field takes for white space around it.
+bool isFieldSpace(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
+// Whether a text needs quotes to read back as itself from a tab-separated line: a tab, a
+// line break or a quote in it, or white space at an end, which reading trims.
+bool needsQuotes(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar ch : text) {
+        if (ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'"')
+            return true;
+    }
+    return isFieldSpace(text.front()) || isFieldSpace(text.back());
+}
+
 // A table's texts are its file's bytes, one character each (Latin-1), and go back as those
-// bytes; only a text typed with characters beyond them is written as UTF-8.
+// bytes; only a text typed with characters beyond them is written as UTF-8. A text that the
+// line could not hold as it is goes in double quotes, a quote in it doubled, as the readers
+// take quoted fields.
 void appendText(QByteArray& line, const QString& text)
 {
+    bool latin1 = true;
     for (const QChar ch : text) {
         if (ch.unicode() > 0xff) {
-            line.append(text.toUtf8());
-            return;
+            latin1 = false;
+            break;
         }
     }
-    line.append(text.toLatin1());
+    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    if (!needsQuotes(text)) {
+        line.append(bytes);
+        return;
+    }
+    line.append('"');
+    for (const char c : bytes) {
+        if (c == '"')
+            line.append('"');
+        line.append(c);
+    }
+    line.append('"');
 }
 // Longest %g text of a double with six significant digits: "-1.23457e-308" has 13 characters.
 constexpr int kNumberChars = 32;

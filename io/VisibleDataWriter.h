@@ -37,6 +37,9 @@ public:
     // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
     // Texts are written as the bytes they were read from (each character one Latin-1 byte, as
     // the readers keep them); a text with characters beyond Latin-1, typed by a user, as UTF-8.
+    // A text with a tab, a line break or a quote in it, or white space at an end, is written
+    // in double quotes with its quotes doubled, so that the file reads back with the same
+    // rows, columns and texts.
     using CellText = std::function<QString(int row, int column)>;
     static Result writeCells(
         const QString& fileName, int rowCount, int columnCount, const CellText& cellText);

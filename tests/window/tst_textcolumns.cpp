@@ -117,6 +117,7 @@ private slots:
     void hoverBoxReadsTheFields();
     void filterTakesNamesAndDates();
     void savedFileHoldsTheFieldsAsRead();
+    void savedTextsReadBackAsThemselves();
     void commandLineFiltersByNamesAndDates_data();
     void commandLineFiltersByNamesAndDates();
     void commandLinePictureColouredByCategory();
@@ -308,6 +309,43 @@ void TestTextColumns::savedFileHoldsTheFieldsAsRead()
                    "7\t4.7\tversicolor\t2016-03-01\n"
                    "6.3\t6\tvirginica\t2016-09-15 12:00\n"
                    "4.9\t1.5\tsetosa\tnan\n"));
+}
+
+// Texts that a tab-separated line cannot hold as they are (a tab, a line break, quotes, white
+// space at an end, which reading trims) are saved in quotes: the saved file loads into the
+// window with the same rows and texts.
+void TestTextColumns::savedTextsReadBackAsThemselves()
+{
+    const QString notes = m_dir.filePath("notes.csv");
+    QVERIFY(testhelpers::writeFile(notes,
+        "x,note\n"
+        "1.5,\"tab\there\"\n"
+        "2.5,\"two\nlines\"\n"
+        "3.5,\"she said \"\"hi\"\"\"\n"
+        "4.5,\" padded \"\n"
+        "5.5,plain\n"));
+    const QStringList texts { "tab\there", "two\nlines", "she said \"hi\"", " padded ", "plain" };
+    QtKelm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.loadFile(notes);
+    QVERIFY(w.dataLoaded());
+    const QString saved = m_dir.filePath("notes_saved.txt");
+    testhelpers::MessageBoxRecord box;
+    testhelpers::acceptFileDialogThenRecordMessage(saved, &box);
+    w.saveButton->click();
+    QVERIFY(!box.seen);
+    QVERIFY(testhelpers::readFile(saved).contains("1.5\t\"tab\there\"\n2.5\t\"two\nlines\"\n"));
+
+    w.loadFile(saved);
+    QVERIFY(w.dataLoaded());
+    const Table& table = w.table();
+    QCOMPARE(table.columnCount(), 2);
+    QCOMPARE(table.rowCount(), int(texts.size()));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QCOMPARE(table.cellText(0, r), QString::number(1.5 + r));
+        QCOMPARE(table.cellText(1, r), texts[r]);
+    }
 }
 
 void TestTextColumns::commandLineFiltersByNamesAndDates_data()
