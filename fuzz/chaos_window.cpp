@@ -294,7 +294,7 @@ private:
     void checkEdits() const;
     std::vector<int> passingRows(const std::vector<int>& among) const;
     std::vector<int> listedRows() const;
-    QStringList listedLines() const;
+    QStringList listedLines() const; // as a saved file holds them
     void viewVisibleData();
     void saveVisibleData(int index);
     void rectangle(std::mt19937_64& random);
@@ -551,6 +551,25 @@ std::vector<int> Session::listedRows() const
     return rows;
 }
 
+// A cell as a saved line holds it: in double quotes, its quotes doubled, when it has a tab, a
+// line break or a quote in it, or white space at an end (which reading would trim).
+static QString savedCell(const QString& cell)
+{
+    const auto space = [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+    };
+    const bool quoted = !cell.isEmpty()
+        && (cell.contains(QLatin1Char('\t')) || cell.contains(QLatin1Char('\n'))
+            || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('"')) || space(cell.front())
+            || space(cell.back()));
+    if (!quoted)
+        return cell;
+    QString doubled = cell;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
 QStringList Session::listedLines() const
 {
     const QAbstractItemModel* model = listingModel(m_window);
@@ -558,7 +577,7 @@ QStringList Session::listedLines() const
     for (int i = 0; i < model->rowCount(); ++i) {
         QStringList cells;
         for (int j = 0; j < model->columnCount(); ++j)
-            cells.append(model->data(model->index(i, j)).toString());
+            cells.append(savedCell(model->data(model->index(i, j)).toString()));
         lines.append(cells.join(QLatin1Char('\t')));
     }
     return lines;
