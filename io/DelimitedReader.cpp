@@ -54,12 +54,6 @@ inline bool isShortLine(const char* p, const char* end)
     return end - p == 1 || *p == '\n' || (*p == '\r' && p[1] == '\n');
 }
 
-// The Latin-1 characters that the number conversion takes for white space.
-inline bool isFieldSpace(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
-}
-
 // One field: its bytes as read, or its text without quotes when it was quoted (then possibly
 // held by the reader's scratch string).
 struct Field

@@ -4,12 +4,6 @@
 
 namespace {
 
-// The Latin-1 characters that QChar::isSpace() accepts, which QString::trimmed() removes.
-inline bool isFieldSpace(unsigned char c) noexcept
-{
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
-}
-
 inline bool isDigit(char c) noexcept
 {
     return c >= '0' && c <= '9';

@@ -6,6 +6,13 @@
 #include <cfloat>
 #include <charconv>
 
+// The Latin-1 characters that QChar::isSpace() accepts (QString::trimmed() removes them): the
+// white space that the number conversion takes, and that reading a field trims from its ends.
+inline bool isFieldSpace(unsigned char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
 // Converts the Latin-1 bytes [begin, end) to a float. Accepted: white space around the
 // number (tab, line feed, vertical tab, form feed, carriage return, space, 0x85, 0xA0),
 // an optional sign, digits with an optional "." and an optional exponent ("e"/"E", sign,

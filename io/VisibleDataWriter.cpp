@@ -4,18 +4,12 @@
 #include <cmath>
 
 #include "io/AtomicFile.h"
+#include "io/NumberField.h"
 
 namespace {
 
 // Bytes collected before they are handed to the file; keeps the write calls few.
 constexpr qsizetype kChunkBytes = 64 * 1024;
-
-// The characters that reading a field takes for white space around it.
-bool isFieldSpace(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
-}
 
 // Whether a text needs quotes to read back as itself from a tab-separated line: a tab, a
 // line break or a quote in it, or white space at an end, which reading trims.
@@ -27,7 +21,8 @@ bool needsQuotes(const QString& text)
         if (ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'"')
             return true;
     }
-    return isFieldSpace(text.front()) || isFieldSpace(text.back());
+    const auto space = [](QChar ch) { return ch.unicode() <= 0xff && isFieldSpace(uchar(ch.unicode())); };
+    return space(text.front()) || space(text.back());
 }
 
 // A table's texts are its file's bytes, one character each (Latin-1), and go back as those
