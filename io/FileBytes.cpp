@@ -27,39 +27,29 @@ size_t FileBytes::memoryLimit() noexcept
 TableReadError FileBytes::load(QFile& file, ReadProgress* progress) noexcept
 {
     m_bytes.clear();
-    // What another program appends meanwhile is no part of this load: the read ends at the
-    // size the file had when it began, and a file that grows without end cannot keep it going.
-    const size_t stated = size_t(std::max<qint64>(file.size() - file.pos(), 0));
+    FileStream stream(file);
+    const size_t stated = stream.size();
     if (progress && !progress->start(ReadProgress::Stage::File, stated))
         return TableReadError::Cancelled;
     // One byte at least, so that even an empty file's bytes are never a null range.
     if (stated > memoryLimit() || !m_bytes.reserve(std::max<size_t>(stated, 1)))
         return TableReadError::TooLarge;
 
-    // Text mode would drop every "\r", not only the one before "\n".
-    const bool textMode = file.isTextModeEnabled();
-    file.setTextModeEnabled(false);
-    TableReadError error = TableReadError::None;
     size_t size = 0;
     while (size < stated) {
         const size_t wanted = progress ? std::min(stated - size, kReportedRead) : stated - size;
-        const qint64 got = file.read(m_bytes.data() + size, qint64(wanted));
+        const ptrdiff_t got = stream.read(m_bytes.data() + size, wanted);
         if (got < 0) {
-            error = TableReadError::ReadFailed;
-            break;
+            m_bytes.clear();
+            return TableReadError::ReadFailed;
         }
         if (got == 0)
             break; // shortened meanwhile: what it still holds
         size += size_t(got);
         if (progress && !progress->report(size)) {
-            error = TableReadError::Cancelled;
-            break;
+            m_bytes.clear();
+            return TableReadError::Cancelled;
         }
-    }
-    file.setTextModeEnabled(textMode);
-    if (error != TableReadError::None) {
-        m_bytes.clear();
-        return error;
     }
     m_bytes.setSize(size);
     return TableReadError::None;
