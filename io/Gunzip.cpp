@@ -92,115 +92,67 @@ private:
     bool m_ok = false;
 };
 
-class Decompression
+} // namespace
+
+namespace {
+
+// Room for more output, or none at the limit; false when memory runs out.
+bool grow(ByteBuffer& out, size_t limit)
 {
-public:
-    Decompression(const unsigned char* begin, const unsigned char* end, ByteBuffer& out, size_t limit,
-        ReadProgress* progress)
-        : m_begin(begin)
-        , m_end(end)
-        , m_out(out)
-        , m_limit(limit)
-        , m_progress(progress)
-    { }
+    const size_t capacity = out.capacity();
+    if (capacity >= limit)
+        return true;
+    return out.reserve(std::min(limit, capacity + std::max(capacity / 2, kGrowthStep)));
+}
 
-    TableReadError run()
-    {
-        m_out.setSize(0);
-        if (m_progress && !m_progress->start(ReadProgress::Stage::Decompression, size_t(m_end - m_begin)))
-            return TableReadError::Cancelled;
-        if (m_begin == m_end)
-            return TableReadError::None;
-        if (!m_inflater.ok())
-            return TableReadError::TooLarge;
-        if (!m_out.reserve(std::min(m_limit, std::max(size_t(m_end - m_begin) * kFirstRatio, kGrowthStep))))
-            return TableReadError::TooLarge;
-
-        const unsigned char* in = m_begin;
-        while (in < m_end) {
-            if (std::all_of(in, m_end, [](unsigned char b) { return b == 0; }))
-                break; // padding after the last member
-            const TableReadError error = member(in);
-            if (error != TableReadError::None)
-                return error;
-        }
-        m_out.setSize(m_produced);
-        m_out.shrinkToFit();
+TableReadError decompressInto(
+    const char* begin, const char* end, ByteBuffer& out, size_t limit, ReadProgress* progress)
+{
+    out.setSize(0);
+    if (progress && !progress->start(ReadProgress::Stage::Decompression, size_t(end - begin)))
+        return TableReadError::Cancelled;
+    if (begin == end)
         return TableReadError::None;
-    }
-
-private:
-    // Decompresses the member at in and moves in past it.
-    TableReadError member(const unsigned char*& in)
-    {
-        const unsigned char* data = memberData(in, m_end);
-        if (!data || !m_inflater.restart())
-            return TableReadError::BadCompression;
-        z_stream& stream = m_inflater.stream();
-        stream.next_in = data;
-        const size_t memberStart = m_produced;
-        uLong crc = crc32(0, nullptr, 0);
-        while (true) {
-            if (m_produced == m_out.capacity() && !grow())
+    GunzipSource source(begin, end);
+    if (!out.reserve(std::min(limit, std::max(size_t(end - begin) * kFirstRatio, kGrowthStep))))
+        return TableReadError::TooLarge;
+    size_t produced = 0;
+    while (true) {
+        if (produced == out.capacity() && !grow(out, limit))
+            return TableReadError::TooLarge;
+        const size_t room = std::min(out.capacity() - produced, kStep);
+        if (room == 0) {
+            // At the limit only the end of the stream may still come.
+            char beyond = 0;
+            const ptrdiff_t got = source.read(&beyond, 1);
+            if (got < 0)
+                return source.failure();
+            if (got > 0)
                 return TableReadError::TooLarge;
-            // At the limit the step gets no room: it may still find the member's end.
-            const size_t room = std::min(m_out.capacity() - m_produced, kStep);
-            unsigned char none = 0;
-            auto* next = room ? reinterpret_cast<unsigned char*>(m_out.data() + m_produced) : &none;
-            stream.next_out = next;
-            stream.avail_out = uInt(room);
-            stream.avail_in = uInt(std::min(size_t(m_end - stream.next_in), kStep));
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            const size_t got = room - stream.avail_out;
-            crc = crc32_z(crc, next, got);
-            m_produced += got;
-            if (status == Z_STREAM_END)
-                break;
-            if (status == Z_MEM_ERROR || (status == Z_BUF_ERROR && room == 0))
-                return TableReadError::TooLarge;
-            if (status != Z_OK)
-                return TableReadError::BadCompression; // damaged, or cut short
-            if (m_progress && !m_progress->report(size_t(stream.next_in - m_begin)))
-                return TableReadError::Cancelled;
+            break;
         }
-        const unsigned char* trailer = stream.next_in;
-        if (size_t(m_end - trailer) < kTrailerSize || littleEndian32(trailer) != uint32_t(crc)
-            || littleEndian32(trailer + 4) != uint32_t(m_produced - memberStart))
-            return TableReadError::BadCompression;
-        in = trailer + kTrailerSize;
-        if (m_progress && !m_progress->report(size_t(in - m_begin)))
+        const ptrdiff_t got = source.read(out.data() + produced, room);
+        if (got < 0)
+            return source.failure();
+        if (got == 0)
+            break;
+        produced += size_t(got);
+        if (progress && !progress->report(source.progressAt(produced)))
             return TableReadError::Cancelled;
-        return TableReadError::None;
     }
-
-    // Room for more output, or none at the limit (a step without room may still end the
-    // member); false when memory runs out.
-    bool grow()
-    {
-        const size_t capacity = m_out.capacity();
-        if (capacity >= m_limit)
-            return true;
-        const size_t grown = std::min(m_limit, capacity + std::max(capacity / 2, kGrowthStep));
-        return m_out.reserve(grown);
-    }
-
-    const unsigned char* m_begin;
-    const unsigned char* m_end;
-    ByteBuffer& m_out;
-    size_t m_limit;
-    ReadProgress* m_progress;
-    Inflater m_inflater;
-    size_t m_produced = 0;
-};
+    if (progress && !progress->report(source.progressAt(produced)))
+        return TableReadError::Cancelled;
+    out.setSize(produced);
+    out.shrinkToFit();
+    return TableReadError::None;
+}
 
 } // namespace
 
 TableReadError gunzip(
     const char* begin, const char* end, ByteBuffer& out, size_t limit, ReadProgress* progress) noexcept
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(begin);
-    const auto* inEnd = reinterpret_cast<const unsigned char*>(end);
-    const TableReadError error = Decompression(in, inEnd, out, limit, progress).run();
+    const TableReadError error = decompressInto(begin, end, out, limit, progress);
     if (error != TableReadError::None)
         out.clear();
     return error;

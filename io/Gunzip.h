@@ -21,9 +21,9 @@ class ReadProgress;
 // The output grows as it is filled, whatever sizes the members' trailers state (a damaged or
 // made-up trailer may claim gigabytes), and ends no larger than the bytes it holds.
 // Allocates only out's bytes and the decompressor's state; never throws.
-// The data is decompressed in steps of at most ReadProgress::reportInterval bytes taken and
-// given, however far a member expands. With progress, the compressed bytes taken are
-// reported to it as the Decompression stage after every step, and a cancelled decompression
+// The data is decompressed by a GunzipSource in reads of at most ReadProgress::reportInterval
+// bytes given, however far a member expands. With progress, the compressed bytes taken are
+// reported to it as the Decompression stage after every read, and a cancelled decompression
 // ends with Cancelled at the next one.
 TableReadError gunzip(const char* begin, const char* end, ByteBuffer& out, size_t limit,
     ReadProgress* progress = nullptr) noexcept;
