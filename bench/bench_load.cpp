@@ -194,9 +194,8 @@ void prepare(const TableReadResult& table)
 {
     std::vector<std::vector<float>> normData(table.data.size());
     for (size_t c = 0; c < table.data.size(); ++c) {
-        const std::vector<float>& values = table.data[c];
-        const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
-        stats.normaliseColumn(values.data(), values.size(), normData[c]);
+        const ColumnStats stats = ColumnStats::compute(table.data[c]);
+        stats.normaliseColumn(table.data[c], normData[c]);
     }
 }
 

@@ -100,11 +100,15 @@ int loadOne(const QString& file)
         table.rowCount(), table.columnCount(), sw.ms(), double(before) * 1024 / 1e6,
         double(peak) * 1024 / 1e6, double(peak - before) * 1024.0 / double(table.rowCount()));
     const SymbolCloud& symbols = w.drawWidget()->symbols();
-    std::printf(
-        "  held per row: values and normalised values %.1f MB, list of visible rows %.1f MB, the scene's "
-        "rows %.1f MB (%zu symbols)\n",
-        2 * megabytes<float>(cells), megabytes<int>(w.visibleRows().capacity()),
-        megabytes<int>(symbols.rows().capacity()), symbols.size());
+    std::size_t valueBytes = 0;
+    for (int c = 0; c < table.columnCount(); ++c)
+        valueBytes += table.values(c).bytes();
+    std::printf("  held per row: values %.1f MB (%.1f bytes a value), normalised values %.1f MB, list of "
+                "visible rows "
+                "%.1f MB, the scene's rows %.1f MB (%zu symbols)\n",
+        double(valueBytes) / 1e6, double(valueBytes) / double(cells), megabytes<float>(cells),
+        megabytes<int>(w.visibleRows().capacity()), megabytes<int>(symbols.rows().capacity()),
+        symbols.size());
     std::printf("%s%.1f\n", kLoadPeak, double(peak - before) * 1024 / 1e6);
     return 0;
 }

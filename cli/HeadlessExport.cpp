@@ -15,6 +15,7 @@
 #include "scene/SceneView.h"
 #include "table/ColumnAssignment.h"
 #include "table/RangeFilter.h"
+#include "table/SavedRows.h"
 #include "table/Table.h"
 
 namespace {
@@ -114,20 +115,8 @@ QString exportPicture(const Filtered& filtered, const ExportOptions& options, co
 // The rows that pass the filters, every column, as "Save Visible Data" writes them.
 QString exportRows(const Filtered& filtered, const ExportOptions& options)
 {
-    const Table& table = filtered.table;
-    VisibleDataWriter::Result result;
-    if (table.onlyNumbers()) {
-        std::vector<const float*> columns;
-        columns.reserve(std::size_t(table.columnCount()));
-        for (int c = 0; c < table.columnCount(); ++c)
-            columns.push_back(table.values(c).data());
-        result = VisibleDataWriter::writeTableRows(
-            options.output, columns, filtered.visible.data(), filtered.visibleCount);
-    } else { // texts and dates as read
-        result
-            = VisibleDataWriter::writeCells(options.output, int(filtered.visibleCount), table.columnCount(),
-                [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); });
-    }
+    const VisibleDataWriter::Result result
+        = SavedRows(filtered.table, filtered.visible.data(), filtered.visibleCount).write(options.output);
     switch (result) {
     case VisibleDataWriter::Result::Written:
         return QString();

@@ -1,16 +1,9 @@
 #include "dialogs/ListingModel.h"
 
+#include "io/NumberText.h"
+#include "io/VisibleDataWriter.h"
+#include "table/SavedRows.h"
 #include "table/Table.h"
-
-namespace {
-
-// Listed values show six significant digits in the shortest form.
-QString valueText(float value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-} // namespace
 
 ListingModel::ListingModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -23,7 +16,7 @@ void ListingModel::drop()
     m_table = nullptr;
     // The previous listing's memory goes back now, not at the next one of its size.
     std::vector<int>().swap(m_rows);
-    std::vector<std::vector<float>>().swap(m_values);
+    std::vector<std::vector<double>>().swap(m_values);
     m_rowLabels.clear();
     m_columnLabels.clear();
     m_edits = QHash<quint64, QString>();
@@ -40,7 +33,7 @@ void ListingModel::listRows(const Table& table, std::vector<int> rows)
     endResetModel();
 }
 
-void ListingModel::setValues(const std::vector<std::vector<float>>& rows)
+void ListingModel::setValues(const std::vector<std::vector<double>>& rows)
 {
     beginResetModel();
     drop();
@@ -78,10 +71,68 @@ QString ListingModel::cellText(int row, int column) const
         if (edited != m_edits.cend())
             return *edited;
     }
-    if (m_table) // texts and dates as read, numbers as valueText() spells them
+    if (m_table) // texts and dates as read, numbers as their shortest text
         return m_table->cellText(column, m_rows[std::size_t(row)]);
-    const std::vector<float>& values = m_values[std::size_t(row)];
-    return std::size_t(column) < values.size() ? valueText(values[std::size_t(column)]) : QString();
+    const std::vector<double>& values = m_values[std::size_t(row)];
+    return std::size_t(column) < values.size() ? numberText(values[std::size_t(column)]) : QString();
+}
+
+bool ListingModel::savedHeader() const
+{
+    return m_table && m_rowCount > 0 && SavedRows::hasHeader(*m_table);
+}
+
+std::size_t ListingModel::savedLineCount() const
+{
+    return std::size_t(m_rowCount) + (savedHeader() ? 1 : 0);
+}
+
+void ListingModel::appendSavedCell(QByteArray& line, int row, int column, bool alone, bool first) const
+{
+    if (!m_edits.isEmpty()) {
+        const auto edited = m_edits.constFind(key(row, column));
+        if (edited != m_edits.cend()) {
+            VisibleDataWriter::appendText(line, *edited, alone, first);
+            return;
+        }
+    }
+    if (m_table) {
+        SavedRows::appendCell(line, *m_table, column, m_rows[std::size_t(row)], alone, first);
+        return;
+    }
+    const std::vector<double>& values = m_values[std::size_t(row)];
+    if (std::size_t(column) < values.size())
+        VisibleDataWriter::appendNumber(line, values[std::size_t(column)]);
+    else
+        VisibleDataWriter::appendText(line, QString(), alone, first);
+}
+
+void ListingModel::appendSavedLine(QByteArray& line, std::size_t i) const
+{
+    if (savedHeader()) {
+        if (i == 0) {
+            for (int j = 0; j < m_columnCount; ++j) {
+                if (j > 0)
+                    line.append('\t');
+                const std::string& label = m_table->label(j);
+                VisibleDataWriter::appendText(line, label.data(), label.data() + label.size(), false, j == 0);
+            }
+            return;
+        }
+        const int row = int(i - 1);
+        const std::string name = m_table->rowName(m_rows[std::size_t(row)]);
+        VisibleDataWriter::appendText(line, name.data(), name.data() + name.size());
+        for (int j = 0; j < m_columnCount; ++j) {
+            line.append('\t');
+            appendSavedCell(line, row, j, false, false);
+        }
+        return;
+    }
+    for (int j = 0; j < m_columnCount; ++j) {
+        if (j > 0)
+            line.append('\t');
+        appendSavedCell(line, int(i), j, m_columnCount == 1, i == 0 && j == 0);
+    }
 }
 
 int ListingModel::tableRow(int i) const

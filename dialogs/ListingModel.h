@@ -29,15 +29,20 @@ public:
     // Lists rows given as values: as many grid columns as the first row has values (no rows give
     // no columns); a row with fewer values leaves its last cells empty. Headers are the grid's
     // numbers until setLabels().
-    void setValues(const std::vector<std::vector<float>>& rows);
+    void setValues(const std::vector<std::vector<double>>& rows);
     // Header labels of a listing of values; labels beyond the grid are ignored.
     void setLabels(const QStringList& rowLabels, const QStringList& columnLabels);
     // No rows and no columns; lets go of the table.
     void clear();
 
-    // The text of a cell: the edited text, or the value in the %g form with six significant
-    // digits. Allocates nothing beyond the text.
+    // The text of a cell: the edited text, or the field as the table shows it (a number as the
+    // shortest text that reads back as it). Allocates nothing beyond the text.
     QString cellText(int row, int column) const;
+    // The grid as a saved file holds it (SavedRows.h): the labels line and the row names first
+    // when the listed table has labels, then one line per grid row; edited cells as typed, the
+    // others as the bytes of the table's fields.
+    std::size_t savedLineCount() const;
+    void appendSavedLine(QByteArray& line, std::size_t i) const;
     // The table row listed in grid row i, or -1 in a listing of values.
     int tableRow(int i) const;
 
@@ -51,6 +56,8 @@ public:
 private:
     // Drops the previous listing; called between beginResetModel() and endResetModel().
     void drop();
+    bool savedHeader() const;
+    void appendSavedCell(QByteArray& line, int row, int column, bool alone, bool first) const;
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     int m_rowCount = 0;
@@ -59,7 +66,7 @@ private:
     const Table* m_table = nullptr;
     std::vector<int> m_rows;
     // A listing of values.
-    std::vector<std::vector<float>> m_values;
+    std::vector<std::vector<double>> m_values;
     QStringList m_rowLabels;
     QStringList m_columnLabels;
     // The texts of edited cells.

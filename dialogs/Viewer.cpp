@@ -24,7 +24,7 @@ void Viewer::listRows(const Table& table, std::vector<int> rows)
     m_listing->listRows(table, std::move(rows));
 }
 
-void Viewer::setValues(const std::vector<std::vector<float>>& rows)
+void Viewer::setValues(const std::vector<std::vector<double>>& rows)
 {
     m_listing->setValues(rows);
 }
@@ -45,11 +45,11 @@ void Viewer::saveData()
     if (fileName.isEmpty())
         return;
 
-    // What the grid shows, edited cells as edited.
+    // What the grid shows, edited cells as edited, with the labels and row names of a table that
+    // has labels.
     const ListingModel& listing = *m_listing;
-    const auto cellText = [&listing](int i, int j) { return listing.cellText(i, j); };
-    const VisibleDataWriter::Result result
-        = VisibleDataWriter::writeCells(fileName, listing.rowCount(), listing.columnCount(), cellText);
+    const VisibleDataWriter::Result result = VisibleDataWriter::writeLines(fileName, listing.savedLineCount(),
+        [&listing](QByteArray& line, std::size_t i) { listing.appendSavedLine(line, i); });
     if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));

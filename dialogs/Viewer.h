@@ -25,7 +25,7 @@ public:
     // must stay unchanged until the next listing or clearListing().
     void listRows(const Table& table, std::vector<int> rows);
     // Lists rows given as values, and their header labels (labels beyond the grid are ignored).
-    void setValues(const std::vector<std::vector<float>>& rows);
+    void setValues(const std::vector<std::vector<double>>& rows);
     void setLabels(const QStringList& rowLabels, const QStringList& columnLabels);
     // An empty grid that no longer reads a table.
     void clearListing();

@@ -2,7 +2,8 @@
 
 // Slow, plain readers of the delimited-text and PDB formats, written straight from the
 // rules of the formats with Qt's own line and number handling: the fuzz targets compare
-// the real readers with them. Every number goes through QString::toFloat().
+// the real readers with them. Every number goes through QString::toDouble(), with the two words
+// it does not take that the readers take: "infinity" (inf) and a signed "nan" (missing).
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "io/DateField.h"
 #include "io/TableReadResult.h"
 
 namespace reference {
@@ -72,13 +74,85 @@ inline QByteArray withoutByteOrderMark(const QByteArray& bytes)
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
 }
 
-inline bool toFloat(const QByteArray& field, float& value)
+// A text as the readers take it: UTF-16 (after its byte-order mark) as UTF-8, an unpaired
+// surrogate and an odd last byte as U+FFFD; and carriage returns alone for line ends (the first
+// 65,540 bytes hold one and no line feed, as decoded) as line feeds. False for UTF-32.
+inline bool readersText(const QByteArray& file, QByteArray& text)
+{
+    if (file.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))
+        || file.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+        return false;
+    constexpr qsizetype kFirstBlock = 64 * 1024 + 4;
+    const bool little = file.startsWith("\xFF\xFE");
+    const bool big = file.startsWith("\xFE\xFF");
+    // Decodes raw UTF-16 bytes; with `whole` false a pair or unit cut off at the end is left out.
+    const auto decode = [&](const QByteArray& raw, bool whole) {
+        QString out;
+        const auto unit = [&](qsizetype i) {
+            const auto a = uchar(raw[i]);
+            const auto b = uchar(raw[i + 1]);
+            return char16_t(little ? (b << 8 | a) : (a << 8 | b));
+        };
+        qsizetype i = 0;
+        while (i + 2 <= raw.size()) {
+            const char16_t u = unit(i);
+            if (QChar::isHighSurrogate(u)) {
+                if (i + 4 > raw.size() && !whole)
+                    break;
+                if (i + 4 <= raw.size() && QChar::isLowSurrogate(unit(i + 2))) {
+                    out += QChar(u);
+                    out += QChar(unit(i + 2));
+                    i += 4;
+                    continue;
+                }
+                out += QChar(0xFFFD);
+            } else if (QChar::isLowSurrogate(u)) {
+                out += QChar(0xFFFD);
+            } else {
+                out += QChar(u);
+            }
+            i += 2;
+        }
+        if (whole && i < raw.size())
+            out += QChar(0xFFFD);
+        return out.toUtf8();
+    };
+    QByteArray first;
+    if (little || big) {
+        text = decode(file.mid(2), true);
+        first = decode(file.mid(2, kFirstBlock - 2), file.size() <= kFirstBlock);
+    } else {
+        text = file;
+        first = file.left(kFirstBlock);
+    }
+    if (!first.contains('\n') && first.contains('\r'))
+        text.replace('\r', '\n');
+    return true;
+}
+
+// A number as the readers take it: as Qt converts it, and "infinity" and a signed "nan".
+inline bool toNumber(const QByteArray& field, double& value)
 {
     bool ok = false;
-    const float converted = QString::fromLatin1(field).toFloat(&ok);
-    if (ok)
+    const QString text = QString::fromLatin1(field);
+    const double converted = text.toDouble(&ok);
+    if (ok) {
         value = converted;
-    return ok;
+        return true;
+    }
+    QString word = text.trimmed().toLower();
+    const bool negative = word.startsWith(u'-');
+    if (word.startsWith(u'-') || word.startsWith(u'+'))
+        word.remove(0, 1);
+    if (word == u"infinity") {
+        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (word == u"nan") {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    return false;
 }
 
 inline TableReadResult failure(TableReadError error, int line = 0)
@@ -280,15 +354,15 @@ enum class Class
     Other,
 };
 
-inline Class classify(const Field& field, const Dialect& d, float& value)
+inline Class classify(const Field& field, const Dialect& d, double& value)
 {
     const QByteArray text = field.quoted ? field.text : QString::fromLatin1(field.text).trimmed().toLatin1();
-    if (toFloat(text, value))
+    if (toNumber(text, value))
         return std::isnan(value) ? Class::Missing : Class::Number;
     if (d.decimalComma && text.count(',') == 1 && !text.contains('.') && text.size() <= 64) {
         QByteArray dotted = text;
         dotted.replace(',', '.');
-        if (toFloat(dotted, value))
+        if (toNumber(dotted, value))
             return std::isnan(value) ? Class::Missing : Class::Number;
     }
     static const QByteArrayList kCodes { "", "NA", "N/A", "NaN", "nan", "null", "NULL", ".", "?" };
@@ -300,12 +374,19 @@ inline QByteArray valueText(const Field& field)
     return field.quoted ? field.text : QString::fromLatin1(field.text).trimmed().toLatin1();
 }
 
+// TRUE, FALSE in any letter case: under a header they stand where numbers would.
+inline bool isTruth(const Field& field)
+{
+    const QByteArray text = valueText(field).toLower();
+    return text == "true" || text == "false";
+}
+
 inline std::string nameOf(const Field& field, const Dialect& d)
 {
     return (d.collapse ? field.text : valueText(field)).toStdString();
 }
 
-inline bool isoDate(const QByteArray& text, double& seconds)
+inline bool isoDate(const QByteArray& text, DateTime& moment)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[Tt ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
@@ -314,7 +395,7 @@ inline bool isoDate(const QByteArray& text, double& seconds)
     if (!m.hasMatch())
         return false;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid())
+    if (!date.isValid() || date.year() < 1)
         return false;
     const int hour = m.captured(4).toInt();
     const int minute = m.captured(5).toInt();
@@ -323,59 +404,50 @@ inline bool isoDate(const QByteArray& text, double& seconds)
     const int offsetMinutes = m.captured(11).toInt();
     if (hour > 23 || minute > 59 || second > 60 || offsetHours > 23 || offsetMinutes > 59)
         return false;
-    double fraction = 0;
-    double scale = 0.1;
-    for (QChar c : m.captured(7)) {
-        fraction += (c.unicode() - '0') * scale;
-        scale *= 0.1;
-    }
-    double result = double(QDate(1970, 1, 1).daysTo(date)) * 86400.0;
+    // Nanoseconds: the fraction's first nine digits.
+    const QString fraction = m.captured(7).left(9);
+    const int nanoseconds = fraction.isEmpty() ? 0 : fraction.leftJustified(9, u'0').toInt();
+    qint64 seconds = QDate(1970, 1, 1).daysTo(date) * 86400;
     const int offset = (m.captured(9) == u"-" ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
     if (!m.captured(4).isEmpty())
-        result += double(hour) * 3600.0 + double(minute) * 60.0 + (second + fraction) - double(offset);
-    seconds = result;
+        seconds += qint64(hour) * 3600 + qint64(minute) * 60 + second - offset;
+    moment = DateTime { seconds, m.captured(4).isEmpty() ? 0 : nanoseconds };
     return true;
 }
 
 // The kind and values of one column from its fields in row order.
-inline void finishColumn(const QList<Field>& fields, const Dialect& d, std::vector<float>& values,
-    ColumnKind& kind, ColumnTexts& texts)
+inline void finishColumn(
+    const QList<Field>& fields, const Dialect& d, NumberColumn& values, ColumnKind& kind, ColumnTexts& texts)
 {
     bool anyNumber = false;
     bool allDates = true;
     bool anyOther = false;
     std::vector<Class> classes;
-    std::vector<float> numbers;
+    std::vector<double> numbers;
     for (const Field& field : fields) {
-        float value = 0;
+        double value = 0;
         const Class c = classify(field, d, value);
         classes.push_back(c);
         numbers.push_back(value);
-        double seconds = 0;
+        DateTime moment;
         anyNumber = anyNumber || c == Class::Number;
         anyOther = anyOther || c == Class::Other;
-        if (c == Class::Other && !isoDate(valueText(field), seconds))
+        if (c == Class::Other && !isoDate(valueText(field), moment))
             allDates = false;
     }
     texts = ColumnTexts();
-    values.clear();
+    values = NumberColumn();
     if (!anyOther) {
         kind = ColumnKind::Numbers;
         for (size_t r = 0; r < classes.size(); ++r)
-            values.push_back(
-                classes[r] == Class::Number ? numbers[r] : std::numeric_limits<float>::quiet_NaN());
+            values.appendValue(
+                classes[r] == Class::Number ? numbers[r] : std::numeric_limits<double>::quiet_NaN());
         return;
     }
     kind = allDates && !anyNumber ? ColumnKind::Dates : ColumnKind::Text;
     std::vector<std::string> rowTexts;
-    for (size_t r = 0; r < classes.size(); ++r) {
-        if (classes[r] == Class::Number) {
-            char text[32];
-            rowTexts.emplace_back(text, std::to_chars(text, text + sizeof text, numbers[r]).ptr);
-        } else {
-            rowTexts.push_back(valueText(fields[qsizetype(r)]).toStdString());
-        }
-    }
+    for (size_t r = 0; r < classes.size(); ++r)
+        rowTexts.push_back(valueText(fields[qsizetype(r)]).toStdString());
     if (kind == ColumnKind::Text) {
         for (size_t r = 0; r < classes.size(); ++r) {
             if (classes[r] != Class::Missing)
@@ -384,9 +456,9 @@ inline void finishColumn(const QList<Field>& fields, const Dialect& d, std::vect
         std::sort(texts.names.begin(), texts.names.end());
         texts.names.erase(std::unique(texts.names.begin(), texts.names.end()), texts.names.end());
         for (size_t r = 0; r < classes.size(); ++r) {
-            values.push_back(classes[r] == Class::Missing
-                    ? std::numeric_limits<float>::quiet_NaN()
-                    : float(std::lower_bound(texts.names.begin(), texts.names.end(), rowTexts[r])
+            values.appendValue(classes[r] == Class::Missing
+                    ? std::numeric_limits<double>::quiet_NaN()
+                    : double(std::lower_bound(texts.names.begin(), texts.names.end(), rowTexts[r])
                         - texts.names.begin()));
         }
         return;
@@ -399,16 +471,32 @@ inline void finishColumn(const QList<Field>& fields, const Dialect& d, std::vect
         const auto found = std::find(texts.names.begin(), texts.names.end(), rowTexts[r]);
         texts.codes.push_back(uint32_t(found - texts.names.begin()));
         if (found == texts.names.end()) {
-            double seconds = 0;
-            isoDate(QByteArray::fromStdString(rowTexts[r]), seconds);
+            DateTime moment;
+            isoDate(QByteArray::fromStdString(rowTexts[r]), moment);
             texts.names.push_back(rowTexts[r]);
-            texts.seconds.push_back(seconds);
+            texts.moments.push_back(moment);
         }
     }
-    texts.origin = *std::min_element(texts.seconds.begin(), texts.seconds.end());
-    for (const uint32_t code : texts.codes)
-        values.push_back(code == kMissingCode ? std::numeric_limits<float>::quiet_NaN()
-                                              : float(texts.seconds[code] - texts.origin));
+    texts.origin = *std::min_element(texts.moments.begin(), texts.moments.end());
+    // Each distinct moment its seconds after the origin; a later one that a double cannot tell
+    // from the one before it one step above that.
+    std::vector<DateTime> ascending = texts.moments;
+    std::sort(ascending.begin(), ascending.end());
+    ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+    std::vector<double> offsets;
+    for (const DateTime& moment : ascending) {
+        const double exact = secondsBetween(texts.origin, moment);
+        offsets.push_back(
+            offsets.empty() || exact > offsets.back() ? exact : std::nextafter(offsets.back(), HUGE_VAL));
+    }
+    for (const uint32_t code : texts.codes) {
+        if (code == kMissingCode) {
+            values.appendMissing();
+            continue;
+        }
+        const auto at = std::find(ascending.begin(), ascending.end(), texts.moments[code]);
+        values.appendValue(offsets[std::size_t(at - ascending.begin())]);
+    }
 }
 
 } // namespace table
@@ -416,7 +504,10 @@ inline void finishColumn(const QList<Field>& fields, const Dialect& d, std::vect
 inline TableReadResult readDelimited(const QByteArray& file)
 {
     using namespace table;
-    const QByteArray b = withoutByteOrderMark(file);
+    QByteArray text;
+    if (!readersText(file, text))
+        return failure(TableReadError::UnknownEncoding);
+    const QByteArray b = withoutByteOrderMark(text);
     if (b.isEmpty())
         return failure(TableReadError::EmptyFile);
     const Dialect d = findDialect(b);
@@ -438,9 +529,9 @@ inline TableReadResult readDelimited(const QByteArray& file)
     int nameOffset = header ? 1 : 0;
     if (k1 == k2) {
         for (qsizetype c = 0; c < k1 && !header; ++c) {
-            float value = 0;
-            header = classify(r1.fields[c], d, value) == Class::Other
-                && classify(r2.fields[c], d, value) == Class::Number;
+            double value = 0;
+            header = classify(r1.fields[c], d, value) == Class::Other && !isTruth(r1.fields[c])
+                && (classify(r2.fields[c], d, value) == Class::Number || isTruth(r2.fields[c]));
         }
         if (header && k1 >= 2)
             nameOffset = nameOf(r1.fields[0], d).empty() ? 1 : 0;
@@ -509,41 +600,90 @@ inline TableReadResult readDelimited(const QByteArray& file)
 }
 
 // An atom record is read by its columns when it is long enough to hold the coordinates,
-// else split at spaces.
+// else split at spaces (which gives the first five only).
 inline TableReadResult readPdb(const QByteArray& file)
 {
-    constexpr int kColumns = 5;
-    // Columns of the serial number, residue number and x, y, z: first and last, from 1.
-    constexpr int kFirst[kColumns] = { 7, 23, 31, 39, 47 };
-    constexpr int kLast[kColumns] = { 11, 26, 38, 46, 54 };
-    constexpr int kFields[kColumns] = { 1, 5, 6, 7, 8 };
+    constexpr int kFive = 5;
+    constexpr int kColumns = 14;
+    // First and last column of each field, from 1: serial number, residue number, x, y, z, then
+    // name, altloc, resname, chain, icode, occupancy, bfactor, element, charge.
+    constexpr int kFirst[kColumns] = { 7, 23, 31, 39, 47, 13, 17, 18, 22, 27, 55, 61, 77, 79 };
+    constexpr int kLast[kColumns] = { 11, 26, 38, 46, 54, 16, 17, 20, 22, 27, 60, 66, 78, 80 };
+    constexpr bool kText[kColumns]
+        = { false, false, false, false, false, true, true, true, true, true, false, false, true, true };
+    constexpr int kFields[kFive] = { 1, 5, 6, 7, 8 };
+    const char* const kLabels[kColumns] = { "1", "2", "3", "4", "5", "name", "altloc", "resname", "chain",
+        "icode", "occupancy", "bfactor", "element", "charge" };
     TableReadResult result;
     result.separator = ' ';
+    result.labelled = true;
     result.colCount = kColumns;
     result.data.resize(kColumns);
+    std::vector<std::vector<QByteArray>> fieldsOf(kColumns); // texts, empty when missing
     for (const QByteArray& line : splitLines(withoutByteOrderMark(file)).text) {
         if (!line.startsWith("ATOM"))
             continue;
-        float values[kColumns] = {};
-        if (line.size() >= kLast[kColumns - 1]) {
-            for (int c = 0; c < kColumns; ++c) {
-                if (!toFloat(line.mid(kFirst[c] - 1, kLast[c] - kFirst[c] + 1), values[c]))
-                    values[c] = 0;
+        const bool byColumns = line.size() >= kLast[kFive - 1];
+        const QByteArrayList list = fields(line, ' ');
+        for (int c = 0; c < kColumns; ++c) {
+            const QByteArray field
+                = byColumns ? line.mid(kFirst[c] - 1, kLast[c] - kFirst[c] + 1) : QByteArray();
+            if (kText[c]) {
+                // Blanks around the text go; other white space is part of it.
+                qsizetype from = 0;
+                qsizetype to = field.size();
+                while (from < to && field[from] == ' ')
+                    ++from;
+                while (to > from && field[to - 1] == ' ')
+                    --to;
+                fieldsOf[size_t(c)].push_back(field.mid(from, to - from));
+                continue;
             }
-        } else {
-            const QByteArrayList list = fields(line, ' ');
-            for (int c = 0; c < kColumns; ++c) {
-                if (kFields[c] >= list.size() || !toFloat(list[kFields[c]], values[c]))
-                    values[c] = 0;
+            double value = 0;
+            if (c < kFive) {
+                const QByteArray text
+                    = byColumns ? field : (kFields[c] < list.size() ? list[kFields[c]] : QByteArray());
+                if (!toNumber(text, value))
+                    value = 0;
+            } else if (!byColumns || !toNumber(field, value)) {
+                value = std::numeric_limits<double>::quiet_NaN();
             }
+            result.data[size_t(c)].appendValue(value);
         }
-        for (int c = 0; c < kColumns; ++c)
-            result.data[size_t(c)].push_back(values[c]);
     }
     result.rowCount = int(result.data[0].size());
     if (result.rowCount == 0)
         return failure(TableReadError::NoAtoms);
-    result.colNames = numberNames(kColumns);
+    result.kinds.assign(kColumns, ColumnKind::Numbers);
+    result.texts.resize(kColumns);
+    for (int c = 0; c < kColumns; ++c) {
+        result.colNames.push_back(kLabels[c]);
+        if (!kText[c])
+            continue;
+        const std::vector<QByteArray>& texts = fieldsOf[size_t(c)];
+        std::vector<std::string> names;
+        for (const QByteArray& t : texts) {
+            if (!t.isEmpty())
+                names.push_back(t.toStdString());
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        NumberColumn& values = result.data[size_t(c)];
+        for (const QByteArray& t : texts) {
+            values.appendValue(t.isEmpty()
+                    ? std::numeric_limits<double>::quiet_NaN()
+                    : double(std::lower_bound(names.begin(), names.end(), t.toStdString()) - names.begin()));
+        }
+        if (!names.empty()) {
+            result.kinds[size_t(c)] = ColumnKind::Text;
+            result.texts[size_t(c)].names = std::move(names);
+        }
+    }
+    if (std::all_of(result.kinds.begin(), result.kinds.end(),
+            [](ColumnKind k) { return k == ColumnKind::Numbers; })) {
+        result.kinds.clear();
+        result.texts.clear();
+    }
     return result;
 }
 

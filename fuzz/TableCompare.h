@@ -1,17 +1,15 @@
 #pragma once
 
 // Compares a reader's result with the reference's: the same error (and line), or the
-// same table bit for bit.
+// same table bit for bit. And a table with what a saved file of it reads back as.
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "fuzz/FuzzCheck.h"
 #include "io/TableReadResult.h"
-
-inline bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+#include "table/Table.h"
 
 // The shape every successful read promises.
 inline void checkShape(const TableReadResult& table, int minRows)
@@ -53,13 +51,43 @@ inline void checkSame(const TableReadResult& real, const TableReadResult& expect
         const ColumnTexts& b = expected.texts[c];
         FUZZ_CHECK(a.names == b.names);
         FUZZ_CHECK(a.codes == b.codes);
-        FUZZ_CHECK(a.seconds == b.seconds);
-        FUZZ_CHECK(a.origin == b.origin || (a.origin != a.origin && b.origin != b.origin));
+        FUZZ_CHECK(a.moments == b.moments);
+        FUZZ_CHECK(a.origin == b.origin);
     }
     FUZZ_CHECK(real.data.size() == expected.data.size());
-    for (size_t c = 0; c < expected.data.size(); ++c) {
-        FUZZ_CHECK(real.data[c].size() == expected.data[c].size());
-        for (size_t r = 0; r < expected.data[c].size(); ++r)
-            FUZZ_CHECK(sameBits(real.data[c][r], expected.data[c][r]));
+    for (size_t c = 0; c < expected.data.size(); ++c)
+        FUZZ_CHECK(real.data[c] == expected.data[c]); // bit for bit
+}
+
+// A table against what its saved file reads back as: the same labels and row names as a user
+// reads them, the same kind of every column that holds a value (a column of missing values only
+// may come back as numbers or text), and every field the same: a number bit for bit, a text or
+// date as its bytes.
+inline void checkSavedTable(const Table& table, const TableReadResult& again)
+{
+    FUZZ_CHECK(again.ok());
+    FUZZ_CHECK(again.colCount == table.columnCount() && again.rowCount == table.rowCount());
+    FUZZ_CHECK(again.labelled == table.labelled());
+    for (int c = 0; c < table.columnCount(); ++c)
+        FUZZ_CHECK(again.colNames[std::size_t(c)] == table.label(c));
+    const Table back = Table::fromRead(TableReadResult(again));
+    for (int r = 0; r < table.rowCount(); ++r)
+        FUZZ_CHECK(back.rowName(r) == table.rowName(r));
+    for (int c = 0; c < table.columnCount(); ++c) {
+        bool anyValue = false;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const std::string* text = table.fieldBytes(c, r);
+            const std::string* textBack = back.fieldBytes(c, r);
+            FUZZ_CHECK((text == nullptr) == (textBack == nullptr));
+            if (text) {
+                FUZZ_CHECK(*text == *textBack);
+            } else {
+                const double a = table.value(c, r);
+                const double b = back.value(c, r);
+                FUZZ_CHECK(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)));
+            }
+            anyValue = anyValue || !std::isnan(table.value(c, r));
+        }
+        FUZZ_CHECK(!anyValue || back.kind(c) == table.kind(c));
     }
 }

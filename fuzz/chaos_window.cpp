@@ -6,7 +6,8 @@
 //  - the window's table is the one the file holds (the files are made here, so their values are
 //    known without reading them), and no load leaves a half table;
 //  - the listing holds exactly the rows that pass every filter, computed here from those values;
-//  - a saved file equals the listing;
+//  - a saved file equals the listing (with the labels line and row names of a labelled table),
+//    and reads back as the same rows, labels, names and values;
 //  - a rectangle's rows pass the filter;
 //  - a cancelled load leaves table, choices and filter as they were;
 //  - the filter's edits show the bounds in force.
@@ -46,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -57,6 +59,9 @@
 
 #include "dialogs/ExportWidget.h"
 #include "dialogs/Viewer.h"
+#include "io/DataFile.h"
+#include "io/NumberText.h"
+#include "io/ReadError.h"
 #include "plot/DrawWidget.h"
 #include "window/QtKelm.h"
 
@@ -86,9 +91,10 @@ constexpr int kBigRows = 300000;
             fail(what);                                                                                      \
     } while (false)
 
-bool sameValue(float a, float b)
+// The same double, bit for bit (-0 is not 0), or both not a number.
+bool sameValue(double a, double b)
 {
-    return a == b || (std::isnan(a) && std::isnan(b));
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,15 +111,14 @@ struct DataFile
     } kind
         = Good;
     bool labelled = false;
-    std::vector<std::vector<float>> columns; // of a good file
+    std::vector<std::vector<double>> columns; // of a good file
     std::vector<std::string> rowNames; // of a good labelled file
 };
 
-QString number(float v)
+// The shortest text that gives the double back.
+QString number(double v)
 {
-    if (std::isnan(v))
-        return QStringLiteral("nan");
-    return QString::number(double(v), 'g', 9); // gives the float back exactly
+    return numberText(v);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -130,23 +135,30 @@ DataFile goodTable(const QString& path, std::mt19937_64& random, int rows, int c
     // A label line of one column holds no separator to find the others' by.
     file.labelled = columns >= 2 && random() % 2 == 0;
     file.columns.assign(std::size_t(columns), {});
-    std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
+    std::uniform_real_distribution<double> spread(-50.0, 50.0);
     for (int c = 0; c < columns; ++c) {
-        const unsigned style = unsigned(random() % 6);
-        const float constant = style == 4 ? -7.0f : 3.0f;
+        const unsigned style = unsigned(random() % 9);
+        const double constant = style == 4 ? -7.0 : 3.0;
+        const int decimals = 1 + int(random() % 6);
         for (int r = 0; r < rows; ++r) {
-            float v = spread(random);
+            double v = spread(random); // seventeen digits: a column of doubles
             if (style == 1)
-                v = float(int(v) / 10); // few distinct values, in runs
+                v = double(int(v) / 10); // few distinct values, in runs
             else if (style == 3 || style == 4)
                 v = constant;
             else if (style == 5)
-                v = float(r % 5);
+                v = double(r % 5);
+            else if (style == 6)
+                v = 123456789.0 + double(random() % 3); // IDs that a float cannot tell apart
+            else if (style == 7)
+                v = std::round(v * std::pow(10.0, decimals)) / std::pow(10.0, decimals); // 4.3, -2.5612
+            else if (style == 8)
+                v = double(float(v)); // values that a float holds
             const unsigned odd = unsigned(random() % 60);
             if (odd == 0)
-                v = std::numeric_limits<float>::quiet_NaN();
+                v = std::numeric_limits<double>::quiet_NaN();
             else if (odd == 1 && style != 3 && style != 4)
-                v = std::numeric_limits<float>::infinity() * (random() % 2 ? 1.0f : -1.0f);
+                v = std::numeric_limits<double>::infinity() * (random() % 2 ? 1.0 : -1.0);
             file.columns[std::size_t(c)].push_back(v);
         }
     }
@@ -334,7 +346,7 @@ struct State
     int rows = 0;
     int columns = 0;
     QList<int> choosers;
-    std::vector<float> lower, upper;
+    std::vector<double> lower, upper;
     int visible = 0;
 
     static State of(const QtKelm& w)
@@ -445,7 +457,7 @@ void Session::checkTable() const
             const int c = w.assignment().column(d);
             finite = finite
                 && (c < 0
-                    || (std::isfinite(t.value(c, r)) && (!w.assignment().isLog(d) || t.value(c, r) > 0.0f)));
+                    || (std::isfinite(t.value(c, r)) && (!w.assignment().isLog(d) || t.value(c, r) > 0.0)));
         }
         if (finite)
             expected.push_back(r);
@@ -463,13 +475,13 @@ void Session::checkEdits() const
         return;
     // The edits read as the column reads a value: a number, or a category's name or a date.
     // ("nan" for the bound of a column without numbers).
-    const auto read = [&](const QString& text, float& value) {
+    const auto read = [&](const QString& text, double& value) {
         bool ok = w.table().valueOfText(c, text, value);
         if (!ok)
-            value = text.toFloat(&ok);
+            value = text.toDouble(&ok);
         return ok;
     };
-    float low = 0.0f, high = 0.0f;
+    double low = 0.0, high = 0.0;
     bool ok = read(w.minEdit->text(), low);
     CHAOS_CHECK(ok && sameValue(low, w.rangeFilter().bounds(c).lower),
         QStringLiteral("From shows %1, the lower bound in force is %2")
@@ -481,9 +493,8 @@ void Session::checkEdits() const
 }
 
 // The rows among `among` that lie in every column's range, by the values the file holds: a
-// bound at the column's extreme leaves its side open, a value that is not a number passes. Where
-// a value and a bound fall on the same place of the column's scale, the window may decide either
-// way; such rows are given the window's answer.
+// bound at or beyond the column's extreme leaves its side open, a value that is not a number
+// passes, and any other value is compared with the bounds as it is.
 std::vector<int> Session::passingRows(const std::vector<int>& among) const
 {
     const QtKelm& w = m_window;
@@ -491,26 +502,20 @@ std::vector<int> Session::passingRows(const std::vector<int>& among) const
     std::vector<int> rows;
     for (const int r : among) {
         bool passes = true;
-        bool undecided = false;
         for (int c = 0; c < t.columnCount() && passes; ++c) {
-            const float v = m_loaded ? m_loaded->columns[std::size_t(c)][std::size_t(r)] : t.value(c, r);
+            const double v = m_loaded ? m_loaded->columns[std::size_t(c)][std::size_t(r)] : t.value(c, r);
             if (std::isnan(v))
                 continue;
             const ColumnStats& s = t.stats(c);
             const RangeFilter::Bounds& b = w.rangeFilter().bounds(c);
-            const bool lowOpen = b.lower == s.min;
-            const bool highOpen = b.upper == s.max;
-            if ((!lowOpen && s.normalise(v) == s.normalise(b.lower))
-                || (!highOpen && s.normalise(v) == s.normalise(b.upper)))
-                undecided = true;
+            if (b.lower > s.max || b.upper < s.min) {
+                passes = false;
+                break;
+            }
+            const bool lowOpen = b.lower <= s.min;
+            const bool highOpen = b.upper >= s.max;
             passes = (lowOpen || v >= b.lower) && (highOpen || v <= b.upper);
-            // A column whose bounds lie the other way round (from a constant negative column's
-            // range) leaves that to the window too.
-            if (s.max < s.min)
-                undecided = true;
         }
-        if (undecided)
-            passes = w.rangeFilter().passes(t, r);
         if (passes)
             rows.push_back(r);
     }
@@ -559,10 +564,9 @@ static QString savedCell(const QString& cell)
         const char16_t c = ch.unicode();
         return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
     };
-    const bool quoted = !cell.isEmpty()
-        && (cell.contains(QLatin1Char('\t')) || cell.contains(QLatin1Char('\n'))
-            || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('"')) || space(cell.front())
-            || space(cell.back()));
+    const bool quoted = cell.isEmpty() || cell.contains(QLatin1Char('\t')) || cell.contains(QLatin1Char('\n'))
+        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('"')) || space(cell.front())
+        || space(cell.back());
     if (!quoted)
         return cell;
     QString doubled = cell;
@@ -570,12 +574,23 @@ static QString savedCell(const QString& cell)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// The listing as a saved file holds it: a labelled table's labels line and row names first.
 QStringList Session::listedLines() const
 {
     const QAbstractItemModel* model = listingModel(m_window);
+    // A file of no rows is empty.
+    const bool labelled = m_window.table().labelled() && model->rowCount() > 0;
     QStringList lines;
+    if (labelled) {
+        QStringList labels;
+        for (int c = 0; c < m_window.table().columnCount(); ++c)
+            labels.append(savedCell(m_window.table().labelText(c)));
+        lines.append(labels.join(QLatin1Char('\t')));
+    }
     for (int i = 0; i < model->rowCount(); ++i) {
         QStringList cells;
+        if (labelled)
+            cells.append(savedCell(model->headerData(i, Qt::Vertical).toString()));
         for (int j = 0; j < model->columnCount(); ++j)
             cells.append(savedCell(model->data(model->index(i, j)).toString()));
         lines.append(cells.join(QLatin1Char('\t')));
@@ -604,13 +619,36 @@ void Session::saveVisibleData(int index)
         return;
     QFile saved(path);
     CHAOS_CHECK(saved.open(QIODevice::ReadOnly), QStringLiteral("Save Visible Data wrote no file"));
-    // Texts go back to the file as the bytes they were read from, one character each.
-    QString text = QString::fromLatin1(saved.readAll());
+    // Texts go back to the file as the bytes they were read from (UTF-8 here).
+    QString text = QString::fromUtf8(saved.readAll());
     // The listing of the same rows, as the visible-data window shows them.
     QTest::mouseClick(m_window.viewButton, Qt::LeftButton);
     QStringList lines = listedLines();
     const QString expected = lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     CHAOS_CHECK(text == expected, QStringLiteral("the saved file is not the listing"));
+
+    // The file reads back as the same rows: values bit for bit, labels and row names.
+    const Table& t = m_window.table();
+    const std::vector<int> rows(
+        m_window.visibleRows().begin(), m_window.visibleRows().begin() + m_window.visibleCount());
+    const TableReadResult again = readDataFile(path);
+    if (rows.size() < 2) {
+        CHAOS_CHECK(!again.ok(), QStringLiteral("a saved file of fewer than two rows loads"));
+        return;
+    }
+    CHAOS_CHECK(
+        again.ok(), QStringLiteral("the saved file does not load: %1").arg(readError(again).explanation()));
+    CHAOS_CHECK(again.colCount == t.columnCount() && again.rowCount == int(rows.size()),
+        QStringLiteral("the saved file has another shape"));
+    CHAOS_CHECK(
+        !t.labelled() || again.colNames == t.labels(), QStringLiteral("the saved file lost its labels"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        CHAOS_CHECK(!t.labelled() || again.rowName(i) == t.rowName(rows[i]),
+            QStringLiteral("the saved file lost the name of row %1").arg(rows[i]));
+        for (int c = 0; c < t.columnCount(); ++c)
+            CHAOS_CHECK(sameValue(again.data[std::size_t(c)][i], t.value(c, rows[i])),
+                QStringLiteral("the saved file changed row %1, column %2").arg(rows[i]).arg(c));
+    }
 }
 
 void Session::rectangle(std::mt19937_64& random)
@@ -665,7 +703,7 @@ void Session::exportPicture(std::mt19937_64& random, int index)
 QString junkOrNumber(std::mt19937_64& random, const QtKelm& w, int c)
 {
     static const char* const junk[]
-        = { "", "abc", "nan", "-1e39", "1e39", "inf", "-inf", " 3 ", "1e-45", "0x10" };
+        = { "", "abc", "nan", "-1e400", "1e400", "inf", "-inf", " 3 ", "1e-400", "0x10", "123456789", "4.3" };
     const unsigned pick = unsigned(random() % 10);
     if (pick < 2)
         return QString::fromLatin1(junk[random() % std::size(junk)]);
@@ -675,8 +713,8 @@ QString junkOrNumber(std::mt19937_64& random, const QtKelm& w, int c)
     if (pick < 6) // a value of the column itself
         return number(t.value(c, int(random() % unsigned(t.rowCount()))));
     const ColumnStats& s = t.stats(c);
-    std::uniform_real_distribution<double> around(double(s.min) - 0.2 * std::fabs(double(s.max - s.min)),
-        double(s.max) + 0.2 * std::fabs(double(s.max - s.min)));
+    std::uniform_real_distribution<double> around(
+        s.min - 0.2 * std::fabs(s.max - s.min), s.max + 0.2 * std::fabs(s.max - s.min));
     return QString::number(around(random), 'g', 1 + int(random() % 9));
 }
 

@@ -63,6 +63,13 @@ void checkTable(const QtKelm& w)
         // column stays finite, though.
         FUZZ_CHECK(std::isfinite(w.table().stats(c).min) && std::isfinite(w.table().stats(c).max));
         FUZZ_CHECK(std::isfinite(w.table().stats(c).center) && std::isfinite(w.table().stats(c).scale));
+        // Every field shows as a text that reads back as its value.
+        for (int r = 0; r < int(rows) && r < 64; ++r) {
+            double back = 0;
+            const double v = w.table().value(c, r);
+            FUZZ_CHECK(
+                std::isnan(v) || (w.table().valueOfText(c, w.table().valueText(c, v), back) && back == v));
+        }
     }
     FUZZ_CHECK(w.xComboBox->count() == w.table().columnCount() + 1
         && w.rComboBox->count() == w.table().columnCount());
@@ -81,13 +88,13 @@ void typeRowAsLowerBound(QtKelm& w, int row)
     const int c = w.rComboBox->currentIndex();
     if (c < 0 || c >= w.table().columnCount())
         return;
-    const float value = w.table().values(size_t(c))[size_t(row)];
-    // A value outside the column's range is clamped to it (a constant negative column has
-    // a reversed one); nine digits give the float back exactly.
-    if (!(value >= w.table().stats(size_t(c)).min && value <= w.table().stats(size_t(c)).max))
+    const double value = w.table().value(c, row);
+    // A value outside the column's range is clamped to it.
+    if (!(value >= w.table().stats(c).min && value <= w.table().stats(c).max))
         return;
-    // Typed as the edit shows it: a category's name or a date where the column holds them.
-    w.minEdit->setText(w.table().valueText(c, value, 9));
+    // Typed as the edit shows it: a category's name or a date where the column holds them, a
+    // number as its shortest text, which gives it back exactly.
+    w.minEdit->setText(w.table().valueText(c, value));
     emit w.minEdit->editingFinished();
     FUZZ_CHECK(w.rangeFilter().bounds(size_t(c)).lower == value);
     const auto visible = w.visibleRows().begin();

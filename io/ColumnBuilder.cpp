@@ -1,104 +1,134 @@
 #include "io/ColumnBuilder.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
 #include "io/DateField.h"
+#include "io/NumberText.h"
 
 namespace {
 
-// The largest count of categories whose numbers a float holds exactly.
-constexpr size_t kExactFloatCodes = size_t(1) << 24;
+// The first eight bytes of a text, for the recent texts' slots.
+inline std::uint64_t firstBytes(const char* begin, std::size_t size)
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, begin, std::min<std::size_t>(size, sizeof bytes));
+    return bytes;
+}
 
 } // namespace
 
-void ColumnBuilder::addMissing(std::vector<float>& values)
+void ColumnBuilder::addMissing(NumberColumn& values)
 {
     if (m_kind == ColumnKind::Numbers)
-        values.push_back(std::numeric_limits<float>::quiet_NaN());
+        values.appendMissing();
     else
         m_texts->codes.push_back(kMissingCode);
 }
 
-void ColumnBuilder::addOther(std::vector<float>& values, const char* begin, const char* end)
+void ColumnBuilder::addOther(NumberColumn& values, const char* begin, const char* end)
 {
-    double seconds = 0;
-    const bool isDate = m_kind != ColumnKind::Text && parseDateField(begin, end, seconds);
+    DateTime moment;
+    const bool isDate = m_kind != ColumnKind::Text && parseDateField(begin, end, moment);
     if (m_kind == ColumnKind::Numbers)
         leaveNumbers(values, isDate && !m_sawNumber);
-    addText(values, begin, end, isDate, seconds);
+    addField(begin, end, isDate, moment);
 }
 
-uint32_t ColumnBuilder::intern(const char* begin, const char* end, bool& added)
+void ColumnBuilder::addText(NumberColumn& values, const char* begin, const char* end)
 {
-    m_texts->key.assign(begin, end);
-    const auto found = m_texts->index.find(m_texts->key);
-    if (found != m_texts->index.end()) {
-        added = false;
-        return found->second;
+    if (m_kind == ColumnKind::Numbers)
+        leaveNumbers(values, false);
+    addField(begin, end, false);
+}
+
+uint32_t ColumnBuilder::intern(const char* begin, const char* end)
+{
+    Texts& t = *m_texts;
+    const std::size_t size = std::size_t(end - begin);
+    const std::uint64_t head = firstBytes(begin, size);
+    Texts::Recent& slot = t.recent[(head * 0x9E3779B97F4A7C15ull >> 58) % Texts::kRecent];
+    if (slot.size == size && slot.bytes == head
+        && (size <= sizeof head || std::memcmp(t.names[slot.code].data(), begin, size) == 0))
+        return slot.code;
+    t.key.assign(begin, end);
+    const auto found = t.index.find(t.key);
+    uint32_t code = 0;
+    if (found != t.index.end()) {
+        code = found->second;
+    } else {
+        code = uint32_t(t.names.size());
+        t.index.emplace(t.key, code);
+        t.names.push_back(t.key);
     }
-    const auto code = uint32_t(m_texts->names.size());
-    m_texts->index.emplace(m_texts->key, code);
-    m_texts->names.push_back(m_texts->key);
-    added = true;
+    if (size < UINT32_MAX)
+        slot = { head, std::uint32_t(size), code };
     return code;
 }
 
-void ColumnBuilder::addText(
-    std::vector<float>&, const char* begin, const char* end, bool isDate, double seconds)
+void ColumnBuilder::becomeText()
 {
-    if (m_kind == ColumnKind::Dates && !isDate) {
-        // Stays text from here on: the names are the fields as read, so the codes hold.
-        m_kind = ColumnKind::Text;
-        m_texts->seconds.clear();
-        m_texts->seconds.shrink_to_fit();
-    }
-    bool added = false;
-    const uint32_t code = intern(begin, end, added);
-    if (added && m_kind == ColumnKind::Dates)
-        m_texts->seconds.push_back(seconds);
+    // The names are the fields as read, so the codes hold.
+    m_kind = ColumnKind::Text;
+    m_texts->moments.clear();
+    m_texts->moments.shrink_to_fit();
+}
+
+void ColumnBuilder::addField(const char* begin, const char* end, bool isDate, DateTime moment)
+{
+    if (m_kind == ColumnKind::Dates && !isDate)
+        becomeText();
+    const std::size_t before = m_texts->names.size();
+    const uint32_t code = intern(begin, end);
+    if (m_kind == ColumnKind::Dates && m_texts->names.size() > before)
+        m_texts->moments.push_back(moment);
     m_texts->codes.push_back(code);
 }
 
-void ColumnBuilder::addNumberText(float value)
-{
-    if (m_kind == ColumnKind::Dates) {
-        m_kind = ColumnKind::Text;
-        m_texts->seconds.clear();
-        m_texts->seconds.shrink_to_fit();
-    }
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    bool added = false;
-    m_texts->codes.push_back(intern(text, written.ptr, added));
-}
-
-void ColumnBuilder::leaveNumbers(std::vector<float>& values, bool toDates)
+void ColumnBuilder::leaveNumbers(NumberColumn& values, bool toDates)
 {
     m_texts = std::make_unique<Texts>();
     m_kind = toDates ? ColumnKind::Dates : ColumnKind::Text;
-    m_texts->codes.reserve(values.capacity());
-    for (const float value : values) {
-        if (std::isnan(value))
-            m_texts->codes.push_back(kMissingCode);
-        else
-            addNumberText(value);
-    }
-    std::vector<float>().swap(values);
+    m_pendingRows = values.size();
+    m_texts->codes.reserve(std::max(values.capacity(), values.size() + 1));
+    for (std::size_t r = 0; r < values.size(); ++r)
+        m_texts->codes.push_back(std::isnan(values[r]) ? kMissingCode : kPendingCode);
+    m_texts->numbers = std::move(values);
+    values = NumberColumn();
 }
 
-void ColumnBuilder::finish(std::vector<float>& values, ColumnTexts& texts, ColumnKind& kind)
+void ColumnBuilder::setPendingText(std::size_t row, const char* begin, const char* end)
 {
-    kind = m_kind;
+    if (!pending(row))
+        return;
+    if (m_kind == ColumnKind::Dates)
+        becomeText(); // a number among dates: the column holds text
+    m_texts->codes[row] = intern(begin, end);
+}
+
+void ColumnBuilder::finish(NumberColumn& values, ColumnTexts& texts, ColumnKind& kind)
+{
     texts = ColumnTexts();
+    kind = m_kind;
     if (m_kind == ColumnKind::Numbers)
         return;
 
-    values.resize(m_texts->codes.size());
+    // Pending rows whose fields were not read again: the text of their number.
+    for (std::size_t r = 0; r < m_pendingRows; ++r) {
+        if (m_texts->codes[r] == kPendingCode) {
+            char text[kNumberTextSize];
+            const char* end = writeNumberText(text, m_texts->numbers[r]);
+            if (m_kind == ColumnKind::Dates)
+                becomeText();
+            m_texts->codes[r] = intern(text, end);
+        }
+    }
+    kind = m_kind;
+
+    values = NumberColumn();
+    values.reserve(m_texts->codes.size());
     if (m_kind == ColumnKind::Text) {
         std::vector<uint32_t> order(m_texts->names.size());
         std::iota(order.begin(), order.end(), 0u);
@@ -110,31 +140,33 @@ void ColumnBuilder::finish(std::vector<float>& values, ColumnTexts& texts, Colum
             rank[order[i]] = i;
             texts.names.push_back(std::move(m_texts->names[order[i]]));
         }
-        const bool keepCodes = texts.names.size() > kExactFloatCodes;
-        for (size_t r = 0; r < m_texts->codes.size(); ++r) {
-            const uint32_t code = m_texts->codes[r];
-            if (code == kMissingCode) {
-                values[r] = std::numeric_limits<float>::quiet_NaN();
-            } else {
-                values[r] = float(rank[code]);
-                if (keepCodes)
-                    m_texts->codes[r] = rank[code];
-            }
+        for (const uint32_t code : m_texts->codes) {
+            if (code == kMissingCode)
+                values.appendMissing();
+            else
+                values.appendValue(double(rank[code]));
         }
-        if (keepCodes)
-            texts.codes = std::move(m_texts->codes);
     } else {
-        const double origin = m_texts->seconds.empty()
-            ? 0.0
-            : *std::min_element(m_texts->seconds.begin(), m_texts->seconds.end());
-        for (size_t r = 0; r < m_texts->codes.size(); ++r) {
-            const uint32_t code = m_texts->codes[r];
-            values[r] = code == kMissingCode ? std::numeric_limits<float>::quiet_NaN()
-                                             : float(m_texts->seconds[code] - origin);
+        // Each distinct moment its value, seconds after the earliest; every row its moment's.
+        std::vector<DateTime> ascending = m_texts->moments;
+        std::sort(ascending.begin(), ascending.end());
+        ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+        const std::vector<double> momentValue = momentValues(ascending);
+        std::vector<double> nameValue(m_texts->moments.size());
+        for (std::size_t i = 0; i < nameValue.size(); ++i) {
+            const auto at = std::lower_bound(ascending.begin(), ascending.end(), m_texts->moments[i]);
+            nameValue[i] = momentValue[std::size_t(at - ascending.begin())];
+        }
+        const DateTime origin = ascending.empty() ? DateTime() : ascending.front();
+        for (const uint32_t code : m_texts->codes) {
+            if (code == kMissingCode)
+                values.appendMissing();
+            else
+                values.appendValue(nameValue[code]);
         }
         texts.origin = origin;
         texts.names = std::move(m_texts->names);
-        texts.seconds = std::move(m_texts->seconds);
+        texts.moments = std::move(m_texts->moments);
         texts.codes = std::move(m_texts->codes);
     }
     *this = ColumnBuilder();

@@ -79,6 +79,8 @@ TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept
     }
     if (error == TableReadError::None && compressed)
         error = bytes.decompress(progress);
+    if (error == TableReadError::None)
+        error = bytes.decodeText();
     if (error != TableReadError::None)
         return failedRead(error);
     return readerOf(format)(bytes.begin(), bytes.end(), progress);

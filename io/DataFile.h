@@ -37,7 +37,8 @@ bool openDataFile(QFile& file);
 // (FileStream), with no copy of the whole file in memory; a compressed table is read into
 // memory and parsed block by block as it is decompressed (GunzipSource), with no copy of the
 // whole decompressed stream. PDB and mmCIF files are read into memory (FileBytes),
-// decompressed when the name is compressed, then read by the reader of the name's format;
+// decompressed when the name is compressed, turned from UTF-16 or carriage returns alone into
+// the text the readers take (FileBytes::decodeText()), then read by the reader of the name's format;
 // their bytes are given back before the table is taken. A file that cannot be read or
 // decompressed fails with that error, like a table that cannot be read. With progress, every
 // stage reports to it and a cancelled read ends with Cancelled.

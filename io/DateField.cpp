@@ -1,8 +1,11 @@
 #include "io/DateField.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 inline bool isSpace(char c) noexcept
 {
@@ -79,7 +82,30 @@ bool readOffset(const char*& p, const char* end, int& offset) noexcept
 
 } // namespace
 
-bool parseDateField(const char* begin, const char* end, double& seconds) noexcept
+std::vector<double> momentValues(const std::vector<DateTime>& ascending)
+{
+    std::vector<double> values;
+    values.reserve(ascending.size());
+    for (const DateTime& moment : ascending) {
+        double v = ascending.empty() ? 0.0 : secondsBetween(ascending.front(), moment);
+        if (!values.empty() && v <= values.back())
+            v = std::nextafter(values.back(), HUGE_VAL);
+        values.push_back(v);
+    }
+    return values;
+}
+
+DateTime dateTimeAfter(const DateTime& from, double seconds)
+{
+    const double whole = std::floor(seconds);
+    auto nanoseconds = std::int64_t(std::llround((seconds - whole) * 1e9)) + from.nanoseconds;
+    DateTime moment;
+    moment.seconds = from.seconds + std::int64_t(whole) + nanoseconds / kNanosecondsPerSecond;
+    moment.nanoseconds = std::int32_t(nanoseconds % kNanosecondsPerSecond);
+    return moment;
+}
+
+bool parseDateField(const char* begin, const char* end, DateTime& moment) noexcept
 {
     while (begin < end && isSpace(*begin))
         ++begin;
@@ -96,9 +122,9 @@ bool parseDateField(const char* begin, const char* end, double& seconds) noexcep
     // placeholder.
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return false;
-    double result = double(daysFromCivil(year, month, day)) * 86400.0;
+    const std::int64_t midnight = daysFromCivil(year, month, day) * 86400;
     if (p == end) {
-        seconds = result;
+        moment = DateTime { midnight, 0 };
         return true;
     }
 
@@ -111,33 +137,31 @@ bool parseDateField(const char* begin, const char* end, double& seconds) noexcep
         return false;
     if (hour > 23 || minute > 59)
         return false;
-    double second = 0;
+    int second = 0;
+    std::int32_t nanoseconds = 0;
     if (p < end && *p == ':') {
         ++p;
-        int whole = 0;
-        if (!digits(p, end, 2, whole) || whole > 60) // 60: a leap second
+        if (!digits(p, end, 2, second) || second > 60) // 60: a leap second
             return false;
-        double fraction = 0;
         if (p < end && (*p == '.' || *p == ',')) {
             ++p;
-            double scale = 0.1;
             const char* first = p;
+            std::int32_t scale = 100000000;
             while (p < end && *p >= '0' && *p <= '9') {
-                fraction += (*p - '0') * scale;
-                scale *= 0.1;
+                nanoseconds += (*p - '0') * scale;
+                scale /= 10;
                 ++p;
             }
             if (p == first)
                 return false;
         }
-        second = whole + fraction;
     }
     int offset = 0;
     if (p < end && !readOffset(p, end, offset))
         return false;
     if (p != end)
         return false;
-    result += double(hour) * 3600.0 + double(minute) * 60.0 + second - double(offset);
-    seconds = result;
+    moment = DateTime { midnight + std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second - offset,
+        nanoseconds };
     return true;
 }

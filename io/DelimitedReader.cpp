@@ -15,6 +15,7 @@
 #include "io/ReadEnd.h"
 #include "io/ReadProgress.h"
 #include "io/TextBlocks.h"
+#include "io/TextSource.h"
 #include "io/Trace.h"
 
 namespace {
@@ -272,11 +273,11 @@ bool isMissingCode(const char* begin, const char* end)
     return false;
 }
 
-// Converts a field as a number: as parseFloatField() does, and with a decimal comma, "1,5"
+// Converts a field as a number: as parseNumberField() does, and with a decimal comma, "1,5"
 // as "1.5", when the dialect has one.
-bool convertField(const char* begin, const char* end, bool decimalComma, float& value)
+bool convertField(const char* begin, const char* end, bool decimalComma, FieldNumber& number)
 {
-    if (parseFloatField(begin, end, value))
+    if (parseNumberField(begin, end, number))
         return true;
     if (!decimalComma || size_t(end - begin) > kCommaFieldBytes)
         return false;
@@ -287,7 +288,7 @@ bool convertField(const char* begin, const char* end, bool decimalComma, float& 
     char text[kCommaFieldBytes];
     std::memcpy(text, begin, size_t(end - begin));
     text[comma - begin] = '.';
-    return parseFloatField(text, text + (end - begin), value);
+    return parseNumberField(text, text + (end - begin), number);
 }
 
 enum class FieldClass
@@ -297,11 +298,30 @@ enum class FieldClass
     Other,
 };
 
-FieldClass classify(const char* begin, const char* end, bool decimalComma, float& value)
+FieldClass classify(const char* begin, const char* end, bool decimalComma, FieldNumber& number)
 {
-    if (convertField(begin, end, decimalComma, value))
-        return std::isnan(value) ? FieldClass::Missing : FieldClass::Number;
+    if (convertField(begin, end, decimalComma, number))
+        return std::isnan(number.value) ? FieldClass::Missing : FieldClass::Number;
     return isMissingCode(begin, end) ? FieldClass::Missing : FieldClass::Other;
+}
+
+// The words of a column of truth values, as R (TRUE, FALSE), Python (True, False) and others
+// write them, in any letter case. Such a column holds text, but under a header they stand where
+// numbers would: a header over truth values is a header.
+bool isTruthWord(const char* begin, const char* end)
+{
+    const auto is = [&](const char* word) {
+        const size_t size = std::strlen(word);
+        if (size_t(end - begin) != size)
+            return false;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = begin[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[i])
+                return false;
+        }
+        return true;
+    };
+    return is("true") || is("false");
 }
 
 // The text of a label or row name: quotes gone; white space around it too where the
@@ -439,8 +459,21 @@ size_t estimateRows(size_t bytesLeft, size_t line2Length, size_t fieldsPerRow)
 class Reader
 {
 public:
-    explicit Reader(TextBlocks& blocks)
+    // The bytes to read again, for the texts of numbers in a column that turns to text: the
+    // bytes in memory, or a source that starts again (restart()).
+    struct Again
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        ByteSource* source = nullptr;
+        size_t size = 0;
+        size_t blockSize = kTableBlockBytes;
+        ReadProgress* progress = nullptr;
+    };
+
+    Reader(TextBlocks& blocks, const Again& again)
         : m_blocks(blocks)
+        , m_again(again)
     { }
 
     TableReadResult read();
@@ -448,6 +481,10 @@ public:
 private:
     bool readHead(Records& records, TableReadResult& failure);
     bool readBody(Records& records, TableReadResult& failure);
+    // Reads the fields of the numbers again that came before their columns turned to text.
+    // False only when the read was cancelled; a field that cannot be had keeps its number's text.
+    bool readPendingTexts();
+    void givePendingTexts(size_t row, const std::vector<HeadField>& fields);
 
     // Stores a value field of column c; the fast path for plain numbers lies in readBody().
     void storeValue(size_t c, const Field& field)
@@ -455,10 +492,10 @@ private:
         const char* begin = field.begin;
         const char* end = field.end;
         trimField(begin, end, field.quoted);
-        float value = 0;
-        switch (classify(begin, end, m_dialect.decimalComma, value)) {
+        FieldNumber number;
+        switch (classify(begin, end, m_dialect.decimalComma, number)) {
         case FieldClass::Number:
-            m_columns[c].addNumber(m_result.data[c], value);
+            m_columns[c].addNumber(m_result.data[c], number, begin, end);
             break;
         case FieldClass::Missing:
             m_columns[c].addMissing(m_result.data[c]);
@@ -495,6 +532,7 @@ private:
     }
 
     TextBlocks& m_blocks;
+    Again m_again;
     Dialect m_dialect;
     TableReadResult m_result;
     std::vector<ColumnBuilder> m_columns;
@@ -528,6 +566,8 @@ TableReadResult Reader::read()
         return stoppedOr(std::move(failed));
     if (m_blocks.error() != TableReadError::None)
         return failedRead(m_blocks.error());
+    if (!readPendingTexts())
+        return failedRead(TableReadError::Cancelled);
 
     // A table of numbers only, wide ones above all, keeps no kinds or texts at all.
     const bool numbersOnly = std::all_of(
@@ -581,7 +621,7 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
     bool header = fields2 > fields1;
     m_nameOffset = header ? 1 : 0;
     if (fields2 == fields1) {
-        float value = 0;
+        FieldNumber number;
         for (size_t c = 0; c < fields1 && !header; ++c) {
             const HeadField& above = list1[c];
             const HeadField& below = list2[c];
@@ -589,8 +629,10 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
             Field b { below.text.data(), below.text.data() + below.text.size(), below.quoted };
             trimField(a.begin, a.end, a.quoted);
             trimField(b.begin, b.end, b.quoted);
-            header = classify(a.begin, a.end, m_dialect.decimalComma, value) == FieldClass::Other
-                && classify(b.begin, b.end, m_dialect.decimalComma, value) == FieldClass::Number;
+            header = classify(a.begin, a.end, m_dialect.decimalComma, number) == FieldClass::Other
+                && !isTruthWord(a.begin, a.end)
+                && (classify(b.begin, b.end, m_dialect.decimalComma, number) == FieldClass::Number
+                    || isTruthWord(b.begin, b.end));
         }
         if (header && fields1 >= 2) {
             const std::string first = nameOf(
@@ -664,7 +706,7 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     size_t rows = m_result.labelled ? 1 : 2; // from the head
     // The position moves on with the records; the end changes with the chunk.
     const char*& p = records.pos();
-    float value = 0;
+    FieldNumber number;
     Field field;
     while (records.available()) {
         const int64_t lineNumber = records.lineNumber();
@@ -681,9 +723,9 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
             if (count >= nameOffset && count < fieldsPerRow) {
                 // A plain number that ends at a separator or the line end needs no other look.
                 const size_t c = count - nameOffset;
-                const char* stop = parsePlainFloat(p, end, value);
+                const char* stop = parsePlainNumber(p, end, number);
                 if (stop && (atLineEnd(stop, end) || *stop == separator)) {
-                    m_columns[c].addNumber(m_result.data[c], value);
+                    m_columns[c].addNumber(m_result.data[c], number, p, stop);
                     p = stop;
                     ++count;
                     continue;
@@ -721,13 +763,76 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     return true;
 }
 
+bool Reader::readPendingTexts()
+{
+    size_t rows = 0;
+    for (const ColumnBuilder& column : m_columns)
+        rows = std::max(rows, column.pendingRows());
+    if (rows == 0)
+        return true;
+    // The fields are read again from the start: a table's numbers are not kept as text in case
+    // their column turns out to hold words, which few columns do.
+    MemorySource memory(m_again.begin, m_again.end, size_t(m_again.end - m_again.begin));
+    ByteSource* source = m_again.source ? m_again.source : &memory;
+    if (!source->restart())
+        return true;
+    TextBlocks blocks(*source, m_again.source ? m_again.size : size_t(m_again.end - m_again.begin),
+        m_again.blockSize, m_again.progress);
+    if (!blocks.start(kLayoutBytes + 3))
+        return blocks.error() != TableReadError::Cancelled;
+    Records records(skipByteOrderMark(blocks.data(), blocks.end()), blocks.end(), m_dialect, &blocks);
+    std::vector<HeadField> fields;
+    int64_t openLine = 0;
+    size_t row = 0;
+    bool head = true;
+    if (m_result.labelled && !readRecord(records, fields, openLine))
+        return true;
+    while (row < rows && records.available()) {
+        if (!head && records.skipShortLine())
+            continue;
+        if (!readRecord(records, fields, openLine))
+            break;
+        givePendingTexts(row++, fields);
+        head = row < (m_result.labelled ? 1u : 2u);
+    }
+    return blocks.error() != TableReadError::Cancelled;
+}
+
+void Reader::givePendingTexts(size_t row, const std::vector<HeadField>& fields)
+{
+    if (fields.size() < m_fieldsPerRow)
+        return; // the file changed since it was read
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        ColumnBuilder& column = m_columns[c];
+        if (row >= column.pendingRows() || !column.pending(row))
+            continue;
+        const HeadField& field = fields[c + m_nameOffset];
+        const char* begin = field.text.data();
+        const char* end = begin + field.text.size();
+        trimField(begin, end, field.quoted);
+        // Only a field that still reads as the number held gives its text.
+        FieldNumber number;
+        if (classify(begin, end, m_dialect.decimalComma, number) == FieldClass::Number
+            && column.pendingValue(row) == number.value)
+            column.setPendingText(row, begin, end);
+    }
+}
+
 } // namespace
 
 TableReadResult readDelimitedTable(const char* begin, const char* end, ReadProgress* progress) noexcept
 {
     try {
+        if (TextSource::wouldConvert(begin, end)) {
+            MemorySource memory(begin, end, size_t(end - begin));
+            return readDelimitedTable(memory, size_t(end - begin), progress);
+        }
         TextBlocks blocks(begin, end, ReadProgress::reportInterval, progress);
-        return Reader(blocks).read();
+        Reader::Again again;
+        again.begin = begin;
+        again.end = end;
+        again.progress = progress;
+        return Reader(blocks, again).read();
     } catch (...) {
         return failedRead(TableReadError::TooLarge);
     }
@@ -737,8 +842,19 @@ TableReadResult readDelimitedTable(
     ByteSource& source, size_t size, ReadProgress* progress, size_t blockSize) noexcept
 {
     try {
-        TextBlocks blocks(source, size, blockSize, progress);
-        return Reader(blocks).read();
+        TextSource text(source);
+        if (!text.start()) {
+            // A text that cannot be read (or is refused) fails as the stream does.
+            const TableReadError error = text.failure();
+            return failedRead(error == TableReadError::None ? TableReadError::ReadFailed : error);
+        }
+        TextBlocks blocks(text, size, blockSize, progress);
+        Reader::Again again;
+        again.source = &text;
+        again.size = size;
+        again.blockSize = blockSize;
+        again.progress = progress;
+        return Reader(blocks, again).read();
     } catch (...) {
         return failedRead(TableReadError::TooLarge);
     }

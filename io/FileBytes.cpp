@@ -6,6 +6,7 @@
 
 #include "io/Gunzip.h"
 #include "io/ReadProgress.h"
+#include "io/TextSource.h"
 
 namespace {
 
@@ -63,8 +64,37 @@ TableReadError FileBytes::decompress(ReadProgress* progress) noexcept
     return error;
 }
 
+TableReadError FileBytes::decodeText() noexcept
+{
+    MemorySource bytes(m_bytes.begin(), m_bytes.end(), m_bytes.size());
+    TextSource text(bytes);
+    if (!text.start())
+        return text.failure();
+    if (!text.converts())
+        return TableReadError::None;
+    ByteBuffer decoded;
+    size_t size = 0;
+    while (true) {
+        // UTF-16 turns into at most one and a half times its bytes of UTF-8.
+        const size_t wanted
+            = std::max<size_t>(m_bytes.size() / 2 * 3 + 16, size + ReadProgress::reportInterval);
+        if (wanted > memoryLimit() || !decoded.reserve(wanted))
+            return TableReadError::TooLarge;
+        const ptrdiff_t got = text.read(decoded.data() + size, decoded.capacity() - size);
+        if (got < 0)
+            return text.failure();
+        if (got == 0)
+            break;
+        size += size_t(got);
+    }
+    decoded.setSize(size);
+    m_bytes = std::move(decoded);
+    return TableReadError::None;
+}
+
 FileStream::FileStream(QFile& file) noexcept
     : m_file(file)
+    , m_start(file.pos())
     , m_size(size_t(std::max<qint64>(file.size() - file.pos(), 0)))
     , m_left(m_size)
     , m_textMode(file.isTextModeEnabled())
@@ -76,6 +106,14 @@ FileStream::FileStream(QFile& file) noexcept
 FileStream::~FileStream()
 {
     m_file.setTextModeEnabled(m_textMode);
+}
+
+bool FileStream::restart() noexcept
+{
+    if (!m_file.seek(m_start))
+        return false;
+    m_left = m_size;
+    return true;
 }
 
 ptrdiff_t FileStream::read(char* into, size_t size) noexcept

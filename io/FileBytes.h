@@ -26,6 +26,9 @@ public:
 
     // Replaces the bytes by their gzip decompression (gunzip(), within memoryLimit()).
     TableReadError decompress(ReadProgress* progress = nullptr) noexcept;
+    // Replaces a text in UTF-16 or with carriage returns alone for line ends by the text that the
+    // readers take (TextSource); UnknownEncoding for a text in UTF-32. Other bytes stay as they are.
+    TableReadError decodeText() noexcept;
 
     const char* begin() const { return m_bytes.begin(); }
     const char* end() const { return m_bytes.end(); }
@@ -53,9 +56,11 @@ public:
     // The bytes that the file held after its position when the stream was made.
     size_t size() const noexcept { return m_size; }
     ptrdiff_t read(char* into, size_t size) noexcept override;
+    bool restart() noexcept override;
 
 private:
     QFile& m_file;
+    long long m_start;
     size_t m_size;
     size_t m_left;
     bool m_textMode;

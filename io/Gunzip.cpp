@@ -182,6 +182,15 @@ GunzipSource::GunzipSource(const char* begin, const char* end) noexcept
 
 GunzipSource::~GunzipSource() = default;
 
+bool GunzipSource::restart() noexcept
+{
+    if (m_error != TableReadError::None)
+        return false;
+    m_in = m_begin;
+    m_state->inMember = false;
+    return true;
+}
+
 size_t GunzipSource::progressAt(size_t) const noexcept
 {
     if (!m_state || !m_state->inMember)

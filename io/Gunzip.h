@@ -44,6 +44,7 @@ public:
 
     ptrdiff_t read(char* into, size_t size) noexcept override;
     TableReadError failure() const noexcept override { return m_error; }
+    bool restart() noexcept override;
     ReadProgress::Stage stage() const noexcept override { return ReadProgress::Stage::Decompression; }
     size_t progressTotal(size_t) const noexcept override { return size_t(m_end - m_begin); }
     size_t progressAt(size_t) const noexcept override;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "io/ColumnBuilder.h"
 #include "io/NumberField.h"
 #include "io/ProgressReports.h"
 #include "io/ReadEnd.h"
@@ -22,8 +23,6 @@ namespace {
 namespace cif = gemmi::cif;
 namespace pegtl = tao::pegtl;
 
-constexpr int kColumns = 5;
-
 // The _atom_site items that the reader looks at.
 enum Field : signed char
 {
@@ -35,12 +34,59 @@ enum Field : signed char
     X, // Cartn_x
     Y,
     Z,
+    AuthorAtom, // auth_atom_id, the atom's name in the PDB file
+    LabelAtom, // label_atom_id
+    AltId, // label_alt_id
+    AuthorComp, // auth_comp_id, the residue's name
+    LabelComp, // label_comp_id
+    AuthorAsym, // auth_asym_id, the chain
+    LabelAsym, // label_asym_id
+    InsCode, // pdbx_PDB_ins_code
+    Occupancy, // occupancy
+    BFactor, // B_iso_or_equiv
+    TypeSymbol, // type_symbol, the element
+    Charge, // pdbx_formal_charge
     kFieldCount
 };
 
 constexpr std::string_view kCategory = "_atom_site.";
 constexpr std::array<std::string_view, kFieldCount> kItemNames
-    = { "group_PDB", "id", "auth_seq_id", "label_seq_id", "Cartn_x", "Cartn_y", "Cartn_z" };
+    = { "group_PDB", "id", "auth_seq_id", "label_seq_id", "Cartn_x", "Cartn_y", "Cartn_z", "auth_atom_id",
+          "label_atom_id", "label_alt_id", "auth_comp_id", "label_comp_id", "auth_asym_id", "label_asym_id",
+          "pdbx_PDB_ins_code", "occupancy", "B_iso_or_equiv", "type_symbol", "pdbx_formal_charge" };
+
+// The columns of the table, each from an item or, where the file lacks it, from a second one.
+enum class Kind
+{
+    Value, // a number; 0 when it is no number or the table lacks it
+    Number, // a number; missing when it is no number or the table lacks it
+    Text,
+};
+struct Column
+{
+    const char* label;
+    Field item;
+    Field otherwise;
+    Kind kind;
+};
+constexpr Column kColumnList[] = {
+    { "serial", Serial, NotRead, Kind::Value },
+    { "resseq", AuthorResidue, LabelResidue, Kind::Value },
+    { "x", X, NotRead, Kind::Value },
+    { "y", Y, NotRead, Kind::Value },
+    { "z", Z, NotRead, Kind::Value },
+    { "name", AuthorAtom, LabelAtom, Kind::Text },
+    { "altloc", AltId, NotRead, Kind::Text },
+    { "resname", AuthorComp, LabelComp, Kind::Text },
+    { "chain", AuthorAsym, LabelAsym, Kind::Text },
+    { "icode", InsCode, NotRead, Kind::Text },
+    { "occupancy", Occupancy, NotRead, Kind::Number },
+    { "bfactor", BFactor, NotRead, Kind::Number },
+    { "element", TypeSymbol, NotRead, Kind::Text },
+    { "charge", Charge, NotRead, Kind::Number },
+    { "record", Group, NotRead, Kind::Text },
+};
+constexpr int kColumns = int(sizeof kColumnList / sizeof kColumnList[0]);
 
 // CIF names are compared without regard to letter case.
 bool sameName(std::string_view a, std::string_view b)
@@ -71,11 +117,11 @@ bool atomSiteTag(std::string_view tag, Field& field)
 
 // One value as the grammar matched it: quotes and the semicolons of a text field removed.
 // Tells whether it is CIF's mark of an unknown (?) or inapplicable (.) value, which only
-// stands unquoted.
+// stands unquoted. Its bytes stay in the file's bytes, which outlive the read.
 struct Value
 {
-    const char* begin;
-    const char* end;
+    const char* begin = nullptr;
+    const char* end = nullptr;
     bool null = false;
 };
 
@@ -94,26 +140,51 @@ Value valueText(const char* begin, const char* end)
 // One atom site while its values arrive.
 struct Site
 {
-    float values[kFieldCount] = {};
+    Value values[kFieldCount] = {};
     bool hasValue[kFieldCount] = {};
-    bool atom = false;
 
     void set(Field field, const char* begin, const char* end)
     {
-        const Value v = valueText(begin, end);
+        values[field] = valueText(begin, end);
         hasValue[field] = true;
-        if (field == Group) {
-            atom = v.end - v.begin == 4 && std::memcmp(v.begin, "ATOM", 4) == 0;
-            return;
+    }
+};
+
+// The columns while the sites arrive: numbers, and the builders of the text columns.
+struct Columns
+{
+    std::vector<NumberColumn>& data;
+    ColumnBuilder builders[kColumns];
+
+    void add(const Site& s, const bool has[kFieldCount])
+    {
+        for (int c = 0; c < kColumns; ++c) {
+            const Column& column = kColumnList[c];
+            const Field field
+                = has[column.item] || column.otherwise == NotRead ? column.item : column.otherwise;
+            const bool present = has[field];
+            const Value& v = s.values[field];
+            NumberColumn& values = data[size_t(c)];
+            if (column.kind == Kind::Text) {
+                if (!present || v.null || v.begin == v.end)
+                    builders[c].addMissing(values);
+                else
+                    builders[c].addText(values, v.begin, v.end);
+                continue;
+            }
+            FieldNumber number; // text that is no number gives 0, as in a PDB file
+            if (present && v.null) {
+                values.appendMissing();
+            } else if (present
+                && (parsePlainNumber(v.begin, v.end, number) == v.end
+                    || parseNumberField(v.begin, v.end, number))) {
+                values.append(number);
+            } else if (column.kind == Kind::Value) {
+                values.append(FieldNumber());
+            } else {
+                values.appendMissing();
+            }
         }
-        float value = 0; // text that is no number gives 0, as in a PDB file
-        if (v.null)
-            value = std::numeric_limits<float>::quiet_NaN();
-        else if (parsePlainFloat(v.begin, v.end, value) != v.end) {
-            value = 0; // the plain number was not the whole value
-            parseFloatField(v.begin, v.end, value);
-        }
-        values[field] = value;
     }
 };
 
@@ -130,6 +201,7 @@ struct State
 
     ProgressReports& reports; // asked once per loop row
     TableReadResult result;
+    Columns columns { result.data, {} };
     // An atom site table with coordinates has been read. A block whose _atom_site items lack
     // them (a stray item, a table of other atom data) does not end the search: the next
     // block may hold the atoms.
@@ -151,17 +223,9 @@ struct State
 
     bool reading() const { return !taken && !inFrame; }
 
-    // A table is read when it has the three coordinates; its rows are those of group ATOM,
-    // or all when it says no group.
-    void addSite(const Site& s, const bool has[kFieldCount])
-    {
-        if (has[Group] && !s.atom)
-            return;
-        const float residue = has[AuthorResidue] ? s.values[AuthorResidue] : s.values[LabelResidue];
-        const float row[kColumns] = { s.values[Serial], residue, s.values[X], s.values[Y], s.values[Z] };
-        for (int c = 0; c < kColumns; ++c)
-            result.data[size_t(c)].push_back(row[c]);
-    }
+    // A table is read when it has the three coordinates; each of its rows is one atom (ATOM
+    // and HETATM alike).
+    void addSite(const Site& s, const bool has[kFieldCount]) { columns.add(s, has); }
 
     static bool hasCoordinates(const bool has[kFieldCount]) { return has[X] && has[Y] && has[Z]; }
 
@@ -307,7 +371,10 @@ TableReadResult readMmcif(const char* begin, const char* end, ReadProgress* prog
     begin = skipByteOrderMark(begin, end);
     State state(reports);
     state.result.colCount = kColumns;
+    state.result.labelled = true;
     state.result.data.resize(kColumns);
+    for (const Column& column : kColumnList)
+        state.result.colNames.emplace_back(column.label);
     for (auto& column : state.result.data)
         column.reserve(size_t(end - begin) / kTypicalSiteBytes);
 
@@ -325,6 +392,17 @@ TableReadResult readMmcif(const char* begin, const char* end, ReadProgress* prog
     }
     state.endPairTable();
 
+    ColumnKind kinds[kColumns];
+    std::vector<ColumnTexts> texts(kColumns);
+    bool anyText = false;
+    for (int c = 0; c < kColumns; ++c) {
+        state.columns.builders[c].finish(state.result.data[size_t(c)], texts[size_t(c)], kinds[c]);
+        anyText = anyText || kinds[c] != ColumnKind::Numbers;
+    }
+    if (anyText) {
+        state.result.kinds.assign(kinds, kinds + kColumns);
+        state.result.texts = std::move(texts);
+    }
     return finishRead(std::move(state.result), kAtomRows);
 }
 

@@ -55,6 +55,10 @@ Texts textsOf(TableReadError code)
     case E::ReadFailed:
         return { u"Fehler beim Lesen der Datei", u"Fehler beim Lesen der Datei!",
             u"the file cannot be read" };
+    case E::UnknownEncoding:
+        return { u"Zeichenkodierung UTF-32 wird nicht unterstützt",
+            u"Zeichenkodierung UTF-32 wird nicht unterstützt!",
+            u"the file is encoded in UTF-32, which is not read (save it as UTF-8 or UTF-16)" };
     }
     return {};
 }

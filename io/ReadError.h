@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+#include "io/FieldText.h"
 #include "io/TableReadResult.h"
 
 class ReadError
@@ -19,13 +20,13 @@ public:
     { }
 
     // Where in the line the read stopped: the column counting from 1 (0 when not known), its
-    // label and the field as read (Latin-1 bytes, empty when not known), and for a line of
+    // label and the field as read (the bytes of the file, empty when not known), and for a line of
     // the wrong length its count of fields and that of the lines before (0 when not known).
     void setPlace(int column, const std::string& label, const std::string& field)
     {
         m_column = column;
-        m_label = QString::fromLatin1(label.data(), qsizetype(label.size()));
-        m_field = QString::fromLatin1(field.data(), qsizetype(field.size()));
+        m_label = fieldText(label);
+        m_field = fieldText(field);
     }
     void setFieldCounts(int fields, int expected)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a read of a data file gives: a table of float columns, or the reason why there is
+// What a read of a data file gives: a table of columns of numbers, or the reason why there is
 // none. The readers (DelimitedReader.h, PdbReader.h, MmcifReader.h) fill it from the bytes of
 // a whole file; DataFile.h reads a file by its name; ReadError.h words a failure.
 
@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "io/DateField.h"
+#include "io/NumberColumn.h"
 
 // Why a read failed, in the order in which the delimited reader checks.
 enum class TableReadError
@@ -26,6 +29,7 @@ enum class TableReadError
     ReadFailed, // the file's bytes could not be read
     Cancelled, // the read was asked to stop (ReadProgress::cancel)
     OpenQuote, // a quoted field runs to the end of the file; line says where it opened
+    UnknownEncoding, // a text in an encoding that is not read (UTF-32)
 };
 
 // What a column holds, decided by its fields: numbers when every field that is not missing
@@ -40,21 +44,22 @@ enum class ColumnKind : unsigned char
 // The code of a missing field in ColumnTexts::codes.
 inline constexpr uint32_t kMissingCode = UINT32_MAX;
 
-// The texts of a column of dates or text. A text column's values are the numbers of its
-// categories: names holds each distinct text once, in byte order, and a row's value is the
-// index of its text (codes is kept as well only when there are more categories than a float
-// counts exactly). A date column's values are seconds after origin, its earliest date; names
-// holds each distinct field as read, seconds its time, and codes the name of each row.
+// The texts of a column of dates or text, each as the bytes of its field. A text column's
+// values are the numbers of its categories: names holds each distinct text once, in byte order,
+// and a row's value is the index of its text. A date column's values are seconds after origin,
+// its earliest moment (secondsBetween()); names holds each distinct field as read, moments the
+// moment it names, and codes the name of each row.
 struct ColumnTexts
 {
     std::vector<std::string> names;
-    std::vector<double> seconds; // dates: seconds since 1970-01-01 UTC of names[i]
-    std::vector<uint32_t> codes; // one per row, kMissingCode when missing
-    double origin = 0; // dates: seconds since 1970-01-01 UTC of value 0
+    std::vector<DateTime> moments; // dates: the moment of names[i]
+    std::vector<uint32_t> codes; // dates: one per row, kMissingCode when missing
+    DateTime origin; // dates: the moment of value 0
 };
 
 // Where the text of a file begins: after a UTF-8 byte-order mark (EF BB BF), which some
-// programs write at the start of plain text, or at begin when there is none.
+// programs write at the start of plain text, or at begin when there is none. (A UTF-16 text
+// comes to the readers as UTF-8: TextSource.h.)
 inline const char* skipByteOrderMark(const char* begin, const char* end) noexcept
 {
     if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
@@ -68,13 +73,13 @@ struct TableReadResult
     int line = 0; // line of the error, counting from 1 (NotANumber, VaryingColumns)
     int colCount = 0;
     int rowCount = 0;
-    std::vector<std::vector<float>> data; // column-major: data[c][r]
-    std::vector<std::string> colNames; // Latin-1 bytes as read
+    std::vector<NumberColumn> data; // column-major: data[c][r]
+    std::vector<std::string> colNames; // the bytes as read
     // One name per row when the file names its rows; empty when the rows are named by their
     // numbers (rowName() gives them).
     std::vector<std::string> rowNames;
     char separator = 0; // 0 when line 1 holds none of tab, space, ";" and ","
-    bool labelled = false; // line 1 holds the column labels
+    bool labelled = false; // the columns have labels of their own (line 1 of a table)
     // One per column once the read succeeded (all Numbers when empty); texts[c] is empty for
     // a column of numbers.
     std::vector<ColumnKind> kinds;

@@ -22,6 +22,9 @@ public:
     // cannot be had (failure() says why).
     virtual ptrdiff_t read(char* into, size_t size) noexcept = 0;
     virtual TableReadError failure() const noexcept { return TableReadError::ReadFailed; }
+    // Starts again from the first byte, for a second read of the same bytes: false when the
+    // source cannot.
+    virtual bool restart() noexcept { return false; }
 
     // What the progress counts: the bytes given, of the size the read was given; a source that
     // makes its bytes from others (a decompression) counts those instead.
@@ -36,13 +39,20 @@ class MemorySource : public ByteSource
 {
 public:
     MemorySource(const char* begin, const char* end, size_t piece) noexcept
-        : m_pos(begin)
+        : m_begin(begin)
+        , m_pos(begin)
         , m_end(end)
         , m_piece(piece ? piece : 1)
     { }
     ptrdiff_t read(char* into, size_t size) noexcept override;
+    bool restart() noexcept override
+    {
+        m_pos = m_begin;
+        return true;
+    }
 
 private:
+    const char* m_begin;
     const char* m_pos;
     const char* m_end;
     size_t m_piece;

@@ -1,9 +1,11 @@
 #pragma once
 
-// Writes rows of numbers as a tab-separated text file: one row per line, the values in
-// the %g form with six significant digits (as QString::number(v, 'g', 6)), no header.
-// Knows nothing of widgets; the window that asks for the file name turns the result into
-// its message.
+// Writes rows of a table as a tab-separated text file: one line per row, the fields separated
+// by tabs, each line ended by a line feed. A number is written as the shortest text that reads
+// back as the same double (NumberText.h), a text as the bytes it was read from. Knows nothing of
+// widgets or tables; the callers put the lines together (the labels line and row names of a
+// labelled table first: SavedRows.h) and the window that asks for the file name turns the result
+// into its message.
 //
 // The file is written through AtomicFile: the target appears (or is replaced) only after
 // every byte was written and reached the disk, so a failed write never leaves an existing
@@ -13,7 +15,6 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 class VisibleDataWriter
 {
@@ -25,26 +26,24 @@ public:
         WriteFailed, // writing or committing failed; an existing file keeps its old contents
     };
 
-    // Writes rows[0], rows[1], ... in this order; a row without values becomes an empty line.
-    static Result writeRows(const QString& fileName, const std::vector<std::vector<float>>& rows);
+    // Appends the fields of line i to `line` (separated by tabs, without the line feed).
+    using AppendLine = std::function<void(QByteArray& line, std::size_t i)>;
+    // Writes lines 0 to lineCount - 1 as appendLine makes them, each followed by a line feed.
+    static Result writeLines(const QString& fileName, std::size_t lineCount, const AppendLine& appendLine);
 
-    // Writes the rows rows[0], ..., rows[rowCount - 1] of a table held column by column: line i
-    // holds columns[0][rows[i]], columns[1][rows[i]], ... The same lines as writeRows() gives
-    // for those rows' values, without a copy of them.
-    static Result writeTableRows(const QString& fileName, const std::vector<const float*>& columns,
-        const int* rows, std::size_t rowCount);
+    // Appends the shortest text that reads back as value ("nan" for a missing one).
+    static void appendNumber(QByteArray& line, double value);
 
-    // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
-    // Texts are written as the bytes they were read from (each character one Latin-1 byte, as
-    // the readers keep them); a text with characters beyond Latin-1, typed by a user, as UTF-8.
-    // A text with a tab, a line break or a quote in it, or white space at an end, is written
-    // in double quotes with its quotes doubled, so that the file reads back with the same
-    // rows, columns and texts.
-    using CellText = std::function<QString(int row, int column)>;
-    static Result writeCells(
-        const QString& fileName, int rowCount, int columnCount, const CellText& cellText);
-
-    // Appends value in the %g form with six significant digits, exactly as
-    // QString::number(double(value), 'g', 6) spells it; allocates only if line must grow.
-    static void appendNumber(QByteArray& line, float value);
+    // Appends a text as the bytes [begin, end). A text that a tab-separated line could not hold
+    // as it is -- a tab, a line break or a quote in it, white space at an end (which reading
+    // trims), or nothing at all (an empty field) -- goes in double quotes with its quotes
+    // doubled, so that the file reads back with the same rows, columns and texts; so does a
+    // text with a blank, ";" or "," in it when quoteSeparators is set (a line of one field,
+    // which a reader would cut there), and one that starts like a byte-order mark when
+    // `first` is set (the first field of the file).
+    static void appendText(QByteArray& line, const char* begin, const char* end, bool quoteSeparators = false,
+        bool first = false);
+    // A text typed by a user, as UTF-8.
+    static void appendText(
+        QByteArray& line, const QString& text, bool quoteSeparators = false, bool first = false);
 };

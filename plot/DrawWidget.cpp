@@ -12,6 +12,8 @@
 
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
+#include "io/FieldText.h"
+#include "io/NumberText.h"
 #include "plot/Picking.h"
 #include "plot/ScreenPainter.h"
 
@@ -340,16 +342,16 @@ void DrawWidget::placeInfoBox(bool lowerRight)
 
 void DrawWidget::fillInfoBox(const DisplayTupel& tupel)
 {
-    m_rowEdit->setText(
-        QStringLiteral("Row : ") + QString::fromLatin1(tupel.name.data(), qsizetype(tupel.name.size())));
+    m_rowEdit->setText(QStringLiteral("Row : ") + fieldText(tupel.name));
     QLineEdit* const edits[] = { m_xEdit, m_yEdit, m_zEdit, m_cEdit, m_sEdit };
     const QLatin1StringView labels[] = { QLatin1StringView("X : "), QLatin1StringView("Y : "),
         QLatin1StringView("Z : "), QLatin1StringView("C : "), QLatin1StringView("S : ") };
     for (std::size_t k = 0; k < std::size(edits); ++k) {
-        // A record with fewer than five values shows 0 for the missing ones.
-        const float value = k < tupel.values.size() ? tupel.values[k] : 0.0f;
+        // A record with fewer than five values shows 0 for the missing ones; a number shows as
+        // the shortest text that gives it back, as the listing shows it.
+        const double value = k < tupel.values.size() ? tupel.values[k] : 0.0;
         const bool text = k < tupel.texts.size() && !tupel.texts[k].isNull();
-        edits[k]->setText(labels[k] + (text ? tupel.texts[k] : QString::number(double(value), 'g', 6)));
+        edits[k]->setText(labels[k] + (text ? tupel.texts[k] : numberText(value)));
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "io/FieldText.h"
+
 namespace kestrov {
 
 QString textOf(const SceneFrame& frame, std::uint32_t ref)
 {
     const std::string text = frame.element(ref)->getText();
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return fieldText(text);
 }
 
 } // namespace kestrov

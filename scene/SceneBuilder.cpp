@@ -8,6 +8,7 @@
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/SceneFrame.h"
 #include "engine3d/WorkerTeam.h"
+#include "io/FieldText.h"
 #include "scene/PlotLegend.h"
 #include "scene/PlotScene.h"
 #include "scene/SymbolStyle.h"
@@ -156,7 +157,7 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
             Vec3Df from, to;
             tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
             scene.addObject(m_creator.createLine(from, to, kWhite));
-            scene.addObject(m_creator.createText(from, tick.label.toLatin1().toStdString(), kWhite));
+            scene.addObject(m_creator.createText(from, tick.label.toUtf8().toStdString(), kWhite));
         }
 
         // A log axis: its marks at decades (and between them), placed by their logarithms.
@@ -244,8 +245,7 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         const std::vector<std::string>& names = table.categories(assignment.column(ColumnAssignment::Color));
         const std::size_t shown = std::min<std::size_t>(names.size(), PlotLegend::kKeyEntries);
         for (std::size_t k = 0; k < shown; ++k)
-            legend.key.push_back({ QString::fromLatin1(names[k].data(), qsizetype(names[k].size())),
-                std::uint32_t(kestrov::categoryColor(int(k))) });
+            legend.key.push_back({ fieldText(names[k]), std::uint32_t(kestrov::categoryColor(int(k))) });
         legend.moreCategories = int(names.size() - shown);
     }
     if (!options.tiny)
@@ -276,10 +276,10 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
     // logarithms; a value with no logarithm is not a number there, and its row is not drawn).
     struct Source
     {
-        const float* raw = nullptr; // the table's values
-        const float* norm = nullptr; // the normalised ones
-        float colScale = 1.0f;
-        float axisScale = 1.0f;
+        const NumberColumn* raw = nullptr; // the table's values, where some are inf or -inf
+        const float* norm = nullptr; // the normalised ones (nan where a value is missing)
+        double colScale = 1.0;
+        double axisScale = 1.0;
     };
     constexpr int kDimensions = ColumnAssignment::kDimensions;
     constexpr int kAxes = ColumnAssignment::kAxes;
@@ -288,7 +288,10 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
         const int c = assignment.column(j);
         if (c < 0)
             continue;
-        source[j].raw = table.values(c).data();
+        // A missing value is nan in the normalised values as well; only the infinities, which
+        // they place at the ends, need a look at the values themselves.
+        if (table.stats(c).hasInfinity)
+            source[j].raw = &table.values(c);
         source[j].norm = assignment.normalised(table, j).data();
         source[j].colScale = assignment.stats(table, j).scale;
         if (j < kAxes)
@@ -303,7 +306,9 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
     };
     const kestrov::ColorMap map = options.colorMap;
     // A text column on Color gives each category its own colour, from its number as loaded.
-    const float* const categories = coloursByCategory(table, assignment) ? source[3].raw : nullptr;
+    const NumberColumn* const categories = coloursByCategory(table, assignment)
+        ? &table.values(assignment.column(ColumnAssignment::Color))
+        : nullptr;
     WorkerTeam& team = WorkerTeam::shared();
     const int parts = count >= SceneFrame::parallelMinimum ? team.members() : 1;
     std::size_t keptSymbols[WorkerTeam::maxMembers] = {};
@@ -318,7 +323,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             const int r = visible[k];
             bool drawable = true;
             for (int j = 0; j < kDimensions; ++j)
-                drawable = drawable && (!source[j].raw || std::isfinite(source[j].raw[r]));
+                drawable
+                    = drawable && (!source[j].raw || std::isfinite(source[j].raw->value(std::size_t(r))));
             if (!drawable)
                 continue;
             const float x = value(0, r);
@@ -329,7 +335,8 @@ void SceneBuilder::buildScene(const Table& table, const ColumnAssignment& assign
             if (!std::isfinite(x + y + z + colour + size))
                 continue; // no finite place in the scene either
             const SymbolCloud::Symbol s { x, y, z, kestrov::symbolSize(size),
-                categories ? kestrov::categoryColor(int(categories[r])) : kestrov::symbolColor(colour, map),
+                categories ? kestrov::categoryColor(int(categories->value(std::size_t(r))))
+                           : kestrov::symbolColor(colour, map),
                 r, int(rowOut - rowBegin) };
             *rowOut++ = r;
             if (out != symbolBegin && sameLook(out[-1], s)) {

@@ -51,7 +51,7 @@ QString findChosenColumns(
         out.filters.push_back(c);
         if (c < 0)
             return unknownColumn(table, QStringLiteral("--filter"), filter.column, file);
-        ChosenColumns::Bounds b { 0.0f, 0.0f };
+        ChosenColumns::Bounds b { 0.0, 0.0 };
         const QString given = QStringLiteral("%1=%2:%3").arg(filter.column, filter.from, filter.to);
         if (!table.valueOfText(c, filter.from, b.from) || !table.valueOfText(c, filter.to, b.to)
             || !std::isfinite(b.from) || !std::isfinite(b.to)) {

@@ -62,8 +62,8 @@ struct ChosenColumns
     // origin of a date column).
     struct Bounds
     {
-        float from;
-        float to;
+        double from;
+        double to;
     };
     std::vector<Bounds> bounds;
 };

@@ -234,4 +234,16 @@ QString dateText(double seconds)
     return label(t, Unit::Day);
 }
 
+QString dateText(long long seconds, int nanoseconds)
+{
+    if (nanoseconds == 0)
+        return dateText(double(seconds));
+    if (std::fabs(double(seconds)) > kLimit)
+        return QString();
+    QString fraction = QString::number(nanoseconds).rightJustified(9, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return label(seconds, Unit::Second) + QLatin1Char('.') + fraction;
+}
+
 } // namespace kestrov

@@ -25,5 +25,8 @@ std::vector<CalendarTick> calendarTicks(double first, double last, int marks, in
 // A time as a date, or a date and a time when it is not midnight ("2016-06-29",
 // "2016-06-29 12:00", "2016-06-29 12:00:05").
 QString dateText(double seconds);
+// The same of a moment to the nanosecond: a moment between whole seconds shows its seconds and
+// the fraction of them ("2016-06-29 12:00:05.25").
+QString dateText(long long seconds, int nanoseconds);
 
 } // namespace kestrov

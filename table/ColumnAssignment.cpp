@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "io/FieldText.h"
 #include "table/CalendarTicks.h"
 #include "table/Table.h"
 
@@ -11,21 +12,23 @@ namespace {
 constexpr std::size_t kMaxLabelledTicks = 200;
 
 // Common factor of "Scale to cube" before any assigned axis lowers it.
-constexpr float kNoRatioFactor = 1000000.0f;
+constexpr double kNoRatioFactor = 1000000.0;
 
 } // namespace
 
-void ColumnAssignment::takeLogarithms(const Table& table, int column, LogColumn& out) const
+void ColumnAssignment::takeLogarithms(const Table& table, int columnIndex, LogColumn& out) const
 {
-    const std::vector<float>& values = table.values(column);
-    std::vector<float> logs(values.size());
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        const float v = values[r];
-        logs[r] = v > 0.0f ? float(std::log10(double(v))) : NAN; // inf stays inf
-    }
+    const NumberColumn& column = table.values(columnIndex);
+    std::vector<float> logs(column.size());
+    column.visit([&logs](const auto& values) {
+        for (std::size_t r = 0; r < logs.size(); ++r) {
+            const double v = values[r];
+            logs[r] = v > 0.0 ? float(std::log10(v)) : NAN; // inf stays inf
+        }
+    });
     out.stats = ColumnStats::compute(logs.data(), logs.size());
     out.stats.normaliseColumn(logs.data(), logs.size(), out.normalised);
-    out.column = column;
+    out.column = columnIndex;
 }
 
 void ColumnAssignment::assign(
@@ -49,7 +52,7 @@ void ColumnAssignment::assign(
     if (anyLog) {
         for (int r = 0; r < table.rowCount(); ++r) {
             for (int j = 0; j < kDimensions; ++j) {
-                if (isLog(j) && table.value(column(j), r) <= 0.0f) {
+                if (isLog(j) && table.value(column(j), r) <= 0.0) {
                     ++m_rowsLeftOut;
                     break;
                 }
@@ -58,7 +61,7 @@ void ColumnAssignment::assign(
     }
 
     if (scaleToCube) {
-        float common = kNoRatioFactor;
+        double common = kNoRatioFactor;
         for (int j = 0; j < kAxes; ++j) {
             if (column(j) >= 0 && common > stats(table, j).scale)
                 common = stats(table, j).scale;
@@ -110,8 +113,7 @@ void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
             const std::vector<std::string>& names = table.categories(c);
             const std::size_t every = names.size() / kMaxLabelledTicks + 1;
             for (std::size_t n = 0; n < names.size(); n += every)
-                labelled.push_back(
-                    { double(n), QString::fromLatin1(names[n].data(), qsizetype(names[n].size())) });
+                labelled.push_back({ double(n), fieldText(names[n]) });
         } else if (table.kind(c) == ColumnKind::Dates) {
             const double origin = table.dateOrigin(c);
             for (const kestrov::CalendarTick& t :
@@ -150,7 +152,7 @@ DisplayTupel ColumnAssignment::displayTupel(const Table& table, int row) const
         return t;
     t.name = table.rowName(row);
     t.scaled.assign(kDimensions, 0.0f);
-    t.values.assign(kDimensions, 0.0f);
+    t.values.assign(kDimensions, 0.0);
     for (int j = 0; j < kDimensions; ++j) {
         const int c = column(j);
         if (c < 0)

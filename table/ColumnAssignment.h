@@ -20,9 +20,9 @@ namespace kestrov {
 // Where a normalised value of an X, Y or Z column lies on its axis: normalised / column scale *
 // axis scale, that is (value - centre) * axis scale, with the column's extreme rows exactly on
 // their ends.
-inline float axisPlace(float normalised, float columnScale, float axisScale)
+inline float axisPlace(float normalised, double columnScale, double axisScale)
 {
-    return normalised / columnScale * axisScale;
+    return float(double(normalised) / columnScale * axisScale);
 }
 
 } // namespace kestrov
@@ -88,7 +88,7 @@ public:
 
     int column(int dimension) const { return m_columns[std::size_t(dimension)]; }
     const Columns& columns() const { return m_columns; }
-    float axisScale(int axis) const { return m_axisScale[std::size_t(axis)]; }
+    double axisScale(int axis) const { return m_axisScale[std::size_t(axis)]; }
     const kestrov::TickScale& ticks(int axis) const { return m_ticks[std::size_t(axis)]; }
 
     // The value of `row` in a dimension: X, Y, Z in scene units, Color and Size normalised; 0
@@ -108,12 +108,12 @@ private:
         ColumnStats stats;
         std::vector<float> normalised;
     };
-    void takeLogarithms(const Table& table, int column, LogColumn& out) const;
+    void takeLogarithms(const Table& table, int columnIndex, LogColumn& out) const;
 
     Columns m_columns { -1, -1, -1, -1, -1 };
     std::array<LogColumn, kDimensions> m_log {};
     int m_rowsLeftOut = 0;
-    std::array<float, kAxes> m_axisScale {};
+    std::array<double, kAxes> m_axisScale {};
     std::array<kestrov::TickScale, kAxes> m_ticks {};
     std::array<std::vector<LabelledTick>, kAxes> m_labelled {};
 };

@@ -15,7 +15,7 @@ public:
     int row = 0;
     std::string name;
     std::vector<float> scaled; // X, Y, Z in scene units, then Color and Size normalised
-    std::vector<float> values; // the same five dimensions as loaded
+    std::vector<double> values; // the same five dimensions as loaded
     // The same five dimensions as a user reads them where a column holds text or dates (the
     // field as read); null where it holds numbers, which `values` show.
     std::vector<QString> texts;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "io/FieldText.h"
+
 ColumnNameModel::ColumnNameModel(QObject* parent)
     : QAbstractListModel(parent)
 { }
@@ -30,8 +32,7 @@ QString ColumnNameModel::name(int row) const
         return QString();
     if (m_describer)
         return m_describer(row);
-    const std::string& text = (*m_names)[size_t(row)];
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return fieldText((*m_names)[size_t(row)]);
 }
 
 int ColumnNameModel::rowCount(const QModelIndex& parent) const

@@ -107,7 +107,7 @@ public:
     const std::vector<int>& visibleRows() const { return m_visibleRows; }
     int visibleCount() const { return m_visibleCount; }
     // The values of the rows last saved, one vector per row.
-    const std::vector<std::vector<float>>& visibleData() const { return m_visibleData; }
+    const std::vector<std::vector<double>>& visibleData() const { return m_visibleData; }
     // Directory of the last file opened: the next open and save dialogs start there.
     const QString& dataDir() const { return m_dataDir; }
     bool silent() const { return m_silent; }
@@ -180,7 +180,7 @@ private:
     SceneBuilder m_sceneBuilder;
     std::vector<int> m_visibleRows;
     int m_visibleCount = 0;
-    std::vector<std::vector<float>> m_visibleData;
+    std::vector<std::vector<double>> m_visibleData;
     bool m_silent = false;
     bool m_dataLoaded = false;
     QString m_dataDir;

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Bounds are shown with ten significant digits, enough to give back the float they hold.
-constexpr int kEditDigits = 10;
-
 // Silences the slider and edit slots for the lifetime of the guard. A guard inside a
 // silenced stretch leaves the flag set, so that nesting cannot end the outer stretch early.
 class Silenced
@@ -42,34 +39,35 @@ private:
 };
 
 // The typed value (a number; a category's name or a date where the column holds text or
-// dates), or nothing for other text, a typed "nan" or a number outside the float range: such
+// dates), or nothing for other text, a typed "nan" or a number outside the double range: such
 // text leaves the bound as it was.
-std::optional<float> typedValue(const Table& table, int c, const QLineEdit* edit)
+std::optional<double> typedValue(const Table& table, int c, const QLineEdit* edit)
 {
-    float x = 0.0f;
+    double x = 0.0;
     if (!table.valueOfText(c, edit->text(), x))
         return std::nullopt;
     return x;
 }
 
-QString boundText(const Table& table, int c, float value)
+// A bound shows as the shortest text that gives it back.
+QString boundText(const Table& table, int c, double value)
 {
-    return table.valueText(c, value, kEditDigits);
+    return table.valueText(c, value);
 }
 
 // Shows a stored bound in its edit, unless the edit reads as that bound already (as typed, or as
 // its slider position's value): a choice that changes no bound changes no text either.
-void showBound(const Table& table, int c, QLineEdit* edit, float value)
+void showBound(const Table& table, int c, QLineEdit* edit, double value)
 {
-    float shown = 0.0f;
+    double shown = 0.0;
     if (!table.valueOfText(c, edit->text(), shown) || shown != value)
         edit->setText(boundText(table, c, value));
 }
 
 // Keeps a typed bound inside the column's range; a clamped bound replaces the typed text.
-float clampTyped(const Table& table, QLineEdit* edit, int c, float x)
+double clampTyped(const Table& table, QLineEdit* edit, int c, double x)
 {
-    const float kept = RangeFilter::clampToColumn(table, c, x);
+    const double kept = RangeFilter::clampToColumn(table, c, x);
     if (kept != x)
         edit->setText(boundText(table, c, kept));
     return kept;
@@ -149,9 +147,9 @@ try {
     if (c < 0)
         return;
     const ColumnStats& s = m_table.stats(c);
-    const float low = kestrov::sliderValue(minSlider->value(), s.min, s.max, s.center, s.scale);
+    const double low = kestrov::sliderValue(minSlider->value(), s);
     minEdit->setText(boundText(m_table, c, low));
-    const float high = kestrov::sliderValue(maxSlider->value(), s.min, s.max, s.center, s.scale);
+    const double high = kestrov::sliderValue(maxSlider->value(), s);
     maxEdit->setText(boundText(m_table, c, high));
     m_filter.setBounds(c, low, high);
     updateRange();
@@ -171,13 +169,13 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<float> typed = typedValue(m_table, c, minEdit);
+    const std::optional<double> typed = typedValue(m_table, c, minEdit);
     if (!typed) {
         minEdit->setText(boundText(m_table, c, m_filter.bounds(c).lower));
         return;
     }
-    const float x = clampTyped(m_table, minEdit, c, *typed);
-    float upper = m_filter.bounds(c).upper;
+    const double x = clampTyped(m_table, minEdit, c, *typed);
+    double upper = m_filter.bounds(c).upper;
     if (x > upper) {
         maxEdit->setText(boundText(m_table, c, x));
         upper = x;
@@ -198,13 +196,13 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<float> typed = typedValue(m_table, c, maxEdit);
+    const std::optional<double> typed = typedValue(m_table, c, maxEdit);
     if (!typed) {
         maxEdit->setText(boundText(m_table, c, m_filter.bounds(c).upper));
         return;
     }
-    const float x = clampTyped(m_table, maxEdit, c, *typed);
-    float lower = m_filter.bounds(c).lower;
+    const double x = clampTyped(m_table, maxEdit, c, *typed);
+    double lower = m_filter.bounds(c).lower;
     if (x < lower) {
         minEdit->setText(boundText(m_table, c, x));
         lower = x;
@@ -225,9 +223,7 @@ try {
         return;
     const ColumnStats& s = m_table.stats(c);
     const RangeFilter::Bounds& b = m_filter.bounds(c);
-    auto position = [&](float bound, int fallback) {
-        return kestrov::boundPosition(bound, s.min, s.max, s.center, s.scale, fallback);
-    };
+    auto position = [&](double bound, int fallback) { return kestrov::boundPosition(bound, s, fallback); };
     // Moving a slider here must not turn its position back into a bound: a typed bound is
     // kept exactly, only the slider is rounded.
     Silenced guard(*this);

@@ -10,6 +10,7 @@
 #include "dialogs/Viewer.h"
 #include "dialogs/Warning.h"
 #include "io/VisibleDataWriter.h"
+#include "table/SavedRows.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ template<class Rows, class Listed> void QtKelm::collectVisibleRows(const Rows& r
             continue;
         if (count == m_visibleData.size())
             m_visibleData.emplace_back();
-        std::vector<float>& values = m_visibleData[count++];
+        std::vector<double>& values = m_visibleData[count++];
         values.resize(columns);
         for (std::size_t c = 0; c < columns; ++c)
             values[c] = m_table.value(int(c), r);
@@ -94,20 +95,13 @@ try {
     if (!m_dataLoaded)
         return;
     std::vector<int> rows;
-    const bool onlyNumbers = m_table.onlyNumbers();
-    collectVisibleRows(AllRows { m_table.rowCount() }, [&](int r) {
-        if (!onlyNumbers)
-            rows.push_back(r);
-    });
+    collectVisibleRows(AllRows { m_table.rowCount() }, [&](int r) { rows.push_back(r); });
 
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), m_dataDir, QString());
     if (fileName.isEmpty())
         return;
-    // Texts and dates are written as they were read, numbers as the listing shows them.
-    const VisibleDataWriter::Result result = onlyNumbers
-        ? VisibleDataWriter::writeRows(fileName, m_visibleData)
-        : VisibleDataWriter::writeCells(fileName, int(rows.size()), m_table.columnCount(),
-            [&](int i, int c) { return m_table.cellText(c, rows[std::size_t(i)]); });
+    // The rows as a file of rows holds them: labels and row names too where the table has them.
+    const VisibleDataWriter::Result result = SavedRows(m_table, rows.data(), rows.size()).write(fileName);
     if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));

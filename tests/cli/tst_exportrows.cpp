@@ -166,7 +166,8 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites()
 
     const QByteArray written = testhelpers::readFile(rows);
     QCOMPARE(written, testhelpers::readFile(saved));
-    QCOMPARE(written.count('\n'), lines);
+    // A table with labels carries them on a line of their own; no row passing is an empty file.
+    QCOMPARE(written.count('\n'), lines + (w.table().labelled() && lines > 0 ? 1 : 0));
 }
 
 // A block whose _atom_site items hold no coordinates does not hide the atom table of a later
@@ -180,8 +181,14 @@ void TestExportRows::mmcifAtomsInALaterBlock()
         kProgram, { "--export", rows, kDataDir + "/atoms_second_block.cif" });
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
-    // id, residue, x, y, z of the ATOM rows.
-    QCOMPARE(testhelpers::readFile(rows), QByteArray("1\t10\t1.5\t2.5\t3.5\n3\t12\t-4.25\t5\t6.75\n"));
+    // The labels, then each row's number and its id, residue, x, y, z; the items the file lacks
+    // are missing, and the record says ATOM or HETATM.
+    const QByteArray missing = QByteArray("\tnan").repeated(9);
+    QCOMPARE(testhelpers::readFile(rows),
+        "serial\tresseq\tx\ty\tz\tname\taltloc\tresname\tchain\ticode\toccupancy\tbfactor\telement\tcharge\t"
+        "record\n1\t1\t10\t1.5\t2.5\t3.5"
+            + missing + "\tATOM\n2\t2\t11\t9\t9\t9" + missing + "\tHETATM\n3\t3\t12\t-4.25\t5\t6.75" + missing
+            + "\tATOM\n");
 }
 
 QTEST_MAIN(TestExportRows)

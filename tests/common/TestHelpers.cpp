@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -130,12 +131,34 @@ void choose(QtKelm& w, const char* chooserName, int column)
     emit chooser->activated(column + 1);
 }
 
-std::vector<std::vector<float>> columnsOf(const Table& table)
+std::vector<double> valuesOf(const NumberColumn& column)
 {
-    std::vector<std::vector<float>> columns;
+    std::vector<double> values;
+    for (std::size_t r = 0; r < column.size(); ++r)
+        values.push_back(column[r]);
+    return values;
+}
+
+std::vector<std::vector<double>> columnsOf(const Table& table)
+{
+    std::vector<std::vector<double>> columns;
     for (int c = 0; c < table.columnCount(); ++c)
-        columns.push_back(table.values(c));
+        columns.push_back(valuesOf(table.values(c)));
     return columns;
+}
+
+bool sameColumns(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b)
+{
+    const auto same = [](double x, double y) {
+        return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
+    };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size() || !std::equal(a[c].begin(), a[c].end(), b[c].begin(), same))
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::string> rowNamesOf(const Table& table)
@@ -175,15 +198,13 @@ QString differenceOf(const TableReadResult& a, const TableReadResult& b)
     if (!shape.isEmpty())
         return shape;
     for (size_t c = 0; c < a.data.size(); ++c) {
-        if (a.data[c].size() != b.data[c].size()
-            || std::memcmp(a.data[c].data(), b.data[c].data(), a.data[c].size() * sizeof(float)) != 0)
+        if (a.data[c] != b.data[c])
             return QStringLiteral("values of column %1").arg(c + 1);
     }
     for (size_t c = 0; c < a.texts.size() && c < b.texts.size(); ++c) {
         const ColumnTexts& x = a.texts[c];
         const ColumnTexts& y = b.texts[c];
-        if (x.names != y.names || x.codes != y.codes || x.seconds != y.seconds
-            || !(x.origin == y.origin || (std::isnan(x.origin) && std::isnan(y.origin))))
+        if (x.names != y.names || x.codes != y.codes || x.moments != y.moments || x.origin != y.origin)
             return QStringLiteral("texts of column %1").arg(c + 1);
     }
     return differs("texts", a.texts.size(), b.texts.size());
@@ -239,6 +260,34 @@ QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot)
     for (std::size_t i = 0; i < cloud.size(); ++i)
         symbols.insert(cloud[i].row, cloud[i]);
     return symbols;
+}
+
+bool hoverRow(DrawWidget* plot, int row)
+{
+    const SceneFrame& frame = plot->frame();
+    int symbol = -1;
+    for (std::size_t i = 0; i < plot->symbols().size(); ++i)
+        if (plot->symbols()[i].row == row)
+            symbol = int(i);
+    if (symbol < 0)
+        return false;
+    const unsigned faces = frame.shownFaces(std::size_t(symbol));
+    if (faces == 0)
+        return false;
+    int face = 0;
+    while (!(faces & (1u << face)))
+        ++face;
+    SceneFrame::Point2 corners[3];
+    if (frame.corners(frame.symbolItem(std::size_t(symbol), face), corners) != 3)
+        return false;
+    const float x = (corners[0].x + corners[1].x + corners[2].x) / 3.0f;
+    const float y = (corners[0].y + corners[1].y + corners[2].y) / 3.0f;
+    const QPoint pixel(
+        plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(plot->mapToGlobal(pixel)), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    return plot->highlightedSymbol() == symbol;
 }
 
 ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, int timeoutMs)

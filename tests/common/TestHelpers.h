@@ -17,6 +17,7 @@
 
 class DrawWidget;
 class QtKelm;
+class NumberColumn;
 class Table;
 struct TableReadResult;
 
@@ -67,8 +68,12 @@ QString dataFile(const char* name);
 // Picks a column (-1 for "none") in the window's chooser of that object name as the user does.
 void choose(QtKelm& w, const char* chooserName, int column);
 
-// A table's values, column by column, and its row names, for comparing whole tables.
-std::vector<std::vector<float>> columnsOf(const Table& table);
+// A column's values as doubles, and a table's, column by column, and its row names, for
+// comparing whole tables.
+std::vector<double> valuesOf(const NumberColumn& column);
+std::vector<std::vector<double>> columnsOf(const Table& table);
+// The same columns, bit for bit, with nan equal to nan.
+bool sameColumns(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b);
 std::vector<std::string> rowNamesOf(const Table& table);
 // A read's row names, stored or numbered.
 std::vector<std::string> rowNamesOf(const TableReadResult& read);
@@ -82,6 +87,9 @@ QByteArray readFile(const QString& fileName);
 
 // The data symbols of a plot by the row they show.
 QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot);
+// Moves the pointer onto the centre of the first face that shows of the symbol of `row` (the
+// last symbol of it, the one drawn on top), as a user hovers; false when no symbol shows it.
+bool hoverRow(DrawWidget* plot, int row);
 
 // The gzip form of bytes (one member); level 0 stores them uncompressed, 6 is gzip's
 // default, 12 the most.

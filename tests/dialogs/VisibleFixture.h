@@ -2,7 +2,7 @@
 
 // The table the listing and saving tests work on (tests/data/view_table.txt): columns
 // A, B, C and rows r0 .. r9. Column A holds the row number; column B is 100 in row r5
-// and at most 9 elsewhere; column C holds numbers that show the %g form.
+// and at most 9 elsewhere; column C holds numbers of many forms.
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -20,30 +20,32 @@ inline QString tablePath()
     return QStringLiteral(KESTROV_TEST_DATA_DIR "/view_table.txt");
 }
 
-// The file's values as the 'g', 6 form spells them, one list per row r0 .. r9.
+// The file's values as they show: the shortest text that reads back as each, one list per row
+// r0 .. r9.
 inline QList<QStringList> tableTexts()
 {
     return {
         { "0", "3", "1e+06" },
-        { "1", "4", "1.23457e+06" },
+        { "1", "4", "1234567" },
         { "2", "5", "0.5" },
         { "3", "6", "-3" },
         { "4", "7", "123456" },
         { "5", "100", "2.5" },
-        { "6", "8", "0.0001" },
+        { "6", "8", "1e-04" },
         { "7", "9", "1e-05" },
         { "8", "1", "1.5" },
-        { "9", "2", "-1234.57" },
+        { "9", "2", "-1234.5678" },
     };
 }
 
-// The saved form of the given rows: tab-separated, one line per row, no header.
+// The saved form of the given rows: the labels line, then one tab-separated line per row with
+// its name first.
 inline QByteArray fileOf(const QList<int>& rows)
 {
     const QList<QStringList> texts = tableTexts();
-    QByteArray bytes;
+    QByteArray bytes = "A\tB\tC\n";
     for (int r : rows)
-        bytes += texts[r].join('\t').toLatin1() + '\n';
+        bytes += "r" + QByteArray::number(r) + '\t' + texts[r].join('\t').toLatin1() + '\n';
     return bytes;
 }
 

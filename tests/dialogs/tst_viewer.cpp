@@ -103,7 +103,7 @@ private slots:
     // The window
     void form();
     void closeButtonHides();
-    void setValuesShowsGFormat();
+    void setValuesShowsShortestForm();
     void setValuesReplacesWholeGrid();
     void noRowsGiveNoColumns();
 
@@ -156,16 +156,17 @@ void TestViewer::closeButtonHides()
     QVERIFY(!v.isVisible());
 }
 
-void TestViewer::setValuesShowsGFormat()
+void TestViewer::setValuesShowsShortestForm()
 {
     Viewer v;
-    v.setValues({ { 1234567.0f, 0.5f, 1000000.0f }, { -3.0f, 0.0001f, 1e-05f } });
-    v.setLabels({ "first", "second", "beyond" }, { "a", "b", "c", "beyond" });
-    QCOMPARE(
-        cells(&v), (QList<QStringList> { { "1.23457e+06", "0.5", "1e+06" }, { "-3", "0.0001", "1e-05" } }));
+    v.setValues({ { 1234567.0, 0.5, 1000000.0, 123456789.0 }, { -3.0, 0.0001, 1e-05, 0.123456789 } });
+    v.setLabels({ "first", "second", "beyond" }, { "a", "b", "c", "d", "beyond" });
+    QCOMPARE(cells(&v),
+        (QList<QStringList> {
+            { "1234567", "0.5", "1e+06", "123456789" }, { "-3", "1e-04", "1e-05", "0.123456789" } }));
     // Labels beyond the grid are ignored.
     QCOMPARE(rowHeaders(&v), (QStringList { "first", "second" }));
-    QCOMPARE(columnHeaders(&v), (QStringList { "a", "b", "c" }));
+    QCOMPARE(columnHeaders(&v), (QStringList { "a", "b", "c", "d" }));
 }
 
 void TestViewer::setValuesReplacesWholeGrid()
@@ -311,7 +312,7 @@ void TestViewer::listsALargeTableWhole()
     QApplication::processEvents();
     for (const int r : { 0, 1, 123456, kRows - 1 }) {
         QCOMPARE(model->headerData(r, Qt::Vertical).toString(), QString("n%1").arg(r));
-        QCOMPARE(model->data(model->index(r, 0)).toString(), QString::number(r, 'g', 6));
+        QCOMPARE(model->data(model->index(r, 0)).toString(), QString::number(r));
         QCOMPARE(model->data(model->index(r, 1)).toString(), QString("%1.5").arg(r % 7));
     }
     w.dataViewer()->hide();
@@ -342,7 +343,7 @@ void TestViewer::anotherLoadEmptiesTheListing()
 void TestViewer::saveButtonWritesTheGrid()
 {
     Viewer v;
-    v.setValues({ { 1.5f, 2.0f, 1000000.0f }, { 1234567.0f, -3.0f, 0.0001f } });
+    v.setValues({ { 1.5, 2.0, 1000000.0 }, { 1234567.0, -3.0, 0.0001 } });
     v.setSaveDir(m_dir.path());
     const QString name = m_dir.filePath("grid.txt");
     QString startDir;
@@ -355,7 +356,8 @@ void TestViewer::saveButtonWritesTheGrid()
     });
     v.findChild<QPushButton*>("saveButton")->click();
     QCOMPARE(startDir, QDir(m_dir.path()).absolutePath());
-    QCOMPARE(readFile(name), QByteArray("1.5\t2\t1e+06\n1.23457e+06\t-3\t0.0001\n"));
+    // Values without a table: as today, no labels line.
+    QCOMPARE(readFile(name), QByteArray("1.5\t2\t1e+06\n1234567\t-3\t1e-04\n"));
 }
 
 void TestViewer::bothWritersGiveTheSameFile()
@@ -378,7 +380,7 @@ void TestViewer::bothWritersGiveTheSameFile()
     w.dataViewer()->hide();
 
     const QByteArray expected = visiblefixture::fileOf(visiblefixture::kNarrowedRows);
-    QVERIFY(expected.contains("1.23457e+06"));
+    QVERIFY(expected.contains("1234567") && expected.startsWith("A\tB\tC\nr1\t"));
     QCOMPARE(readFile(fromWindow), expected);
     QCOMPARE(readFile(fromGrid), expected);
 }
@@ -402,9 +404,9 @@ void TestViewer::editedCellsAreSavedAsEdited()
     testhelpers::acceptNextFileDialog(name);
     w.dataViewer()->saveData();
     w.dataViewer()->hide();
-    QCOMPARE(readFile(name), QByteArray("1\t4\t1.23457e+06\n3\t6\tedited\n"));
+    QCOMPARE(readFile(name), QByteArray("A\tB\tC\nr1\t1\t4\t1234567\nr3\t3\t6\tedited\n"));
     // The table itself keeps its value.
-    QCOMPARE(w.table().values(2)[3], -3.0f);
+    QCOMPARE(w.table().values(2)[3], -3.0);
 }
 
 void TestViewer::saveWarnsWhenFileCannotBeCreated()

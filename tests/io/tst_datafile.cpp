@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(ReadProgress::Stage)
 namespace {
 
 using testhelpers::dataFile;
-using Columns = QList<QList<float>>;
+using Columns = QList<QList<double>>;
 using Stages = QList<ReadProgress::Stage>;
 
 QStringList texts(const std::vector<std::string>& names)
@@ -39,8 +39,12 @@ QStringList texts(const std::vector<std::string>& names)
 Columns columns(const TableReadResult& result)
 {
     Columns list;
-    for (const std::vector<float>& column : result.data)
-        list.append(QList<float>(column.begin(), column.end()));
+    for (const NumberColumn& column : result.data) {
+        QList<double> values;
+        for (std::size_t r = 0; r < column.size(); ++r)
+            values.append(column[r]);
+        list.append(values);
+    }
     return list;
 }
 
@@ -178,20 +182,22 @@ void TestDataFile::readsTheTable_data()
 
     const QStringList labels { "Height", "Weight", "L\u00e4nge" };
     const QStringList names { "anna", "bert", "c\u00e4cilie" };
-    const Columns table { { 1.62f, 1.80f, 1.75f }, { 55.5f, 80, 60.25f }, { 3, -150, 7 } };
-    const QStringList five { "1", "2", "3", "4", "5" };
+    const Columns table { { 1.62, 1.80, 1.75 }, { 55.5, 80, 60.25 }, { 3, -150, 7 } };
+    // An atom file's labels; the first five columns are compared.
+    const QStringList five { "1", "2", "3", "4", "5", "name", "altloc", "resname", "chain", "icode",
+        "occupancy", "bfactor", "element", "charge" };
 
     QTest::newRow("table") << dataFile("labelled_tab.txt") << labels << names << table;
     QTest::newRow("gzip table") << dataFile("labelled_tab.txt.gz") << labels << names << table;
     QTest::newRow("PDB, upper-case name")
         << dataFile("atoms_upper.PDB") << five << QStringList { "1", "2" }
-        << Columns { { 1, 2 }, { 1, 1 }, { 11.104f, 11.639f }, { 6.134f, 6.071f }, { -6.504f, -5.147f } };
+        << Columns { { 1, 2 }, { 1, 1 }, { 11.104, 11.639 }, { 6.134, 6.071 }, { -6.504, -5.147 } };
     QTest::newRow("gzip PDB") << dataFile("atoms_awkward.pdb.gz") << five
                               << QStringList { "1", "2", "3", "4", "5", "6", "7" }
                               << Columns { { 1, 2, 3, 4, 5, 6, 7 }, { 228, 9, 1, 1000, -7, 12, 5 },
-                                     { 12.345f, 1.5f, 26.266f, 3, -12.345f, 0, 1.5f },
-                                     { -3.21f, 2.25f, 25.413f, 4, -100.234f, 8, 2.5f },
-                                     { 7, -0.5f, 2.842f, 5, -200.567f, 9, 3.5f } };
+                                     { 12.345, 1.5, 26.266, 3, -12.345, 0, 1.5 },
+                                     { -3.21, 2.25, 25.413, 4, -100.234, 8, 2.5 },
+                                     { 7, -0.5, 2.842, 5, -200.567, 9, 3.5 } };
 }
 
 void TestDataFile::readsTheTable()
@@ -206,7 +212,7 @@ void TestDataFile::readsTheTable()
     QCOMPARE(result.rowCount, rowNames.size());
     QCOMPARE(texts(result.colNames), labels);
     QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
-    QCOMPARE(columns(result), values);
+    QCOMPARE(columns(result).mid(0, values.size()), values);
 }
 
 void TestDataFile::readerFollowsTheName_data()

@@ -22,8 +22,8 @@ TableReadResult unfinishedTable(int rows, bool labelled)
     table.labelled = labelled;
     table.data.resize(2);
     for (int r = 0; r < rows; ++r) {
-        table.data[0].push_back(float(r));
-        table.data[1].push_back(float(-r));
+        table.data[0].appendValue(double(r));
+        table.data[1].appendValue(double(-r));
         if (labelled)
             table.rowNames.push_back("row" + std::to_string(r));
     }

@@ -78,14 +78,18 @@ QStringList texts(const std::vector<std::string>& names)
     return list;
 }
 
-using Columns = QList<QList<float>>;
-using Row = QList<float>;
+using Columns = QList<QList<double>>;
+using Row = QList<double>;
 
 Columns columns(const TableReadResult& result)
 {
     Columns list;
-    for (const std::vector<float>& column : result.data)
-        list.append(QList<float>(column.begin(), column.end()));
+    for (const NumberColumn& column : result.data) {
+        QList<double> values;
+        for (std::size_t r = 0; r < column.size(); ++r)
+            values.append(column[r]);
+        list.append(values);
+    }
     return list;
 }
 
@@ -95,9 +99,33 @@ QList<Row> rows(const TableReadResult& result)
     QList<Row> list;
     for (int r = 0; r < result.rowCount; ++r) {
         Row row;
-        for (const std::vector<float>& column : result.data)
+        for (const NumberColumn& column : result.data)
             row.append(column[size_t(r)]);
         list.append(row);
+    }
+    return list;
+}
+
+// The rows of an atom file's first five columns: serial number, residue number, x, y, z.
+QList<Row> firstFive(const TableReadResult& result)
+{
+    QList<Row> list;
+    for (Row row : rows(result))
+        list.append(row.mid(0, 5));
+    return list;
+}
+
+// The texts of a column, as its rows hold them ("" where missing).
+QStringList columnTexts(const TableReadResult& result, int column)
+{
+    QStringList list;
+    const NumberColumn& values = result.data[size_t(column)];
+    for (size_t r = 0; r < values.size(); ++r) {
+        const double v = values[r];
+        if (std::isnan(v) || result.kinds.empty() || result.kinds[size_t(column)] != ColumnKind::Text)
+            list.append(std::isnan(v) ? QString() : QString::number(v));
+        else
+            list.append(QString::fromStdString(result.texts[size_t(column)].names[size_t(v)]));
     }
     return list;
 }
@@ -111,8 +139,8 @@ bool sameRows(const QList<Row>& actual, const QList<Row>& expected)
         if (actual[r].size() != expected[r].size())
             return false;
         for (qsizetype c = 0; c < actual[r].size(); ++c) {
-            const float a = actual[r][c];
-            const float e = expected[r][c];
+            const double a = actual[r][c];
+            const double e = expected[r][c];
             if (!(a == e || (std::isnan(a) && std::isnan(e))))
                 return false;
         }
@@ -136,14 +164,14 @@ QString rowsText(const QList<Row>& list)
     QStringList lines;
     for (const Row& row : list) {
         QStringList values;
-        for (float v : row)
-            values.append(QString::number(v));
+        for (double v : row)
+            values.append(QString::number(v, 'g', 17));
         lines.append(values.join(' '));
     }
     return lines.join(" | ");
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One atom record laid out by the PDB format's columns.
 QByteArray atomRecord(const char* serial, const char* name, char altLoc, const char* residue, char chain,
@@ -172,6 +200,7 @@ private slots:
     void lineEndsAndSkippedLines_data();
     void lineEndsAndSkippedLines();
     void specialValuesAreKept();
+    void lineEndsAndEncodings();
     void failures_data();
     void failures();
     void traceLines();
@@ -203,6 +232,7 @@ private slots:
     void atomRecordsUpperCaseFile();
     void atomRecordColumns_data();
     void atomRecordColumns();
+    void atomRecordFields();
     void awkwardRecordsFile();
     void fileWithoutAtoms();
     // mmCIF
@@ -285,7 +315,7 @@ void TestTableReader::labelledTable()
         (std::vector<std::string> { "anna", "bert",
             "c\xe4"
             "cilie" }));
-    QCOMPARE(columns(result), (Columns { { 1.62f, 1.80f, 1.75f }, { 55.5f, 80, 60.25f }, { 3, -150, 7 } }));
+    QCOMPARE(columns(result), (Columns { { 1.62, 1.80, 1.75 }, { 55.5, 80, 60.25 }, { 3, -150, 7 } }));
 }
 
 void TestTableReader::unlabelledTable()
@@ -347,15 +377,68 @@ void TestTableReader::lineEndsAndSkippedLines()
     QCOMPARE(columns(result), values);
 }
 
+// The line ends and encodings that other programs write: carriage returns alone (old Mac files),
+// UTF-16 with its byte-order mark (a spreadsheet's "Unicode Text"), UTF-8 and Latin-1 texts.
+void TestTableReader::lineEndsAndEncodings()
+{
+    const TableReadResult cr = readTable(fixture("cr_only.txt"));
+    QCOMPARE(cr.error, TableReadError::None);
+    QCOMPARE(columns(cr), (Columns { { 1.5, 2.5, 3.5 } }));
+    // Also inside a quoted field, and with labels and row names.
+    const TableReadResult quoted = readTable("x,note\r1,\"two\rlines\"\r2,plain\r");
+    QCOMPARE(quoted.error, TableReadError::None);
+    QCOMPARE(quoted.rowCount, 2);
+    QCOMPARE(quoted.texts[1].names, (std::vector<std::string> { "plain", "two\nlines" }));
+
+    const QString text = QStringLiteral("température\tville\n1.5\tZürich\n2.5\tBern\n-3\t😀\n");
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (const QChar ch : text) {
+        little += char(ch.unicode() & 0xFF);
+        little += char(ch.unicode() >> 8);
+        big += char(ch.unicode() >> 8);
+        big += char(ch.unicode() & 0xFF);
+    }
+    for (const QByteArray& bytes : { little, big, text.toUtf8() }) {
+        const TableReadResult result = readTable(bytes);
+        QCOMPARE(result.error, TableReadError::None);
+        // The texts as UTF-8 bytes.
+        QCOMPARE(result.colNames, (std::vector<std::string> { "temp\xC3\xA9rature", "ville" }));
+        QCOMPARE(result.texts[1].names,
+            (std::vector<std::string> { "Bern", "Z\xC3\xBCrich", "\xF0\x9F\x98\x80" }));
+        QCOMPARE(testhelpers::valuesOf(result.data[0]), (std::vector<double> { 1.5, 2.5, -3 }));
+    }
+    // UTF-16 with carriage returns alone.
+    QByteArray crSixteen("\xFF\xFE");
+    for (const char ch : QByteArray("a\tb\r1\t2\r3\t4\r")) {
+        crSixteen += ch;
+        crSixteen += '\0';
+    }
+    QCOMPARE(columns(readTable(crSixteen)), (Columns { { 1, 3 }, { 2, 4 } }));
+    // An unpaired surrogate and an odd last byte: replacement characters, not garbage.
+    QByteArray broken("\xFF\xFE", 2);
+    for (const char16_t u : { u'x', u'\n', u'y', u'\n', char16_t(0xD800), u'z', u'\n' }) {
+        broken += char(u & 0xFF);
+        broken += char(u >> 8);
+    }
+    broken += 'w';
+    const TableReadResult replaced = readTable(broken);
+    QCOMPARE(replaced.error, TableReadError::None);
+    QCOMPARE(replaced.texts[0].names,
+        (std::vector<std::string> { "x", "y", "\xEF\xBF\xBD",
+            "\xEF\xBF\xBD"
+            "z" }));
+}
+
 // QString::toFloat() takes "inf" and "nan", so they are table values like any other.
 void TestTableReader::specialValuesAreKept()
 {
     const TableReadResult result = readTable("1 inf\nnan -INF\n");
     QCOMPARE(result.error, TableReadError::None);
-    QCOMPARE(result.data[0][0], 1.0f);
+    QCOMPARE(result.data[0][0], 1.0);
     QVERIFY(std::isnan(result.data[0][1]));
-    QCOMPARE(result.data[1][0], std::numeric_limits<float>::infinity());
-    QCOMPARE(result.data[1][1], -std::numeric_limits<float>::infinity());
+    QCOMPARE(result.data[1][0], std::numeric_limits<double>::infinity());
+    QCOMPARE(result.data[1][1], -std::numeric_limits<double>::infinity());
 }
 
 void TestTableReader::failures_data()
@@ -371,7 +454,8 @@ void TestTableReader::failures_data()
     QTest::newRow("line 1 only separators") << QByteArray("   \n1 2\n") << E::NoFields << 1;
     QTest::newRow("long field, one too many")
         << QByteArray("1 2\n3 4\n5 " + QByteArray(200, 'x') + " 6\r\n") << E::VaryingColumns << 3;
-    QTest::newRow("CR-only line ends: one line") << fixture("cr_only.txt") << E::TooFewRows << 0;
+    QTest::newRow("UTF-32") << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << E::UnknownEncoding << 0;
+    QTest::newRow("UTF-32, big end first") << QByteArray("\0\0\xFE\xFF\0\0\0a", 8) << E::UnknownEncoding << 0;
     QTest::newRow("quote open to the end") << fixture("quote_open.csv") << E::OpenQuote << 3;
     QTest::newRow("quote open in line 1") << QByteArray("x,\"y\n1,2\n3,4\n") << E::OpenQuote << 1;
     QTest::newRow("quoted line break counts")
@@ -457,7 +541,7 @@ void TestTableReader::millionColumns()
     QCOMPARE(result.rowCount, 3);
     QCOMPARE(int(result.data.size()), kColumns);
     QCOMPARE(result.colNames.back(), std::to_string(kColumns));
-    QCOMPARE(result.data[kColumns - 1], (std::vector<float> { 1, 1, 1 }));
+    QCOMPARE(testhelpers::valuesOf(result.data[kColumns - 1]), (std::vector<double> { 1, 1, 1 }));
     // Columns hold about their rows: the reservation follows the rows the file can still hold.
     QVERIFY(result.data[0].capacity() < 16);
 
@@ -477,7 +561,7 @@ void TestTableReader::byteOrderMarkIsSkipped_data()
     const QByteArray bom("\xEF\xBB\xBF");
     //                                              bytes                             labels        values
     QTest::newRow("labelled") << fixture("bom_labelled.txt") << QStringList { "Temp", "Rain" }
-                              << Columns { { 9.6f, 8.7f, 9.2f }, { 591, 944, 773 } };
+                              << Columns { { 9.6, 8.7, 9.2 }, { 591, 944, 773 } };
     QTest::newRow("unlabelled") << QByteArray(bom + "1;2\n3;4\n") << QStringList { "1", "2" }
                                 << Columns { { 1, 3 }, { 2, 4 } };
     QTest::newRow("separator right after it")
@@ -509,11 +593,11 @@ void TestTableReader::byteOrderMarkIsSkipped()
     QCOMPARE(lateMark.error, TableReadError::None);
     QCOMPARE(lateMark.kinds[0], ColumnKind::Text);
     const QByteArray record = atomRecord("1", "CA", ' ', "GLY", 'A', "2", ' ', "1.0", "2.0", "3.0");
-    QVERIFY(sameRows(rows(readAtoms("\xEF\xBB\xBF" + record + "\n")), { { 1, 2, 1, 2, 3 } }));
+    QVERIFY(sameRows(firstFive(readAtoms("\xEF\xBB\xBF" + record + "\n")), { { 1, 2, 1, 2, 3 } }));
     const TableReadResult sites = readSites("\xEF\xBB\xBF"
                                             "data_x\n_atom_site.id 4\n_atom_site.Cartn_x 1\n"
                                             "_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n");
-    QVERIFY2(sameRows(rows(sites), { { 4, 0, 1, 2, 3 } }), qPrintable(rowsText(rows(sites))));
+    QVERIFY2(sameRows(firstFive(sites), { { 4, 0, 1, 2, 3 } }), qPrintable(rowsText(firstFive(sites))));
 }
 
 void TestTableReader::separatorByConsistency_data()
@@ -556,13 +640,13 @@ void TestTableReader::quotedFields_data()
 
     QTest::newRow("R write.csv") << fixture("r_write_csv.csv") << QStringList { "length", "width", "dose" }
                                  << QStringList { "1", "2", "3" }
-                                 << Columns { { 5.1f, 4.9f, 4.7f }, { 3.5f, 3, 3.2f }, { NAN, 0.2f, 1.5f } };
+                                 << Columns { { 5.1, 4.9, 4.7 }, { 3.5, 3, 3.2 }, { NAN, 0.2, 1.5 } };
     QTest::newRow("separator, line break and quote inside")
         << fixture("quoted_fields.csv") << QStringList { "x", "y" }
         << QStringList { "Smith, J.", "two\nlines", "say \"hi\"" } << Columns { { 1, 3, 5 }, { 2, 4, 6 } };
     QTest::newRow("quoted numbers, tabs")
         << QByteArray("\"a\"\t\"b\"\n\"1\"\t\"2.5\"\n\"3\"\t\"4\"\n") << QStringList { "a", "b" }
-        << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2.5f, 4 } };
+        << QStringList { "1", "2" } << Columns { { 1, 3 }, { 2.5, 4 } };
     QTest::newRow("quoted tab file keeps empty cells")
         << QByteArray("\"a\"\t\"b\"\t\"c\"\n1\t\t3\n4\t5\t6\n") << QStringList { "a", "b", "c" }
         << QStringList { "1", "2" } << Columns { { 1, 4 }, { NAN, 5 }, { 3, 6 } };
@@ -680,11 +764,11 @@ void TestTableReader::decimalCommas_data()
 
     QTest::newRow("spreadsheet with mark and CRLF")
         << fixture("spreadsheet_decimal_comma.csv")
-        << QList<Row> { { 1.5f, 1013.25f, -250 }, { 2, 1012, 3.75f } } << "NNN";
+        << QList<Row> { { 1.5, 1013.25, -250 }, { 2, 1012, 3.75 } } << "NNN";
     QTest::newRow("points still convert with ;")
-        << QByteArray("1.5;2\n3;4,25\n") << QList<Row> { { 1.5f, 2 }, { 3, 4.25f } } << "NN";
+        << QByteArray("1.5;2\n3;4,25\n") << QList<Row> { { 1.5, 2 }, { 3, 4.25 } } << "NN";
     QTest::newRow("quoted decimal comma")
-        << QByteArray("\"1,5\";2\n3;4\n") << QList<Row> { { 1.5f, 2 }, { 3, 4 } } << "NN";
+        << QByteArray("\"1,5\";2\n3;4\n") << QList<Row> { { 1.5, 2 }, { 3, 4 } } << "NN";
     // A thousands mark with a decimal comma is no number.
     QTest::newRow("1.234,5 is text") << QByteArray("a;b\n1.234,5;2\n3;4\n")
                                      << QList<Row> { { 0, 2 }, { 1, 4 } } << "TN";
@@ -710,30 +794,46 @@ void TestTableReader::columnKinds_data()
     QTest::addColumn<QString>("kinds"); // N numbers, D dates, T text, per column
     QTest::addColumn<int>("column"); // a text column and its categories, in byte order
     QTest::addColumn<QStringList>("categories");
-    QTest::addColumn<QList<float>>("values");
+    QTest::addColumn<QList<double>>("values");
 
     QTest::newRow("species") << QByteArray("x,species\n1,setosa\n2,virginica\n3,setosa\n4,Iris\n") << "NT"
                              << 1 << QStringList { "Iris", "setosa", "virginica" }
-                             << QList<float> { 1, 2, 1, 0 };
+                             << QList<double> { 1, 2, 1, 0 };
     QTest::newRow("word late in a column of numbers")
         << QByteArray("1 2\n3 4\n5 x\n") << "NT" << 1 << QStringList { "2", "4", "x" }
-        << QList<float> { 0, 1, 2 };
-    QTest::newRow("numbers after the word keep one text each")
-        << QByteArray("1 1.5\n2 3\n4 x\n5 1.50\n6 +1.5\n") << "NT" << 1 << QStringList { "1.5", "3", "x" }
-        << QList<float> { 0, 1, 2, 0, 0 };
+        << QList<double> { 0, 1, 2 };
+    QTest::newRow("numbers keep the text of their field")
+        << QByteArray("1 1.5\n2 3\n4 x\n5 1.50\n6 +1.5\n") << "NT" << 1
+        << QStringList { "+1.5", "1.5", "1.50", "3", "x" } << QList<double> { 1, 3, 4, 2, 0 };
+    QTest::newRow("number-like texts before the word keep their bytes")
+        << QByteArray("id,code\n1,00123\n2,20160629\n3,123456789\n4,abc\n") << "NT" << 1
+        << QStringList { "00123", "123456789", "20160629", "abc" } << QList<double> { 0, 2, 1, 3 };
+    QTest::newRow("quoted number-like texts keep their bytes")
+        << QByteArray("id,code\n1,\" 0012\"\n2,x\n") << "NT" << 1 << QStringList { " 0012", "x" }
+        << QList<double> { 0, 1 };
+    QTest::newRow("TRUE and FALSE under labels")
+        << QByteArray("a\tb\nTRUE\tFALSE\nFALSE\tFALSE\n") << "TT" << 0 << QStringList { "FALSE", "TRUE" }
+        << QList<double> { 1, 0 };
+    QTest::newRow("True and False of pandas") << QByteArray(",flag\n0,True\n1,False\n") << "T" << 0
+                                              << QStringList { "False", "True" } << QList<double> { 1, 0 };
     QTest::newRow("number glued to text") << QByteArray("1 2\n3 4\n5x 6\n") << "TN" << 0
-                                          << QStringList { "1", "3", "5x" } << QList<float> { 0, 1, 2 };
-    QTest::newRow("too large for a float") << QByteArray("1 2\n3 4\n5 1e39\n") << "NT" << 1
-                                           << QStringList { "1e39", "2", "4" } << QList<float> { 1, 2, 0 };
+                                          << QStringList { "1", "3", "5x" } << QList<double> { 0, 1, 2 };
+    QTest::newRow("beyond the float range: a number")
+        << QByteArray("1 2\n3 4\n5 1e39\n") << "NN" << 1 << QStringList {} << QList<double> {};
+    QTest::newRow("beyond the double range: a text")
+        << QByteArray("1 2\n3 4\n5 1e400\n") << "NT" << 1 << QStringList { "1e400", "2", "4" }
+        << QList<double> { 1, 2, 0 };
     QTest::newRow("missing cells stay missing") << QByteArray("a,b\n1,x\n2,\n3,NA\n") << "NT" << 1
-                                                << QStringList { "x" } << QList<float> { 0, NAN, NAN };
+                                                << QStringList { "x" } << QList<double> { 0, NAN, NAN };
     QTest::newRow("labelled, word in line 2") << QByteArray("a b\nn 1 x\nm 2 3\n") << "NT" << 1
-                                              << QStringList { "3", "x" } << QList<float> { 1, 0 };
-    QTest::newRow("dates then a word: text") << QByteArray("d,v\n2016-06-29,1\nsoon,2\n") << "TN" << 0
-                                             << QStringList { "2016-06-29", "soon" } << QList<float> { 0, 1 };
-    QTest::newRow("a number among dates: text") << QByteArray("d,v\n2016-06-29,1\n7,2\n") << "TN" << 0
-                                                << QStringList { "2016-06-29", "7" } << QList<float> { 0, 1 };
-    QTest::newRow("NUL byte") << fixture("binary_nul.dat") << "NT" << 1 << QStringList {} << QList<float> {};
+                                              << QStringList { "3", "x" } << QList<double> { 1, 0 };
+    QTest::newRow("dates then a word: text")
+        << QByteArray("d,v\n2016-06-29,1\nsoon,2\n") << "TN" << 0 << QStringList { "2016-06-29", "soon" }
+        << QList<double> { 0, 1 };
+    QTest::newRow("a number among dates: text")
+        << QByteArray("d,v\n2016-06-29,1\n7,2\n") << "TN" << 0 << QStringList { "2016-06-29", "7" }
+        << QList<double> { 0, 1 };
+    QTest::newRow("NUL byte") << fixture("binary_nul.dat") << "NT" << 1 << QStringList {} << QList<double> {};
 }
 
 // A column whose fields are not all numbers is text: each distinct text one category,
@@ -744,7 +844,7 @@ void TestTableReader::columnKinds()
     QFETCH(QString, kinds);
     QFETCH(int, column);
     QFETCH(QStringList, categories);
-    QFETCH(QList<float>, values);
+    QFETCH(QList<double>, values);
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(kindsOf(result), kinds);
@@ -753,9 +853,9 @@ void TestTableReader::columnKinds()
     QCOMPARE(texts(result.texts[size_t(column)].names), categories);
     QList<Row> expected;
     QList<Row> actual;
-    for (float v : values)
+    for (double v : values)
         expected.append(Row { v });
-    for (float v : result.data[size_t(column)])
+    for (double v : testhelpers::valuesOf(result.data[size_t(column)]))
         actual.append(Row { v });
     QVERIFY2(sameRows(actual, expected), qPrintable(rowsText(actual)));
 }
@@ -775,17 +875,34 @@ void TestTableReader::dateColumns()
     QCOMPARE(result.error, TableReadError::None);
     QCOMPARE(result.kinds[0], ColumnKind::Dates);
     const ColumnTexts& dates = result.texts[0];
-    QCOMPARE(dates.origin, -1.0);
+    QVERIFY(dates.origin == (DateTime { -1, 0 }));
     const double day = 1467158400.0; // 2016-06-29 00:00 UTC
-    const QList<Row> expected { { float(day + 1) }, { float(day + 43201) }, { float(day + 43202.5) }, { NAN },
-        { float(day + 43201) }, { float(day + 45001) }, { 0 } };
+    const QList<Row> expected { { day + 1 }, { day + 43201 }, { day + 43202.5 }, { NAN }, { day + 43201 },
+        { day + 45001 }, { 0 } };
     QList<Row> actual;
-    for (float v : result.data[0])
+    for (double v : testhelpers::valuesOf(result.data[0]))
         actual.append(Row { v });
     QVERIFY2(sameRows(actual, expected), qPrintable(rowsText(actual)));
     QCOMPARE(dates.codes[3], kMissingCode);
     QCOMPARE(dates.names[dates.codes[2]], std::string("2016-06-29T12:00:01.5Z"));
-    QCOMPARE(dates.seconds[dates.codes[2]], day + 43201.5);
+    QVERIFY(dates.moments[dates.codes[2]] == (DateTime { 1467201601, 500000000 }));
+
+    // Whole seconds stay apart whatever the span, and a fraction is kept to the nanosecond.
+    const TableReadResult wide = readTable("when,v\n"
+                                           "2000-01-01,1\n"
+                                           "2020-06-29 12:00:01,2\n"
+                                           "2020-06-29 12:00:03,3\n"
+                                           "2020-06-29 12:00:05,4\n"
+                                           "2020-06-29T12:00:05.000000001Z,5\n"
+                                           "2020-06-29T12:00:05.0000000019Z,6\n");
+    QCOMPARE(wide.kinds[0], ColumnKind::Dates);
+    const std::vector<double> seconds = testhelpers::valuesOf(wide.data[0]);
+    QCOMPARE(seconds[1] + 2, seconds[2]);
+    QCOMPARE(seconds[2] + 2, seconds[3]);
+    QVERIFY(seconds[4] > seconds[3]);
+    const ColumnTexts& moments = wide.texts[0];
+    QCOMPARE(moments.moments[moments.codes[4]].nanoseconds, 1);
+    QCOMPARE(moments.moments[moments.codes[5]].nanoseconds, 1); // digits beyond the ninth are cut off
 
     // Not a date: a day past the month's end, hour 24, a lone "T".
     for (const char* bad : { "2015-02-29", "2016-04-31", "2016-06-29T24:00", "2016-06-29T", "16-06-29" }) {
@@ -886,7 +1003,7 @@ void TestTableReader::longStreamedTables()
         return;
     QCOMPARE(result.rowCount, rows);
     const size_t last = size_t(rows - 1);
-    const std::vector<float>& column = result.data[1];
+    const NumberColumn& column = result.data[1];
     const QString text = result.texts.empty() || result.texts[1].names.empty()
         ? QString::number(column[last])
         : QString::fromStdString(result.texts[1].names[size_t(column[last])]);
@@ -966,30 +1083,38 @@ void TestTableReader::atomRecords()
 {
     const TableReadResult result = readAtoms(fixture("atoms_mixed.pdb"));
     QCOMPARE(result.error, TableReadError::None);
-    QCOMPARE(result.colCount, 5);
-    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
+    QCOMPARE(result.colCount, 14);
+    QVERIFY(result.labelled);
+    QCOMPARE(texts(result.colNames),
+        (QStringList { "1", "2", "3", "4", "5", "name", "altloc", "resname", "chain", "icode", "occupancy",
+            "bfactor", "element", "charge" }));
     QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5" }));
     // Rows: a record with chain identifier; one without, read by its columns all the same;
     // one with a coordinate that is no number; a record of four fields, too short for the
     // columns and split at spaces; a short record cut at tabs, which do not separate, so
     // it has no field past the first. HETATM and "atom" are not read.
     const QList<Row> expected {
-        { 1, 1, 27.340f, 24.430f, 2.614f },
-        { 4, 1, 26.266f, 25.413f, 2.842f },
-        { 5, 1, 0, 26.913f, 1.000f },
+        { 1, 1, 27.340, 24.430, 2.614 },
+        { 4, 1, 26.266, 25.413, 2.842 },
+        { 5, 1, 0, 26.913, 1.000 },
         { 6, 0, 0, 0, 0 },
         { 0, 0, 0, 0, 0 },
     };
-    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QVERIFY2(sameRows(firstFive(result), expected), qPrintable(rowsText(firstFive(result))));
     QCOMPARE(result.rowCount, 5);
+    // The other fields by their columns; a record too short for them has none.
+    QCOMPARE(columnTexts(result, 5), (QStringList { "N", "CA", "C", "", "" }));
+    QCOMPARE(columnTexts(result, 8), (QStringList { "A", "", "A", "", "" }));
+    QCOMPARE(columnTexts(result, 12), (QStringList { "N", "C", "C", "", "" }));
+    QCOMPARE(result.data[11][1], 10.38);
 }
 
 void TestTableReader::atomRecordsUpperCaseFile()
 {
     const TableReadResult result = readAtoms(fixture("atoms_upper.PDB"));
     QCOMPARE(result.error, TableReadError::None);
-    QCOMPARE(columns(result),
-        (Columns { { 1, 2 }, { 1, 1 }, { 11.104f, 11.639f }, { 6.134f, 6.071f }, { -6.504f, -5.147f } }));
+    QCOMPARE(columns(result).mid(0, 5),
+        (Columns { { 1, 2 }, { 1, 1 }, { 11.104, 11.639 }, { 6.134, 6.071 }, { -6.504, -5.147 } }));
 }
 
 void TestTableReader::atomRecordColumns_data()
@@ -1000,17 +1125,17 @@ void TestTableReader::atomRecordColumns_data()
     // Serial number, residue sequence number, x, y, z.
     //                                       record                                            row
     QTest::newRow("standard") << atomRecord("1", "N", ' ', "GLY", 'A', "1", ' ', "11.104", "6.134", "-6.504")
-                              << Row { 1, 1, 11.104f, 6.134f, -6.504f };
+                              << Row { 1, 1, 11.104, 6.134, -6.504 };
     QTest::newRow("alternate location") << atomRecord("17", "ND1", 'A', "HIS", 'A', "228", ' ', "12.345",
-        "-3.210", "7.000") << Row { 17, 228, 12.345f, -3.21f, 7 };
+        "-3.210", "7.000") << Row { 17, 228, 12.345, -3.21, 7 };
     QTest::newRow("insertion code") << atomRecord("20", "CA", ' ', "PHE", 'A', "9", 'A', "1.500", "2.250",
-        "-0.500") << Row { 20, 9, 1.5f, 2.25f, -0.5f };
+        "-0.500") << Row { 20, 9, 1.5, 2.25, -0.5 };
     QTest::newRow("blank chain") << atomRecord("3", "CA", ' ', "MET", ' ', "1", ' ', "26.266", "25.413",
-        "2.842") << Row { 3, 1, 26.266f, 25.413f, 2.842f };
+        "2.842") << Row { 3, 1, 26.266, 25.413, 2.842 };
     QTest::newRow("four-digit residue beside chain") << atomRecord("4", "N", ' ', "GLY", 'A', "1000", ' ',
         "3.000", "4.000", "5.000") << Row { 4, 1000, 3, 4, 5 };
     QTest::newRow("touching negative coordinates") << atomRecord("5", "O", ' ', "SER", 'B', "-7", ' ',
-        "-12.345", "-100.234", "-200.567") << Row { 5, -7, -12.345f, -100.234f, -200.567f };
+        "-12.345", "-100.234", "-200.567") << Row { 5, -7, -12.345, -100.234, -200.567 };
     QTest::newRow("five-digit serial touching the name")
         << QByteArray("ATOM  12345 CA   GLY A   1       1.000   2.000   3.000") << Row { 12345, 1, 1, 2, 3 };
     QTest::newRow("coordinates end the record")
@@ -1023,10 +1148,10 @@ void TestTableReader::atomRecordColumns_data()
                                   << Row { 0, 0, 0, 8, 9 };
     // Too short for the coordinate columns: split at spaces, as a hand-written file is.
     QTest::newRow("short, space-separated")
-        << QByteArray("ATOM 7 CA GLY A 5 1.5 2.5 3.5") << Row { 7, 5, 1.5f, 2.5f, 3.5f };
+        << QByteArray("ATOM 7 CA GLY A 5 1.5 2.5 3.5") << Row { 7, 5, 1.5, 2.5, 3.5 };
     QTest::newRow("one short of the columns")
         << QByteArray("ATOM      9  CA  GLY A   1       1.000   2.000   3.00") << Row { 9, 1, 1, 2, 3 };
-    QTest::newRow("short, fields missing") << QByteArray("ATOM 8 CA GLY A 6 1.5") << Row { 8, 6, 1.5f, 0, 0 };
+    QTest::newRow("short, fields missing") << QByteArray("ATOM 8 CA GLY A 6 1.5") << Row { 8, 6, 1.5, 0, 0 };
 }
 
 // Neighbouring fields of real records touch; read by columns they still come apart.
@@ -1036,7 +1161,34 @@ void TestTableReader::atomRecordColumns()
     QFETCH(Row, row);
     const TableReadResult result = readAtoms("REMARK   1\n" + record + "\nEND\n");
     QCOMPARE(result.error, TableReadError::None);
-    QVERIFY2(sameRows(rows(result), { row }), qPrintable(rowsText(rows(result))));
+    QVERIFY2(sameRows(firstFive(result), { row }), qPrintable(rowsText(firstFive(result))));
+}
+
+// The record's other fields by their fixed columns, as text columns (names, chains, elements)
+// and numbers (occupancy, B-factor); a line that ends before a field leaves it missing.
+void TestTableReader::atomRecordFields()
+{
+    const QByteArray full
+        = atomRecord("17", "ND1", 'A', "HIS", 'B', "228", 'C', "12.345", "-3.210", "7.000").left(54)
+        + "  0.50 10.38" + QByteArray(10, ' ') + " N1+";
+    const QByteArray bare = atomRecord("18", "CA", ' ', "GLY", 'B', "229", ' ', "1.5", "2.5", "3.5").left(66);
+    const QByteArray numbered = atomRecord("19", "1", ' ', "123", '7', "230", ' ', "1", "2", "3");
+    const TableReadResult result = readAtoms(full + "\n" + bare + "\n" + numbered + "\n");
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.rowCount, 3);
+    QCOMPARE(columnTexts(result, 5), (QStringList { "ND1", "CA", "1" }));
+    QCOMPARE(columnTexts(result, 6), (QStringList { "A", "", "" }));
+    QCOMPARE(columnTexts(result, 7), (QStringList { "HIS", "GLY", "123" }));
+    QCOMPARE(columnTexts(result, 8), (QStringList { "B", "B", "7" }));
+    QCOMPARE(columnTexts(result, 9), (QStringList { "C", "", "" }));
+    QCOMPARE(result.data[10][0], 0.5);
+    QCOMPARE(result.data[11][0], 10.38);
+    QCOMPARE(result.data[11][1], 20.0);
+    QCOMPARE(columnTexts(result, 12), (QStringList { "N", "", "C" }));
+    QCOMPARE(columnTexts(result, 13), (QStringList { "1+", "", "" }));
+    // Texts stay texts even where they look like numbers (a residue "123", a chain "7").
+    QCOMPARE(result.kinds[7], ColumnKind::Text);
+    QCOMPARE(result.kinds[8], ColumnKind::Text);
 }
 
 void TestTableReader::awkwardRecordsFile()
@@ -1044,15 +1196,15 @@ void TestTableReader::awkwardRecordsFile()
     const TableReadResult result = readAtoms(fixture("atoms_awkward.pdb"));
     QCOMPARE(result.error, TableReadError::None);
     const QList<Row> expected {
-        { 1, 228, 12.345f, -3.21f, 7 },
-        { 2, 9, 1.5f, 2.25f, -0.5f },
-        { 3, 1, 26.266f, 25.413f, 2.842f },
+        { 1, 228, 12.345, -3.21, 7 },
+        { 2, 9, 1.5, 2.25, -0.5 },
+        { 3, 1, 26.266, 25.413, 2.842 },
         { 4, 1000, 3, 4, 5 },
-        { 5, -7, -12.345f, -100.234f, -200.567f },
+        { 5, -7, -12.345, -100.234, -200.567 },
         { 6, 12, 0, 8, 9 },
-        { 7, 5, 1.5f, 2.5f, 3.5f },
+        { 7, 5, 1.5, 2.5, 3.5 },
     };
-    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QVERIFY2(sameRows(firstFive(result), expected), qPrintable(rowsText(firstFive(result))));
     QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
 }
 
@@ -1068,20 +1220,35 @@ void TestTableReader::atomSites()
     testhelpers::TraceCapture trace;
     const TableReadResult result = readSites(fixture("atoms_small.cif"));
     QCOMPARE(result.error, TableReadError::None);
-    QCOMPARE(result.colCount, 5);
-    QCOMPARE(texts(result.colNames), (QStringList { "1", "2", "3", "4", "5" }));
-    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5" }));
-    // The ATOM rows, not the HETATM row: id, auth_seq_id (not label_seq_id), x, y, z. A
-    // quoted value with a quote inside is one value; "?" is an unknown value.
+    QCOMPARE(result.colCount, 15);
+    QVERIFY(result.labelled);
+    QCOMPARE(texts(result.colNames),
+        (QStringList { "serial", "resseq", "x", "y", "z", "name", "altloc", "resname", "chain", "icode",
+            "occupancy", "bfactor", "element", "charge", "record" }));
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), (QStringList { "1", "2", "3", "4", "5", "6" }));
+    // Every row, the HETATM row too: id, auth_seq_id (not label_seq_id), x, y, z. A quoted
+    // value with a quote inside is one value; "?" is an unknown value.
     const QList<Row> expected {
-        { 1, 101, 27.340f, 24.430f, 2.614f },
-        { 2, 101, 26.266f, 25.413f, 2.842f },
-        { 3, 101, -12.345f, -100.234f, -200.567f },
-        { 5, 1000, 1.5f, 2.5f, 3.5f },
+        { 1, 101, 27.340, 24.430, 2.614 },
+        { 2, 101, 26.266, 25.413, 2.842 },
+        { 3, 101, -12.345, -100.234, -200.567 },
+        { 4, 301, 10, 10, 10 },
+        { 5, 1000, 1.5, 2.5, 3.5 },
         { 6, kNaN, kNaN, 8, 9 },
     };
-    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
-    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
+    QVERIFY2(sameRows(firstFive(result), expected), qPrintable(rowsText(firstFive(result))));
+    // The other items under the PDB file's labels; the file has no auth_atom_id, so the names
+    // are label_atom_id's, and "?" and "." are missing.
+    QCOMPARE(columnTexts(result, 5), (QStringList { "N", "CA", "C", "O", "C1'", "CB" }));
+    QCOMPARE(columnTexts(result, 6), (QStringList { "", "", "A", "", "", "" }));
+    QCOMPARE(columnTexts(result, 7), (QStringList { "MET", "MET", "MET", "HOH", "DA", "ALA" }));
+    QCOMPARE(columnTexts(result, 8), (QStringList { "A", "A", "A", "W", "C", "A" }));
+    QCOMPARE(columnTexts(result, 9), (QStringList { "", "", "", "", "B", "" }));
+    QCOMPARE(columnTexts(result, 11), (QStringList { "9.67", "10.38", "9.62", "20", "30", "9" }));
+    QCOMPARE(columnTexts(result, 12), (QStringList { "N", "C", "C", "O", "C", "C" }));
+    QCOMPARE(columnTexts(result, 14), (QStringList { "ATOM", "ATOM", "ATOM", "HETATM", "ATOM", "ATOM" }));
+    QVERIFY(std::isnan(result.data[13][0])); // no pdbx_formal_charge: missing
+    QVERIFY(trace.contains(QStringLiteral("Cols : 15 Rows : 6")));
 }
 
 void TestTableReader::atomSiteTables_data()
@@ -1092,11 +1259,11 @@ void TestTableReader::atomSiteTables_data()
     QTest::newRow("one atom as single items")
         << QByteArray("data_one\n_atom_site.group_PDB ATOM\n_atom_site.id 7\n_atom_site.auth_seq_id 3\n"
                       "_atom_site.Cartn_x 1.5\n_atom_site.Cartn_y -2\n_atom_site.Cartn_z 0.25\n")
-        << QList<Row> { { 7, 3, 1.5f, -2, 0.25f } };
+        << QList<Row> { { 7, 3, 1.5, -2, 0.25 } };
     QTest::newRow("single HETATM item") << QByteArray(
         "data_one\n_atom_site.group_PDB HETATM\n_atom_site.id 7\n"
         "_atom_site.Cartn_x 1\n_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n"
-        "loop_\n_other.a\n1\n") << QList<Row> {};
+        "loop_\n_other.a\n1\n") << QList<Row> { { 7, 0, 1, 2, 3 } };
     QTest::newRow("no group: every row")
         << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
                       "_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 1 2 3\n2 4 5 6\n")
@@ -1112,7 +1279,7 @@ void TestTableReader::atomSiteTables_data()
     QTest::newRow("quoted, text field, no number")
         << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
                       "_atom_site.Cartn_z\n'4' \"5.5\"\n;6\n;\nabc\n")
-        << QList<Row> { { 4, 0, 5.5f, 6, 0 } };
+        << QList<Row> { { 4, 0, 5.5, 6, 0 } };
     QTest::newRow("quoted marks are text")
         << QByteArray("data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n"
                       "_atom_site.Cartn_y\n_atom_site.Cartn_z\n'?' '.' ? .\n")
@@ -1147,7 +1314,7 @@ void TestTableReader::atomSiteTables()
         return;
     }
     QCOMPARE(result.error, TableReadError::None);
-    QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+    QVERIFY2(sameRows(firstFive(result), expected), qPrintable(rowsText(firstFive(result))));
 }
 
 void TestTableReader::brokenOrAtomlessMmcif_data()
@@ -1172,10 +1339,6 @@ void TestTableReader::brokenOrAtomlessMmcif_data()
     QTest::newRow("empty") << QByteArray() << E::NoAtoms;
     QTest::newRow("comments only") << QByteArray("# nothing\n\n") << E::NoAtoms;
     QTest::newRow("no atom site") << QByteArray("data_x\n_cell.length_a 10\n") << E::NoAtoms;
-    QTest::newRow("only HETATM") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
-                                               "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
-                                               "HETATM 1 1 2 3\n")
-                                 << E::NoAtoms;
     QTest::newRow("no coordinates") << QByteArray("data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
                                                   "_atom_site.Cartn_x\nATOM 1 1\n")
                                     << E::NoAtoms;

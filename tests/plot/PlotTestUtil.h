@@ -78,7 +78,7 @@ public:
         DisplayTupel& t = m_records[row];
         t.row = row;
         if (t.values.empty())
-            t.values = std::vector<float>(5, 0.0f);
+            t.values = std::vector<double>(5, 0.0);
         if (t.scaled.empty())
             t.scaled = std::vector<float>(5, 0.0f);
         return t;

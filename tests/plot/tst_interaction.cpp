@@ -441,7 +441,7 @@ struct HoverScene
         scene = std::make_unique<Scene>(*w);
         a = scene->point(100, 100, 0, colourA, 7);
         scene->record(7).name = "alpha";
-        scene->record(7).values = { 1.5f, -2.0f, 1234567.0f, 0.000123f, 0.0f };
+        scene->record(7).values = { 1.5, -2.0, 1234567.0, 0.000123, 0.0 };
         b = scene->point(-100, -100, 0, colourB, 3);
         scene->record(3).name = "beta";
         scene->record(3).values = { 10.0f, 20.0f, 30.0f, 40.0f, 50.0f };
@@ -481,7 +481,7 @@ void TestInteraction::hoverHighlightsAndShowsValuesLater()
     QCOMPARE(w.rowEdit()->text(), QString("Row : alpha"));
     QCOMPARE(w.xEdit()->text(), QString("X : 1.5"));
     QCOMPARE(w.yEdit()->text(), QString("Y : -2"));
-    QCOMPARE(w.zEdit()->text(), QString("Z : 1.23457e+06"));
+    QCOMPARE(w.zEdit()->text(), QString("Z : 1234567"));
     QCOMPARE(w.cEdit()->text(), QString("C : 0.000123"));
     QCOMPARE(w.sEdit()->text(), QString("S : 0"));
 

@@ -6,6 +6,7 @@
 #include "io/DelimitedReader.h"
 #include "table/ColumnAssignment.h"
 #include "table/Table.h"
+#include "tests/common/TestHelpers.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void TestColumnAssignment::recordOfARow()
     const DisplayTupel r = a.displayTupel(t, 1);
     QCOMPARE(r.row, 1);
     QCOMPARE(r.name, std::string("b"));
-    QCOMPARE(r.values, (std::vector<float> { 10, 0, 0, 5, 1000 }));
+    QCOMPARE(r.values, (std::vector<double> { 10, 0, 0, 5, 1000 }));
     // Colour and Size stay normalised.
     QCOMPARE(r.scaled, (std::vector<float> { 1000, 0, 0, 1000, 1000 }));
 

@@ -70,7 +70,7 @@ QString scaleBreach(
 
 bool allFinite(const ColumnStats& stats, const std::vector<float>& norm)
 {
-    for (float v : { stats.max, stats.min, stats.center, stats.scale })
+    for (double v : { stats.max, stats.min, stats.center, stats.scale })
         if (!std::isfinite(v))
             return false;
     for (float v : norm)
@@ -132,33 +132,33 @@ void TestColumnStats::firstOfEqualExtremesWins()
 void TestColumnStats::constantColumnsAreWidened_data()
 {
     QTest::addColumn<float>("value");
-    QTest::addColumn<float>("max");
-    QTest::addColumn<float>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("min");
 
-    // max' = value + 0.1 * |value|, min' = value - 0.1 * |max'|, in double, stored as float.
+    // max' = value + 0.1 * |value|, min' = value - 0.1 * |max'|, in double.
     //                                  value    max      min
-    QTest::newRow("positive") << 5.0f << 5.5f << 4.45f;
-    QTest::newRow("negative") << -10.0f << -9.0f << -10.9f;
-    QTest::newRow("negative seven") << -7.0f << float(-7.0 + 0.1 * 7.0)
-                                    << float(-7.0 - 0.1 * (7.0 - 0.1 * 7.0));
-    QTest::newRow("fraction") << 0.3f << float(0.3f * 1.1) << float(0.3f - 0.1 * (0.3f * 1.1));
+    QTest::newRow("positive") << 5.0f << 5.0 + 0.1 * 5.0 << 5.0 - 0.1 * 5.5;
+    QTest::newRow("negative") << -10.0f << -10.0 + 0.1 * 10.0 << -10.0 - 0.1 * 9.0;
+    QTest::newRow("negative seven") << -7.0f << -7.0 + 0.1 * 7.0 << -7.0 - 0.1 * (7.0 - 0.1 * 7.0);
+    QTest::newRow("fraction") << 0.3f << double(0.3f) + 0.1 * double(0.3f)
+                              << double(0.3f) - 0.1 * (double(0.3f) + 0.1 * double(0.3f));
     // A column of zeros would keep the range 0..0; it spans -1..1 instead.
-    QTest::newRow("zero") << 0.0f << 1.0f << -1.0f;
-    QTest::newRow("minus zero") << -0.0f << 1.0f << -1.0f;
+    QTest::newRow("zero") << 0.0f << 1.0 << -1.0;
+    QTest::newRow("minus zero") << -0.0f << 1.0 << -1.0;
 }
 
 void TestColumnStats::constantColumnsAreWidened()
 {
     QFETCH(float, value);
-    QFETCH(float, max);
-    QFETCH(float, min);
+    QFETCH(double, max);
+    QFETCH(double, min);
     const std::vector<float> values(4, value);
     const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
     QCOMPARE(stats.max, max);
     QCOMPARE(stats.min, min);
     QVERIFY(stats.min < value && value < stats.max);
-    QCOMPARE(stats.center, float((double(max) + double(min)) * 0.5));
-    QVERIFY(qFuzzyCompare(stats.scale * (stats.max - stats.center), 1000.0f));
+    QCOMPARE(stats.center, max * 0.5 + min * 0.5);
+    QVERIFY(qFuzzyCompare(stats.scale * (stats.max - stats.center), 1000.0));
     // Every row holds the same value, so every row has the same place inside the widened
     // range: a bound typed as that value must admit them all.
     const std::vector<float> norm = normalised(values, stats);
@@ -217,8 +217,9 @@ void TestColumnStats::valuesThatAreNotFinite()
 {
     const std::vector<float> values { kNaN, 4, kInf, 2, -kInf, 3 };
     const ColumnStats stats = ColumnStats::compute(values.data(), values.size());
-    QCOMPARE(stats.max, 4.0f);
-    QCOMPARE(stats.min, 2.0f);
+    QCOMPARE(stats.max, 4.0);
+    QCOMPARE(stats.min, 2.0);
+    QVERIFY(stats.hasInfinity);
     QCOMPARE(stats.maxRow, 1);
     QCOMPARE(stats.minRow, 3);
     QVERIFY(sameValues(normalised(values, stats), { kNaN, 1000, 1000, -1000, -1000, 0 }));
@@ -232,8 +233,8 @@ void TestColumnStats::valuesThatAreNotFinite()
     const std::vector<float> none { kNaN, kInf, -kInf };
     const ColumnStats s = ColumnStats::compute(none.data(), none.size());
     QCOMPARE(s.maxRow, -1);
-    QCOMPARE(s.max, 1.0f);
-    QCOMPARE(s.min, -1.0f);
+    QCOMPARE(s.max, 1.0);
+    QCOMPARE(s.min, -1.0);
     QVERIFY(sameValues(normalised(none, s), { kNaN, 1000, -1000 }));
     QVERIFY(allFinite(s, {}));
 }

@@ -41,25 +41,25 @@ void TestTable::statisticsAndNormalisation()
     QCOMPARE(t.columnCount(), 4);
     QCOMPARE(t.rowCount(), 4);
 
-    QCOMPARE(t.stats(0).max, 3.0f);
-    QCOMPARE(t.stats(0).min, 1.0f);
-    QCOMPARE(t.stats(0).center, 2.0f);
-    QCOMPARE(t.stats(0).scale, 1000.0f);
+    QCOMPARE(t.stats(0).max, 3.0);
+    QCOMPARE(t.stats(0).min, 1.0);
+    QCOMPARE(t.stats(0).center, 2.0);
+    QCOMPARE(t.stats(0).scale, 1000.0);
     QCOMPARE(t.normalised(0), (std::vector<float> { -1000, 1000, 0, 0 }));
 
     // A constant column is widened around its value, and every row keeps that value's place.
-    QCOMPARE(t.stats(1).max, 11.0f);
-    QCOMPARE(t.stats(1).min, 8.9f);
-    const float constantPlace = (10.0f - t.stats(1).center) * t.stats(1).scale;
+    QCOMPARE(t.stats(1).max, 11.0);
+    QCOMPARE(t.stats(1).min, 10.0 - 0.1 * 11.0);
+    const float constantPlace = float((10.0 - t.stats(1).center) * t.stats(1).scale);
     QCOMPARE(t.normalised(1), std::vector<float>(4, constantPlace));
 
-    QCOMPARE(t.stats(2).max, 1.0f);
-    QCOMPARE(t.stats(2).min, -1.0f);
+    QCOMPARE(t.stats(2).max, 1.0);
+    QCOMPARE(t.stats(2).min, -1.0);
     QCOMPARE(t.normalised(2), (std::vector<float> { 0, 0, 0, 0 }));
 
     // inf lies beyond the maximum, at the end of the scale; nan has no place on it.
-    QCOMPARE(t.stats(3).max, 5.0f);
-    QCOMPARE(t.stats(3).min, -1.0f);
+    QCOMPARE(t.stats(3).max, 5.0);
+    QCOMPARE(t.stats(3).min, -1.0);
     QVERIFY(std::isinf(t.values(3)[1]));
     QCOMPARE(t.normalised(3)[0], 1000.0f);
     QCOMPARE(t.normalised(3)[1], 1000.0f);
@@ -74,7 +74,7 @@ void TestTable::labelsAndRowNames()
     QCOMPARE(labelled.labelText(1), QString("b"));
     QCOMPARE(labelled.rowName(0), std::string("first"));
     QCOMPARE(labelled.rowNameText(1), QString("second"));
-    QCOMPARE(labelled.value(1, 1), 4.0f);
+    QCOMPARE(labelled.value(1, 1), 4.0);
 
     // Without labels, columns and rows are named by their numbers.
     const Table plain = tableOf("1 2\n3 4\n5 6\n");

@@ -123,8 +123,9 @@ void TestAssign::tickScale_data()
                           << QStringList { "3", "1" };
     QTest::newRow("-2..-7") << QByteArray("-2") << QByteArray("-7") << 5 << -1.0 << -7.0 << 0.6
                             << QStringList { "-2.2", "-2.8", "-3.4", "-4", "-4.6", "-5.2", "-5.8", "-6.4" };
-    QTest::newRow("0.5..0.2") << QByteArray("0.5") << QByteArray("0.2") << 5 << 0.5 << 0.2 << 0.09
-                              << QStringList { "0.41", "0.32", "0.23" };
+    // 0.2 held exactly is its own unit's multiple: the lower value is one unit below it.
+    QTest::newRow("0.5..0.2") << QByteArray("0.5") << QByteArray("0.2") << 5 << 0.5 << 0.1 << 0.1
+                              << QStringList { "0.4", "0.3" };
 }
 
 void TestAssign::tickScale()
@@ -162,9 +163,11 @@ void TestAssign::tickScaleWithoutMarks_data()
     QTest::newRow("maximum 0") << QByteArray("0") << QByteArray("-7") << 5;
     // No marks asked for: an infinite step.
     QTest::newRow("0 marks") << QByteArray("37.2") << QByteArray("-5") << 0;
-    // Between -1 and 0 the step comes out around 1e-17 for a span of 0.4.
-    QTest::newRow("vanishing step") << QByteArray("-0.5") << QByteArray("-0.9") << 5;
-    QTest::newRow("vanishing step, 100 marks") << QByteArray("-0.5") << QByteArray("-0.9") << 100;
+    // Between -1 and 0 the step comes out around 1e-17 for a span of 0.4 (a bottom a hair
+    // above -0.9).
+    QTest::newRow("vanishing step") << QByteArray("-0.5") << QByteArray("-0.89999997615814209") << 5;
+    QTest::newRow("vanishing step, 100 marks")
+        << QByteArray("-0.5") << QByteArray("-0.89999997615814209") << 100;
 }
 
 void TestAssign::tickScaleWithoutMarks()
@@ -231,7 +234,7 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
     for (int r = 0; r < w.table().rowCount(); ++r) {
         const DisplayTupel t = w.displayTupel(r);
         QCOMPARE(t.scaled, std::vector<float>(5, 0.0f));
-        QCOMPARE(t.values, std::vector<float>(5, 0.0f));
+        QCOMPARE(t.values, std::vector<double>(5, 0.0));
     }
 
     choose(w, "xComboBox", 0);
@@ -245,7 +248,7 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
         QCOMPARE(t.name, w.table().rowName(size_t(r)));
         QCOMPARE(t.values[0], w.table().values(0)[size_t(r)]);
         QCOMPARE(t.values[1], w.table().values(1)[size_t(r)]);
-        QCOMPARE(t.values[2], 0.0f); // Z is "none"
+        QCOMPARE(t.values[2], 0.0); // Z is "none"
         QCOMPARE(t.scaled[2], 0.0f);
         QCOMPARE(t.values[3], w.table().values(3)[size_t(r)]);
         QCOMPARE(t.values[4], w.table().values(4)[size_t(r)]);
@@ -257,7 +260,7 @@ void TestAssign::recordsHoldScaledAndLoadedValues()
     }
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(0).scaled[0], -1000.0, 1e-6));
     QVERIFY(testhelpers::fuzzyEqual(w.displayTupel(1).scaled[1], 1000.0, 1e-6));
-    QCOMPARE(w.displayTupel(1).values[0], 37.2f);
+    QCOMPARE(w.displayTupel(1).values[0], 37.2);
     // A row that does not exist has no values.
     QVERIFY(w.displayTupel(3).values.empty());
     QVERIFY(w.displayTupel(-1).values.empty());

@@ -54,11 +54,11 @@ QList<QStringList> cells(const QAbstractItemModel* model)
     return rows;
 }
 
-QList<QList<float>> tableRows(const QtKelm& w)
+QList<QList<double>> tableRows(const QtKelm& w)
 {
-    QList<QList<float>> rows;
+    QList<QList<double>> rows;
     for (int r = 0; r < w.table().rowCount(); ++r) {
-        QList<float> row;
+        QList<double> row;
         for (int c = 0; c < w.table().columnCount(); ++c)
             row.append(w.table().values(size_t(c))[size_t(r)]);
         rows.append(row);
@@ -140,23 +140,23 @@ void verifyTableInvariants(QtKelm& w)
         QCOMPARE(w.table().normalised(c).size(), rows);
         QCOMPARE(w.rangeFilter().bounds(c).upper, w.table().stats(c).max);
         QCOMPARE(w.rangeFilter().bounds(c).lower, w.table().stats(c).min);
-        QCOMPARE(w.rangeFilter().bounds(c).normLower, -1000.0f);
-        QCOMPARE(w.rangeFilter().bounds(c).normUpper, 1000.0f);
+        QCOMPARE(w.rangeFilter().bounds(c).normLower, -1000.0);
+        QCOMPARE(w.rangeFilter().bounds(c).normUpper, 1000.0);
         QVERIFY(std::isfinite(w.table().stats(c).scale) && std::isfinite(w.table().stats(c).center));
         // Every value lies on the column's scale, the extremes exactly at its ends; only a
         // value that is not a number has no place on it.
         for (size_t r = 0; r < rows; ++r) {
             const float v = w.table().normalised(c)[r];
-            const float value = w.table().values(c)[r];
+            const double value = w.table().values(c)[r];
             if (std::isnan(value)) {
                 QVERIFY(std::isnan(v));
                 continue;
             }
-            QVERIFY2(v >= -1000.0f && v <= 1000.0f, qPrintable(QString::number(v)));
+            QVERIFY2(v >= -1000.0 && v <= 1000.0, qPrintable(QString::number(v)));
             if (value == w.table().stats(c).min)
-                QCOMPARE(v, -1000.0f);
+                QCOMPARE(v, -1000.0);
             else if (value == w.table().stats(c).max)
-                QCOMPARE(v, 1000.0f);
+                QCOMPARE(v, 1000.0);
         }
     }
     QCOMPARE(w.visibleRows().size(), rows);
@@ -246,7 +246,7 @@ void TestLoad::labelledTableThroughTheDialog()
         (std::vector<std::string> { "anna", "bert",
             "c\xe4"
             "cilie" }));
-    QCOMPARE(w.table().values(2), (std::vector<float> { 3, -150, 7 }));
+    QCOMPARE(testhelpers::valuesOf(w.table().values(2)), (std::vector<double> { 3, -150, 7 }));
 }
 
 void TestLoad::nextDialogStartsInTheFileDirectory()
@@ -282,7 +282,7 @@ void TestLoad::cancelledDialogChangesNothing()
     w.loadData();
     QVERIFY(w.dataLoaded());
     QCOMPARE(w.windowTitle(), title);
-    QCOMPARE(testhelpers::columnsOf(w.table()), data);
+    QVERIFY(testhelpers::sameColumns(testhelpers::columnsOf(w.table()), data));
     QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), (QStringList { "1", "2", "3" }));
     QCOMPARE(noMessage.text(), QString());
 }
@@ -306,9 +306,6 @@ void TestLoad::warnings_data()
         << dataFile("quote_open.csv")
         << QStringLiteral("Anf\u00fchrungszeichen in Zeile 3\nnicht geschlossen!")
         << QStringLiteral("Anf\u00fchrungszeichen nicht geschlossen");
-    QTest::newRow("CR-only line ends: one line")
-        << dataFile("cr_only.txt") << QStringLiteral("Mindestens zwei Zeilen erforderlich !")
-        << QStringLiteral("Mindestens zwei Zeilen erforderlich !");
     QTest::newRow("bad line 5") << dataFile("empty_line_bad_line5.txt") << wrongCount + "5!"
                                 << QStringLiteral("Ungleiche Anzahl von Datenspalten ! ");
     QTest::newRow("short line 2") << QString("short2.txt") << wrongCount + "2!"
@@ -359,7 +356,7 @@ void TestLoad::warnings()
     else if (file == "hetatm.cif")
         file = writeTemp(file,
             "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
-            "_atom_site.Cartn_z\nHETATM 1 1.0 2.0 3.0\n");
+            "HETATM 1 1.0 2.0\n");
     else if (file == "pdb.cif")
         file = writeTemp(file, testhelpers::readFile(dataFile("atoms_mixed.pdb")));
 
@@ -467,17 +464,17 @@ void TestLoad::atomRecords_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<float>("firstX");
+    QTest::addColumn<double>("firstX");
 
-    QTest::newRow("upper-case name") << dataFile("atoms_upper.PDB") << 2 << 11.104f;
-    QTest::newRow("mixed records") << dataFile("atoms_mixed.pdb") << 5 << 27.340f;
+    QTest::newRow("upper-case name") << dataFile("atoms_upper.PDB") << 2 << 11.104;
+    QTest::newRow("mixed records") << dataFile("atoms_mixed.pdb") << 5 << 27.340;
 }
 
 void TestLoad::atomRecords()
 {
     QFETCH(QString, file);
     QFETCH(int, rows);
-    QFETCH(float, firstX);
+    QFETCH(double, firstX);
     QtKelm w;
     NoMessageBox noMessage;
     testhelpers::TraceCapture trace;
@@ -485,17 +482,19 @@ void TestLoad::atomRecords()
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
 
-    QCOMPARE(w.table().columnCount(), 5);
+    QCOMPARE(w.table().columnCount(), 14);
     QCOMPARE(w.table().rowCount(), rows);
     verifyTableInvariants(w);
     QCOMPARE(w.table().values(2)[0], firstX);
     QCOMPARE(w.table().rowName(0), std::string("1"));
     QCOMPARE(w.table().rowName(w.table().rowCount() - 1), std::to_string(rows));
+    // The five specified columns first, then the record's other fields.
     const QStringList labels { "1", "2", "3", "4", "5" };
     for (const char* name : kDimensionChoosers)
-        QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
-    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
-    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : %1").arg(rows)));
+        QCOMPARE(items(w.findChild<QComboBox*>(name)).mid(0, 6), QStringList { "none" } + labels);
+    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")).mid(0, 5), labels);
+    QCOMPARE(w.table().labelText(11), QStringLiteral("bfactor"));
+    QVERIFY(trace.contains(QStringLiteral("Cols : 14 Rows : %1").arg(rows)));
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter - ") + QFileInfo(file).path());
 }
 
@@ -509,8 +508,8 @@ void TestLoad::singleAtomRecord()
     QCOMPARE(w.table().rowCount(), 1);
     verifyTableInvariants(w);
     // One record: every column is constant, widened around its value.
-    QCOMPARE(w.table().stats(0).max, 1.1f);
-    QVERIFY(w.table().normalised(0)[0] > -1000.0f && w.table().normalised(0)[0] < 1000.0f);
+    QCOMPARE(w.table().stats(0).max, 1.1);
+    QVERIFY(w.table().normalised(0)[0] > -1000.0 && w.table().normalised(0)[0] < 1000.0);
 }
 
 // Fields that touch in real records come apart by their columns.
@@ -522,19 +521,22 @@ void TestLoad::awkwardAtomRecords()
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
     verifyTableInvariants(w);
-    const QList<QList<float>> expected {
-        { 1, 228, 12.345f, -3.21f, 7 },
-        { 2, 9, 1.5f, 2.25f, -0.5f },
-        { 3, 1, 26.266f, 25.413f, 2.842f },
+    const QList<QList<double>> expected {
+        { 1, 228, 12.345, -3.21, 7 },
+        { 2, 9, 1.5, 2.25, -0.5 },
+        { 3, 1, 26.266, 25.413, 2.842 },
         { 4, 1000, 3, 4, 5 },
-        { 5, -7, -12.345f, -100.234f, -200.567f },
+        { 5, -7, -12.345, -100.234, -200.567 },
         { 6, 12, 0, 8, 9 },
-        { 7, 5, 1.5f, 2.5f, 3.5f },
+        { 7, 5, 1.5, 2.5, 3.5 },
     };
-    QCOMPARE(tableRows(w), expected);
+    QList<QList<double>> firstFive;
+    for (const QList<double>& row : tableRows(w))
+        firstFive.append(row.mid(0, 5));
+    QCOMPARE(firstFive, expected);
     // The residue number column spans the residue numbers, not coordinates.
-    QCOMPARE(w.table().stats(1).min, -7.0f);
-    QCOMPARE(w.table().stats(1).max, 1000.0f);
+    QCOMPARE(w.table().stats(1).min, -7.0);
+    QCOMPARE(w.table().stats(1).max, 1000.0);
 }
 
 void TestLoad::atomSitesOfMmcif_data()
@@ -545,8 +547,8 @@ void TestLoad::atomSitesOfMmcif_data()
     QTest::newRow(".cif.gz") << dataFile("atoms_small.cif.gz");
 }
 
-// An mmCIF file loads as a PDB file does: five columns "1" to "5" of serial number,
-// residue number and coordinates, one row per ATOM site.
+// An mmCIF file loads as a PDB file does: serial number, residue number and coordinates first,
+// then the other items under the PDB file's labels, one row per site (HETATM ones too).
 void TestLoad::atomSitesOfMmcif()
 {
     QFETCH(QString, file);
@@ -558,23 +560,24 @@ void TestLoad::atomSitesOfMmcif()
     testhelpers::acceptNextFileDialog(file);
     w.loadData();
     QCOMPARE(noMessage.text(), QString());
-    QCOMPARE(w.table().columnCount(), 5);
-    QCOMPARE(w.table().rowCount(), 5);
+    QCOMPARE(w.table().columnCount(), 15);
+    QCOMPARE(w.table().rowCount(), 6);
     verifyTableInvariants(w);
-    const QStringList labels { "1", "2", "3", "4", "5" };
+    const QStringList labels { "serial", "resseq", "x", "y", "z" };
     for (const char* name : kDimensionChoosers)
-        QCOMPARE(items(w.findChild<QComboBox*>(name)), QStringList { "none" } + labels);
-    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")), labels);
-    QCOMPARE(testhelpers::rowNamesOf(w.table()), (std::vector<std::string> { "1", "2", "3", "4", "5" }));
-    QCOMPARE(w.table().values(0), (std::vector<float> { 1, 2, 3, 5, 6 }));
-    QCOMPARE(w.table().values(2)[2], -12.345f);
-    QCOMPARE(w.table().values(1)[3], 1000.0f);
+        QCOMPARE(items(w.findChild<QComboBox*>(name)).mid(0, 6), QStringList { "none" } + labels);
+    QCOMPARE(items(w.findChild<QComboBox*>("rComboBox")).mid(0, 5), labels);
+    QCOMPARE(w.findChild<QComboBox*>("rComboBox")->itemText(8), QStringLiteral("chain (text, 3)"));
+    QCOMPARE(testhelpers::rowNamesOf(w.table()), (std::vector<std::string> { "1", "2", "3", "4", "5", "6" }));
+    QCOMPARE(testhelpers::valuesOf(w.table().values(0)), (std::vector<double> { 1, 2, 3, 4, 5, 6 }));
+    QCOMPARE(w.table().values(2)[2], -12.345);
+    QCOMPARE(w.table().values(1)[4], 1000.0);
     // The unknown residue number and x of the last site are missing values: kept, and left
     // out of the statistics.
-    QVERIFY(std::isnan(w.table().values(1)[4]) && std::isnan(w.table().values(2)[4]));
-    QCOMPARE(w.table().stats(1).min, 101.0f);
-    QCOMPARE(w.table().stats(2).max, 27.34f);
-    QVERIFY(trace.contains(QStringLiteral("Cols : 5 Rows : 5")));
+    QVERIFY(std::isnan(w.table().values(1)[5]) && std::isnan(w.table().values(2)[5]));
+    QCOMPARE(w.table().stats(1).min, 101.0);
+    QCOMPARE(w.table().stats(2).max, 27.34);
+    QVERIFY(trace.contains(QStringLiteral("Cols : 15 Rows : 6")));
     QCOMPARE(w.windowTitle(), QStringLiteral("Kestrov Plotter - ") + QFileInfo(file).path());
 }
 
@@ -608,7 +611,8 @@ void TestLoad::compressedFiles()
     verifyTableInvariants(w);
     QCOMPARE(w.table().columnCount(), expected.table().columnCount());
     QCOMPARE(w.table().rowCount(), expected.table().rowCount());
-    QCOMPARE(testhelpers::columnsOf(w.table()), testhelpers::columnsOf(expected.table()));
+    QVERIFY(testhelpers::sameColumns(
+        testhelpers::columnsOf(w.table()), testhelpers::columnsOf(expected.table())));
     QCOMPARE(w.table().labels(), expected.table().labels());
     QCOMPARE(testhelpers::rowNamesOf(w.table()), testhelpers::rowNamesOf(expected.table()));
     QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), items(expected.findChild<QComboBox*>("xComboBox")));
@@ -648,17 +652,17 @@ void TestLoad::missingValuesAreKept()
     QCOMPARE(items(w.findChild<QComboBox*>("xComboBox")), QStringList { "none" } + labels);
 
     // Y holds 10, nan, 30, 40, -inf; Size 5, 6, inf, 7, 8.
-    QCOMPARE(w.table().stats(1).min, 10.0f);
-    QCOMPARE(w.table().stats(1).max, 40.0f);
-    QCOMPARE(w.table().stats(2).min, 5.0f);
-    QCOMPARE(w.table().stats(2).max, 8.0f);
-    QCOMPARE(w.rangeFilter().bounds(1).lower, 10.0f);
-    QCOMPARE(w.rangeFilter().bounds(1).upper, 40.0f);
+    QCOMPARE(w.table().stats(1).min, 10.0);
+    QCOMPARE(w.table().stats(1).max, 40.0);
+    QCOMPARE(w.table().stats(2).min, 5.0);
+    QCOMPARE(w.table().stats(2).max, 8.0);
+    QCOMPARE(w.rangeFilter().bounds(1).lower, 10.0);
+    QCOMPARE(w.rangeFilter().bounds(1).upper, 40.0);
     QCOMPARE(w.findChild<QLineEdit*>("minEdit")->text(), QString("1"));
     QCOMPARE(w.findChild<QLineEdit*>("maxEdit")->text(), QString("5"));
     // The infinities at the ends of the scale, beyond every value.
-    QCOMPARE(w.table().normalised(1)[4], -1000.0f);
-    QCOMPARE(w.table().normalised(2)[2], 1000.0f);
+    QCOMPARE(w.table().normalised(1)[4], -1000.0);
+    QCOMPARE(w.table().normalised(2)[2], 1000.0);
 
     // Assigned to the plot, the rows stay in the table and in every listing.
     for (const auto& [name, index] : { std::pair { "xComboBox", 1 }, std::pair { "yComboBox", 2 },
@@ -687,7 +691,8 @@ void TestLoad::missingValuesAreKept()
     testhelpers::acceptNextFileDialog(saved);
     w.findChild<QPushButton*>("saveButton")->click();
     QCOMPARE(testhelpers::readFile(saved),
-        QByteArray("1\t10\t5\t1\n2\tnan\t6\t2\n3\t30\tinf\t3\n4\t40\t7\tnan\n5\t-inf\t8\t5\n"));
+        QByteArray("X\tY\tSize\tNote\na\t1\t10\t5\t1\nb\t2\tnan\t6\t2\nc\t3\t30\tinf\t3\nd\t4\t40\t7\tnan\n"
+                   "e\t5\t-inf\t8\t5\n"));
 
     // Narrowing Y from above drops +inf and 40 but keeps -inf; from below the other way.
     auto* chooser = w.findChild<QComboBox*>("rComboBox");
@@ -870,7 +875,7 @@ void TestLoad::examplesLoad_data()
 
     QTest::newRow("weather stations") << QStringLiteral(KESTROV_EXAMPLES_DIR "/weather_stations.txt") << 5
                                       << 24 << QStringLiteral("altitude_m");
-    QTest::newRow("tiny peptide") << QStringLiteral(KESTROV_EXAMPLES_DIR "/tiny_peptide.pdb") << 5 << 16
+    QTest::newRow("tiny peptide") << QStringLiteral(KESTROV_EXAMPLES_DIR "/tiny_peptide.pdb") << 14 << 16
                                   << QStringLiteral("1");
 }
 

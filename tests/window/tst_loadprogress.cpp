@@ -136,10 +136,10 @@ private:
 struct WindowState
 {
     std::vector<std::string> colNames;
-    std::vector<std::vector<float>> data;
+    std::vector<std::vector<double>> data;
     ColumnAssignment::Columns assignment;
     QList<int> chooserIndexes;
-    std::vector<float> curMin, curMax;
+    std::vector<double> curMin, curMax;
     int visibleCount = 0;
     size_t symbols = 0;
     QString title;
@@ -298,7 +298,7 @@ void TestLoadProgress::cancelKeepsTheEarlierTable()
     const WindowState after = WindowState::of(w);
     QVERIFY(after.loaded);
     QCOMPARE(after.colNames, before.colNames);
-    QCOMPARE(after.data, before.data);
+    QVERIFY(testhelpers::sameColumns(after.data, before.data));
     QCOMPARE(after.assignment, before.assignment);
     QCOMPARE(after.chooserIndexes, before.chooserIndexes);
     QCOMPARE(after.curMin, before.curMin);
@@ -365,7 +365,7 @@ void TestLoadProgress::cancelWithinOneGzipMember()
     const WindowState after = WindowState::of(w);
     QVERIFY(after.loaded);
     QCOMPARE(after.colNames, before.colNames);
-    QCOMPARE(after.data, before.data);
+    QVERIFY(testhelpers::sameColumns(after.data, before.data));
     QCOMPARE(after.chooserIndexes, before.chooserIndexes);
     QCOMPARE(after.title, before.title);
     QCOMPARE(after.dataDir, before.dataDir);
@@ -532,7 +532,7 @@ void TestLoadProgress::growingFileIsReadToItsFirstSize()
     QCOMPARE(QFileInfo(path).size(), 21);
     QVERIFY(w.dataLoaded());
     QCOMPARE(
-        testhelpers::columnsOf(w.table()), (std::vector<std::vector<float>> { { 1, 3, 5 }, { 2, 4, 6 } }));
+        testhelpers::columnsOf(w.table()), (std::vector<std::vector<double>> { { 1, 3, 5 }, { 2, 4, 6 } }));
 
     // The next load takes the file as it is then.
     w.loadFile(path);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "dialogs/Viewer.h"
+#include "io/NumberText.h"
 #include "plot/DrawWidget.h"
 #include "tests/common/TestHelpers.h"
 #include "window/QtKelm.h"
@@ -59,7 +60,7 @@ QList<int> visibleRows(const QtKelm& w)
     return rows;
 }
 
-QList<int> rowsWhere(const QtKelm& w, int column, float low, float high)
+QList<int> rowsWhere(const QtKelm& w, int column, double low, double high)
 {
     QList<int> rows;
     for (int r = 0; r < w.table().rowCount(); ++r)
@@ -150,9 +151,9 @@ void TestRange::sliderPositionToValue_data()
     QTest::newRow("A: 0 .. 500") << 0 << 0 << 500 << "5"
                                  << "7.5";
     QTest::newRow("A: 250 .. 999") << 0 << 250 << 999 << "6.25"
-                                   << "9.994999886";
+                                   << "9.995";
     QTest::newRow("B: -1000 .. -238") << 1 << -1000 << -238 << "-5"
-                                      << "11.00200081";
+                                      << "11.002";
 }
 
 void TestRange::sliderPositionToValue()
@@ -169,8 +170,8 @@ void TestRange::sliderPositionToValue()
     f.minSlider->setValue(minPosition);
     QCOMPARE(f.minEdit->text(), minText);
     QCOMPARE(f.maxEdit->text(), maxText);
-    QCOMPARE(QString::number(m_window->rangeFilter().bounds(size_t(column)).lower, 'g', 10), minText);
-    QCOMPARE(QString::number(m_window->rangeFilter().bounds(size_t(column)).upper, 'g', 10), maxText);
+    QCOMPARE(numberText(m_window->rangeFilter().bounds(size_t(column)).lower), minText);
+    QCOMPARE(numberText(m_window->rangeFilter().bounds(size_t(column)).upper), maxText);
     // The normalised bounds come back to the positions.
     QVERIFY(
         testhelpers::fuzzyEqual(m_window->rangeFilter().bounds(size_t(column)).normLower, minPosition, 1e-5));
@@ -188,24 +189,24 @@ void TestRange::typedValues_data()
     QTest::addColumn<bool>("lower");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<float>("bound");
+    QTest::addColumn<double>("bound");
     QTest::addColumn<int>("position");
 
     // Typed values are kept exactly; only the slider is rounded.
     QTest::newRow("A: lower 2.5") << 0 << true << "2.5"
-                                  << "2.5" << 2.5f << -500;
+                                  << "2.5" << 2.5 << -500;
     QTest::newRow("A: upper 7.3") << 0 << false << "7.3"
-                                  << "7.3" << 7.3f << 460;
+                                  << "7.3" << 7.3 << 460;
     QTest::newRow("A: upper 20 clamps") << 0 << false << "20"
-                                        << "10" << 10.0f << 1000;
+                                        << "10" << 10.0 << 1000;
     QTest::newRow("A: lower -3 clamps") << 0 << true << "-3"
-                                        << "0" << 0.0f << -1000;
+                                        << "0" << 0.0 << -1000;
     QTest::newRow("A: upper -3 clamps") << 0 << false << "-3"
-                                        << "0" << 0.0f << -1000;
+                                        << "0" << 0.0 << -1000;
     QTest::newRow("B: inf clamps") << 1 << false << "inf"
-                                   << "37" << 37.0f << 1000;
+                                   << "37" << 37.0 << 1000;
     QTest::newRow("B: -inf clamps") << 1 << true << "-inf"
-                                    << "-5" << -5.0f << -1000;
+                                    << "-5" << -5.0 << -1000;
 }
 
 void TestRange::typedValues()
@@ -214,7 +215,7 @@ void TestRange::typedValues()
     QFETCH(bool, lower);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QFETCH(float, bound);
+    QFETCH(double, bound);
     QFETCH(int, position);
 
     const Filter& f = m_filter;
@@ -227,8 +228,8 @@ void TestRange::typedValues()
                    : m_window->rangeFilter().bounds(size_t(column)).upper,
         bound);
     QCOMPARE(slider->value(), position);
-    const float low = m_window->rangeFilter().bounds(size_t(column)).lower;
-    const float high = m_window->rangeFilter().bounds(size_t(column)).upper;
+    const double low = m_window->rangeFilter().bounds(size_t(column)).lower;
+    const double high = m_window->rangeFilter().bounds(size_t(column)).upper;
     QVERIFY(low <= high);
     QCOMPARE(visibleRows(*m_window), rowsWhere(*m_window, column, low, high));
 }
@@ -239,11 +240,12 @@ void TestRange::typedJunkKeepsTheBoundInForce_data()
     QTest::addColumn<QString>("typed");
 
     QTest::newRow("lower: letters") << true << "abc";
-    QTest::newRow("lower: below the float range") << true << "-1e39";
+    QTest::newRow("lower: below the double range") << true << "-1e400";
     QTest::newRow("lower: nan") << true << "nan";
     QTest::newRow("lower: empty") << true << "";
     QTest::newRow("upper: letters") << false << "x1";
-    QTest::newRow("upper: beyond the float range") << false << "1e39";
+    QTest::newRow("upper: beyond the double range") << false << "1e400";
+    QTest::newRow("upper: a hex float") << false << "0x1p3";
     QTest::newRow("upper: a number and more") << false << "12abc";
 }
 
@@ -259,15 +261,15 @@ void TestRange::typedJunkKeepsTheBoundInForce()
     typeInto(f.minEdit, "2.75");
     typeInto(f.maxEdit, "21.5");
     const QList<int> before = visibleRows(*m_window);
-    QCOMPARE(before, rowsWhere(*m_window, 1, 2.75f, 21.5f));
+    QCOMPARE(before, rowsWhere(*m_window, 1, 2.75, 21.5));
     const int minPosition = f.minSlider->value();
     const int maxPosition = f.maxSlider->value();
 
     typeInto(lower ? f.minEdit : f.maxEdit, typed);
     QCOMPARE(f.minEdit->text(), QString("2.75"));
     QCOMPARE(f.maxEdit->text(), QString("21.5"));
-    QCOMPARE(m_window->rangeFilter().bounds(1).lower, 2.75f);
-    QCOMPARE(m_window->rangeFilter().bounds(1).upper, 21.5f);
+    QCOMPARE(m_window->rangeFilter().bounds(1).lower, 2.75);
+    QCOMPARE(m_window->rangeFilter().bounds(1).upper, 21.5);
     QCOMPARE(f.minSlider->value(), minPosition);
     QCOMPARE(f.maxSlider->value(), maxPosition);
     QCOMPARE(visibleRows(*m_window), before);
@@ -280,8 +282,8 @@ void TestRange::lowerAboveUpperRaisesUpper()
     QCOMPARE(f.maxEdit->text(), QString("5"));
     typeInto(f.minEdit, "8");
     QCOMPARE(f.maxEdit->text(), QString("8"));
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 8.0f);
-    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 8.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 8.0);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 8.0);
     QCOMPARE(f.minSlider->value(), 600);
     QCOMPARE(f.maxSlider->value(), 600);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 8 }));
@@ -293,7 +295,7 @@ void TestRange::upperBelowLowerLowersLower()
     f.minSlider->setValue(200); // lower bound 6
     typeInto(f.maxEdit, "3");
     QCOMPARE(f.minEdit->text(), QString("3"));
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 3.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 3.0);
     QCOMPARE(f.minSlider->value(), -400);
     QCOMPARE(f.maxSlider->value(), -400);
     QCOMPARE(visibleRows(*m_window), QList<int>({ 3 }));
@@ -352,8 +354,8 @@ void TestRange::fullRangeAgainShowsEveryRow()
     QCOMPARE(f.column->itemText(0), QString("A*"));
     f.maxSlider->setValue(1000);
     QCOMPARE(f.column->itemText(0), QString("A"));
-    QCOMPARE(m_window->rangeFilter().bounds(0).normLower, -1000.0f);
-    QCOMPARE(m_window->rangeFilter().bounds(0).normUpper, 1000.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).normLower, -1000.0);
+    QCOMPARE(m_window->rangeFilter().bounds(0).normUpper, 1000.0);
     // Every row again, including those at each column's minimum and maximum.
     QList<int> all;
     for (int r = 0; r < kRows; ++r)
@@ -390,12 +392,12 @@ void TestRange::choosingAColumnShowsItsBoundsExactly()
     chooseColumn(f, 0);
     QCOMPARE(f.minSlider->value(), -500);
     QCOMPARE(f.maxSlider->value(), 500);
-    // The same column again leaves the typed texts; coming back shows each bound's float with
-    // the edits' ten digits.
-    QCOMPARE(f.minEdit->text(), between < 0 ? QString("2.5001") : QString::number(2.5001f, 'g', 10));
-    QCOMPARE(f.maxEdit->text(), between < 0 ? QString("7.4999") : QString::number(7.4999f, 'g', 10));
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5001f);
-    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 7.4999f);
+    // The same column again leaves the typed texts; coming back shows each bound as the
+    // shortest text that gives it back: as typed.
+    QCOMPARE(f.minEdit->text(), QString("2.5001"));
+    QCOMPARE(f.maxEdit->text(), QString("7.4999"));
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 2.5001);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 7.4999);
     QCOMPARE(f.column->itemText(0), QString("A*"));
     QCOMPARE(visibleRows(*m_window), rows);
 }
@@ -412,7 +414,7 @@ void TestRange::constantNegativeColumnLiesInsideItsRange()
     QVERIFY(w.dataLoaded());
     const Filter f = filterOf(w);
     const ColumnStats& s = w.table().stats(0);
-    QVERIFY2(s.min < -7.0f && -7.0f < s.max, qPrintable(QStringLiteral("%1 .. %2").arg(s.min).arg(s.max)));
+    QVERIFY2(s.min < -7.0 && -7.0 < s.max, qPrintable(QStringLiteral("%1 .. %2").arg(s.min).arg(s.max)));
     QCOMPARE(w.visibleCount(), 3);
 
     typeInto(f.minEdit, "-8");
@@ -497,8 +499,8 @@ void TestRange::silencedEdits()
     typeInto(f.maxEdit, "6");
     f.minSlider->setValue(0);
     QCOMPARE(trace.lines, QStringList({ "minRangeAltered()", "silenced" }));
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 0.0f);
-    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 10.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 0.0);
+    QCOMPARE(m_window->rangeFilter().bounds(0).upper, 10.0);
     QCOMPARE(m_window->visibleCount(), kRows);
     m_window->setSilentDisabled();
     QVERIFY(!m_window->silent());
@@ -506,7 +508,7 @@ void TestRange::silencedEdits()
     // After a slot's silenced stretch the flag is clear again.
     typeInto(f.minEdit, "4");
     QVERIFY(!m_window->silent());
-    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 4.0f);
+    QCOMPARE(m_window->rangeFilter().bounds(0).lower, 4.0);
 }
 
 void TestRange::ignoredWithoutTable()
@@ -558,16 +560,16 @@ void TestRange::typedBoundEqualToAValueAdmitsIt()
     QCOMPARE(w.visibleCount(), w.table().rowCount());
 
     for (const QByteArray& text : column.trimmed().split('\n')) {
-        const float value = text.toFloat();
+        const double value = text.toDouble();
         typeInto(f.minEdit, QString::fromLatin1(text));
         typeInto(f.maxEdit, QString::fromLatin1(text));
         QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, value));
-        typeInto(f.minEdit, QString::number(w.table().stats(0).min, 'g', 10));
+        typeInto(f.minEdit, numberText(w.table().stats(0).min));
         QCOMPARE(visibleRows(w), rowsWhere(w, 0, w.table().stats(0).min, value));
-        typeInto(f.maxEdit, QString::number(w.table().stats(0).max, 'g', 10));
+        typeInto(f.maxEdit, numberText(w.table().stats(0).max));
         typeInto(f.minEdit, QString::fromLatin1(text));
         QCOMPARE(visibleRows(w), rowsWhere(w, 0, value, w.table().stats(0).max));
-        typeInto(f.minEdit, QString::number(w.table().stats(0).min, 'g', 10));
+        typeInto(f.minEdit, numberText(w.table().stats(0).min));
         QCOMPARE(w.visibleCount(), w.table().rowCount());
     }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dialogs/Viewer.h"
+#include "io/NumberText.h"
 #include "io/VisibleDataWriter.h"
 #include "tests/common/TestHelpers.h"
 #include "tests/dialogs/VisibleFixture.h"
@@ -28,11 +29,23 @@ using Result = VisibleDataWriter::Result;
 
 namespace {
 
-QByteArray numberText(float value)
+QByteArray textOf(double value)
 {
     QByteArray text;
     VisibleDataWriter::appendNumber(text, value);
     return text;
+}
+
+// Lines of rows of values, as a file of rows holds them.
+Result writeRows(const QString& name, const std::vector<std::vector<double>>& rows)
+{
+    return VisibleDataWriter::writeLines(name, rows.size(), [&rows](QByteArray& line, std::size_t i) {
+        for (std::size_t j = 0; j < rows[i].size(); ++j) {
+            if (j > 0)
+                line.append('\t');
+            VisibleDataWriter::appendNumber(line, rows[i][j]);
+        }
+    });
 }
 
 #ifdef Q_OS_LINUX
@@ -61,9 +74,9 @@ private:
 };
 
 // More rows than the limit and one write chunk can hold.
-std::vector<std::vector<float>> manyRows()
+std::vector<std::vector<double>> manyRows()
 {
-    return std::vector<std::vector<float>>(20000, std::vector<float> { 1.5f, 2.0f, 1000000.0f });
+    return std::vector<std::vector<double>>(20000, std::vector<double> { 1.5, 2.0, 1000000.0 });
 }
 #endif
 
@@ -79,9 +92,10 @@ private slots:
     // The writer core
     void numberForm_data();
     void numberForm();
-    void numberFormMatchesQString();
-    void rowsAsLines();
-    void cellsAsLines();
+    void numbersReadBackExactly();
+    void textsAsFields_data();
+    void textsAsFields();
+    void linesOfAFile();
     void replacesExistingFile();
     void cannotCreate_data();
     void cannotCreate();
@@ -109,90 +123,107 @@ void TestSave::initTestCase()
 
 void TestSave::numberForm_data()
 {
-    QTest::addColumn<float>("value");
+    QTest::addColumn<double>("value");
     QTest::addColumn<QByteArray>("text");
-    // value        text: %g with six significant digits
-    QTest::newRow("fraction") << 2.5f << QByteArray("2.5");
-    QTest::newRow("six digits") << 123456.0f << QByteArray("123456");
-    QTest::newRow("seven digits") << 1000000.0f << QByteArray("1e+06");
-    QTest::newRow("rounded mantissa") << 1234567.0f << QByteArray("1.23457e+06");
-    QTest::newRow("smallest fixed") << 0.0001f << QByteArray("0.0001");
-    QTest::newRow("small exponent") << 1e-05f << QByteArray("1e-05");
-    QTest::newRow("negative integer") << -3.0f << QByteArray("-3");
-    QTest::newRow("float of 0.1") << 0.1f << QByteArray("0.1");
-    QTest::newRow("rounds up to 1e+06") << 999999.5f << QByteArray("1e+06");
-    QTest::newRow("zero") << 0.0f << QByteArray("0");
-    QTest::newRow("negative zero") << -0.0f << QByteArray("0");
-    QTest::newRow("tie rounds away") << 12885.25f << QByteArray("12885.3");
-    QTest::newRow("negative tie") << -12885.25f << QByteArray("-12885.3");
-    QTest::newRow("fraction tie") << 1234.125f << QByteArray("1234.13");
-    QTest::newRow("below tie") << 12885.24f << QByteArray("12885.2");
-    QTest::newRow("seven digits, no tie") << 1234.375f << QByteArray("1234.38");
-    QTest::newRow("largest float") << 3.4028235e38f << QByteArray("3.40282e+38");
-    QTest::newRow("denormal") << 1e-45f << QByteArray("1.4013e-45");
-    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << QByteArray("inf");
-    QTest::newRow("minus infinity") << -std::numeric_limits<float>::infinity() << QByteArray("-inf");
-    QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << QByteArray("nan");
-    QTest::newRow("negative nan") << -std::numeric_limits<float>::quiet_NaN() << QByteArray("nan");
+    // value        text: the shortest that reads back, fixed or exponent form, the shorter
+    QTest::newRow("fraction") << 2.5 << QByteArray("2.5");
+    QTest::newRow("six digits") << 123456.0 << QByteArray("123456");
+    QTest::newRow("a million") << 1000000.0 << QByteArray("1e+06");
+    QTest::newRow("seven digits") << 1234567.0 << QByteArray("1234567");
+    QTest::newRow("nine-digit ID") << 123456789.0 << QByteArray("123456789");
+    QTest::newRow("its neighbour") << 123456790.0 << QByteArray("123456790");
+    QTest::newRow("four point three") << 4.3 << QByteArray("4.3");
+    QTest::newRow("nine decimals") << 0.123456789 << QByteArray("0.123456789");
+    QTest::newRow("beyond the float range") << 1e39 << QByteArray("1e+39");
+    QTest::newRow("a ten thousandth") << 0.0001 << QByteArray("1e-04");
+    QTest::newRow("small exponent") << 1e-05 << QByteArray("1e-05");
+    QTest::newRow("negative integer") << -3.0 << QByteArray("-3");
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << QByteArray("0.30000000000000004");
+    QTest::newRow("zero") << 0.0 << QByteArray("0");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("-0");
+    QTest::newRow("largest double") << 1.7976931348623157e308 << QByteArray("1.7976931348623157e+308");
+    QTest::newRow("denormal") << 5e-324 << QByteArray("5e-324");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("inf");
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QByteArray("-inf");
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << QByteArray("nan");
+    QTest::newRow("negative nan") << -std::numeric_limits<double>::quiet_NaN() << QByteArray("nan");
 }
 
 void TestSave::numberForm()
 {
-    QFETCH(float, value);
+    QFETCH(double, value);
     QFETCH(QByteArray, text);
-    QCOMPARE(numberText(value), text);
-    // The grid shows QString::number's form; both writers must spell alike.
-    QCOMPARE(QString::number(value, 'g', 6).toLatin1(), text);
+    QCOMPARE(textOf(value), text);
+    // The listing and the value box show the same text.
+    QCOMPARE(numberText(value).toLatin1(), text);
 }
 
-void TestSave::numberFormMatchesQString()
+// Every double, written and read again, is the same double; and as short as Qt's shortest form.
+void TestSave::numbersReadBackExactly()
 {
-    const auto check = [](float value) {
-        const QByteArray expected = QString::number(value, 'g', 6).toLatin1();
-        if (numberText(value) == expected)
-            return true;
-        quint32 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        qWarning("bits 0x%08x: %s instead of %s", bits, numberText(value).constData(), expected.constData());
-        return false;
-    };
-    // Random bit patterns cover every exponent; eighths up to 10^5 hold many exact ties
-    // at the seventh digit.
     QRandomGenerator random(20240611);
     for (int i = 0; i < 200000; ++i) {
-        const quint32 bits = random.generate();
-        float value;
+        const quint64 bits = random.generate64();
+        double value;
         std::memcpy(&value, &bits, sizeof value);
-        QVERIFY(check(value));
+        if (std::isnan(value))
+            continue;
+        const QByteArray text = textOf(value);
+        bool ok = false;
+        const double back = QString::fromLatin1(text).toDouble(&ok);
+        QVERIFY2(ok && std::memcmp(&back, &value, sizeof value) == 0, text.constData());
+        if (value != 0)
+            QVERIFY(text.size() <= QString::number(value, 'g', QLocale::FloatingPointShortest).size());
     }
-    for (int i = -800000; i < 800000; ++i)
-        QVERIFY(check(float(i) * 0.125f));
 }
 
-void TestSave::rowsAsLines()
+void TestSave::textsAsFields_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("alone");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<QByteArray>("field");
+    //                                          bytes           alone   first   field
+    QTest::newRow("plain") << QByteArray("setosa") << false << false << QByteArray("setosa");
+    QTest::newRow("number-like") << QByteArray("00123") << false << false << QByteArray("00123");
+    QTest::newRow("UTF-8") << QByteArray("Z\xC3\xBCrich") << false << false << QByteArray("Z\xC3\xBCrich");
+    QTest::newRow("Latin-1") << QByteArray("Z\xFCrich") << false << false << QByteArray("Z\xFCrich");
+    QTest::newRow("empty") << QByteArray() << false << false << QByteArray("\"\"");
+    QTest::newRow("tab") << QByteArray("a\tb") << false << false << QByteArray("\"a\tb\"");
+    QTest::newRow("quote") << QByteArray("say \"hi\"") << false << false << QByteArray("\"say \"\"hi\"\"\"");
+    QTest::newRow("blank at an end") << QByteArray("a ") << false << false << QByteArray("\"a \"");
+    QTest::newRow("blank inside") << QByteArray("a b") << false << false << QByteArray("a b");
+    QTest::newRow("blank inside, a line's only field")
+        << QByteArray("a b") << true << false << QByteArray("\"a b\"");
+    QTest::newRow("semicolon, a line's only field")
+        << QByteArray("a;b") << true << false << QByteArray("\"a;b\"");
+    QTest::newRow("mark of UTF-16 first")
+        << QByteArray("\xFF\xFEx") << false << true << QByteArray("\"\xFF\xFEx\"");
+    QTest::newRow("mark of UTF-16 later")
+        << QByteArray("\xFF\xFEx") << false << false << QByteArray("\xFF\xFEx");
+}
+
+// A text goes to the file as its bytes; quoted only where a line could not hold it as it is.
+void TestSave::textsAsFields()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, alone);
+    QFETCH(bool, first);
+    QFETCH(QByteArray, field);
+    QByteArray line;
+    VisibleDataWriter::appendText(line, bytes.constData(), bytes.constData() + bytes.size(), alone, first);
+    QCOMPARE(line, field);
+}
+
+void TestSave::linesOfAFile()
 {
     const QString name = m_dir.filePath("rows.txt");
-    const std::vector<std::vector<float>> rows { { 1.5f, 2.0f, 1000000.0f }, {}, { -3.0f } };
-    QCOMPARE(VisibleDataWriter::writeRows(name, rows), Result::Written);
-    // A row without values is an empty line; no header and no trailing empty line.
+    QCOMPARE(writeRows(name, { { 1.5, 2.0, 1000000.0 }, {}, { -3.0 } }), Result::Written);
+    // A line without fields is an empty line; no trailing empty line.
     QCOMPARE(readFile(name), QByteArray("1.5\t2\t1e+06\n\n-3\n"));
 
-    QCOMPARE(VisibleDataWriter::writeRows(name, {}), Result::Written);
+    QCOMPARE(writeRows(name, {}), Result::Written);
     QVERIFY(QFileInfo::exists(name));
-    QCOMPARE(readFile(name), QByteArray());
-}
-
-void TestSave::cellsAsLines()
-{
-    const QString name = m_dir.filePath("cells.txt");
-    const auto cell
-        = [](int i, int j) { return i == 1 && j == 0 ? QString("edited") : QString("%1-%2").arg(i).arg(j); };
-    QCOMPARE(VisibleDataWriter::writeCells(name, 2, 3, cell), Result::Written);
-    QCOMPARE(readFile(name), QByteArray("0-0\t0-1\t0-2\nedited\t1-1\t1-2\n"));
-
-    QCOMPARE(VisibleDataWriter::writeCells(name, 2, 0, cell), Result::Written);
-    QCOMPARE(readFile(name), QByteArray("\n\n"));
-    QCOMPARE(VisibleDataWriter::writeCells(name, 0, 0, cell), Result::Written);
     QCOMPARE(readFile(name), QByteArray());
 }
 
@@ -200,7 +231,7 @@ void TestSave::replacesExistingFile()
 {
     const QString name = m_dir.filePath("existing.txt");
     QVERIFY(writeFile(name, QByteArray(1000, 'x')));
-    QCOMPARE(VisibleDataWriter::writeRows(name, { { 7.0f } }), Result::Written);
+    QCOMPARE(writeRows(name, { { 7.0 } }), Result::Written);
     QCOMPARE(readFile(name), QByteArray("7\n"));
 }
 
@@ -216,9 +247,7 @@ void TestSave::cannotCreate()
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir.path()).mkpath("adir"));
     const QString path = m_dir.filePath(name);
-    QCOMPARE(VisibleDataWriter::writeRows(path, { { 1.0f } }), Result::CannotCreate);
-    QCOMPARE(VisibleDataWriter::writeCells(path, 1, 1, [](int, int) { return QString("1"); }),
-        Result::CannotCreate);
+    QCOMPARE(writeRows(path, { { 1.0 } }), Result::CannotCreate);
     QVERIFY(!QFileInfo(path).isFile());
 }
 
@@ -232,7 +261,7 @@ void TestSave::failedWriteKeepsExistingFile()
     Result result;
     {
         FileSizeLimit limit(4096);
-        result = VisibleDataWriter::writeRows(name, rows);
+        result = writeRows(name, rows);
     }
     QCOMPARE(result, Result::WriteFailed);
     QCOMPARE(readFile(name), QByteArray("old contents\n"));
@@ -240,7 +269,7 @@ void TestSave::failedWriteKeepsExistingFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "kept.txt" });
 
     // The same rows without the limit: the failure was the limit's, not the rows'.
-    QCOMPARE(VisibleDataWriter::writeRows(name, rows), Result::Written);
+    QCOMPARE(writeRows(name, rows), Result::Written);
     QCOMPARE(readFile(name), QByteArray("1.5\t2\t1e+06\n").repeated(qsizetype(rows.size())));
 #else
     QSKIP("needs a per-process file size limit");
@@ -312,7 +341,8 @@ void TestSave::rowsAtRepeatedExtremesAreKept()
     testhelpers::acceptNextFileDialog(name);
     w.findChild<QPushButton*>("saveButton")->click();
     const QList<QByteArray> lines = readFile(name).split('\n');
-    QCOMPARE(lines.size(), rows + 1); // the last line end leaves an empty piece
+    // The last line end leaves an empty piece; an atom file's labels come first.
+    QCOMPARE(lines.size(), rows + (w.table().labelled() ? 2 : 1));
     if (file.endsWith("repeated_extremes.txt"))
         QCOMPARE(readFile(name), QByteArray("-20\n-19.9\n-20\n-19.9\n"));
 

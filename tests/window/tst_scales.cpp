@@ -179,10 +179,10 @@ void TestScales::logTicks()
     // Each mark sits where its logarithm puts it: the lowest and highest positive values on the
     // ends of the axis's -1000..+1000.
     double low = HUGE_VAL, high = -HUGE_VAL;
-    for (float v : w.table().values(0))
-        if (v > 0.0f && std::isfinite(v)) {
-            low = std::min(low, double(v));
-            high = std::max(high, double(v));
+    for (double v : testhelpers::valuesOf(w.table().values(0)))
+        if (v > 0.0 && std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
         }
     const auto symbols = testhelpers::symbolsByRow(w.drawWidget());
     for (auto it = symbols.begin(); it != symbols.end(); ++it) {

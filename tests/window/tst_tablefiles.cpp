@@ -200,13 +200,13 @@ void TestTableFiles::textAndDateColumns()
     QCOMPARE(table.kind(1), ColumnKind::Text);
     QCOMPARE(table.kind(2), ColumnKind::Dates);
     QCOMPARE(table.categories(1), (std::vector<std::string> { "setosa", "versicolor", "virginica" }));
-    QCOMPARE(table.values(1), (std::vector<float> { 0, 2, 0, 1 }));
+    QCOMPARE(testhelpers::valuesOf(table.values(1)), (std::vector<double> { 0, 2, 0, 1 }));
 
     // 2016-06-29 00:00:30+01:00 is the earliest: 2016-06-28 23:00:30 UTC.
     const double origin = 1467158400.0 + 30 - 3600;
     QCOMPARE(table.dateOrigin(2), origin);
-    QCOMPARE(table.value(2, 0), 3570.0f);
-    QCOMPARE(table.value(2, 1), float(86400 + 43200 + 3570));
+    QCOMPARE(table.value(2, 0), 3570.0);
+    QCOMPARE(table.value(2, 1), double(86400 + 43200 + 3570));
     QVERIFY(std::isnan(table.value(2, 2)));
     QCOMPARE(table.value(2, 3), 0.0f);
     QCOMPARE(table.dateSeconds(2, 1), 1467158400.0 + 86400 + 43200);

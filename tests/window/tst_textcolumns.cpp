@@ -304,11 +304,13 @@ void TestTextColumns::savedFileHoldsTheFieldsAsRead()
     testhelpers::acceptFileDialogThenRecordMessage(saved, &box);
     w.saveButton->click();
     QVERIFY(!box.seen);
+    // The labels line and the rows' numbers as names, as a labelled table is saved.
     QCOMPARE(testhelpers::readFile(saved),
-        QByteArray("5.1\t1.4\tsetosa\t2016-06-29\n"
-                   "7\t4.7\tversicolor\t2016-03-01\n"
-                   "6.3\t6\tvirginica\t2016-09-15 12:00\n"
-                   "4.9\t1.5\tsetosa\tnan\n"));
+        QByteArray("sepal\tpetal\tspecies\tdate\n"
+                   "1\t5.1\t1.4\tsetosa\t2016-06-29\n"
+                   "2\t7\t4.7\tversicolor\t2016-03-01\n"
+                   "3\t6.3\t6\tvirginica\t2016-09-15 12:00\n"
+                   "4\t4.9\t1.5\tsetosa\tnan\n"));
 }
 
 // Texts that a tab-separated line cannot hold as they are (a tab, a line break, quotes, white
@@ -335,7 +337,7 @@ void TestTextColumns::savedTextsReadBackAsThemselves()
     testhelpers::acceptFileDialogThenRecordMessage(saved, &box);
     w.saveButton->click();
     QVERIFY(!box.seen);
-    QVERIFY(testhelpers::readFile(saved).contains("1.5\t\"tab\there\"\n2.5\t\"two\nlines\"\n"));
+    QVERIFY(testhelpers::readFile(saved).contains("1\t1.5\t\"tab\there\"\n2\t2.5\t\"two\nlines\"\n"));
 
     w.loadFile(saved);
     QVERIFY(w.dataLoaded());
@@ -352,16 +354,19 @@ void TestTextColumns::commandLineFiltersByNamesAndDates_data()
 {
     QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QByteArray>("rows");
+    const QByteArray labels = "sepal\tpetal\tspecies\tdate\n";
     QTest::newRow("categories") << QStringList { "species=setosa:versicolor" }
-                                << QByteArray("5.1\t1.4\tsetosa\t2016-06-29\n"
-                                              "7\t4.7\tversicolor\t2016-03-01\n"
-                                              "4.9\t1.5\tsetosa\tnan\n");
+                                << labels
+            + "1\t5.1\t1.4\tsetosa\t2016-06-29\n"
+              "2\t7\t4.7\tversicolor\t2016-03-01\n"
+              "4\t4.9\t1.5\tsetosa\tnan\n";
     QTest::newRow("dates") << QStringList { "date=2016-06-01:2016-12-31" }
-                           << QByteArray("5.1\t1.4\tsetosa\t2016-06-29\n"
-                                         "6.3\t6\tvirginica\t2016-09-15 12:00\n"
-                                         "4.9\t1.5\tsetosa\tnan\n");
+                           << labels
+            + "1\t5.1\t1.4\tsetosa\t2016-06-29\n"
+              "3\t6.3\t6\tvirginica\t2016-09-15 12:00\n"
+              "4\t4.9\t1.5\tsetosa\tnan\n";
     QTest::newRow("both") << QStringList { "species=virginica:virginica", "date=2016-01-01:2016-12-31" }
-                          << QByteArray("6.3\t6\tvirginica\t2016-09-15 12:00\n");
+                          << labels + "3\t6.3\t6\tvirginica\t2016-09-15 12:00\n";
 }
 
 void TestTextColumns::commandLineFiltersByNamesAndDates()
