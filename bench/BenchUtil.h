@@ -66,8 +66,9 @@ inline long currentRssKiB()
 }
 
 // A labelled tab-separated table of five columns: a cloud around three centres in X, Y, Z,
-// a value for Color and one for Size.
-inline bool writeFiveColumnTable(const QString& name, int rows)
+// a value for Color and one for Size, written with `digits` significant digits (%.5g, or %.7g
+// for seven-digit values, whose decimal places vary from row to row).
+inline bool writeFiveColumnTable(const QString& name, int rows, int digits = 5)
 {
     std::FILE* out = std::fopen(QFile::encodeName(name).constData(), "wb");
     if (!out)
@@ -78,9 +79,9 @@ inline bool writeFiveColumnTable(const QString& name, int rows)
     std::fputs("x\ty\tz\tcolor\tsize\n", out);
     for (int r = 0; r < rows; ++r) {
         const int cluster = r % 3;
-        std::fprintf(out, "p%d\t%.5g\t%.5g\t%.5g\t%.4g\t%.4g\n", r, cluster * 4.0 + spread(random),
-            cluster * -2.0 + spread(random) * 1.5, spread(random) * 0.7 + cluster, unit(random) * 100.0,
-            unit(random) * 10.0);
+        std::fprintf(out, "p%d\t%.*g\t%.*g\t%.*g\t%.*g\t%.*g\n", r, digits, cluster * 4.0 + spread(random),
+            digits, cluster * -2.0 + spread(random) * 1.5, digits, spread(random) * 0.7 + cluster, digits - 1,
+            unit(random) * 100.0, digits - 1, unit(random) * 10.0);
     }
     return std::fclose(out) == 0;
 }
