@@ -22,7 +22,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <unistd.h>
 
 #include "cli/CommandLine.h"
@@ -42,8 +41,6 @@ const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
 const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
 // A debug build under the sanitizers starts slowly.
 constexpr int kProcessTimeoutMs = 120000;
-// The plot turns this far per pixel of a drag.
-constexpr double kRadiansPerPixel = 0.01;
 
 // Without any display: the export must choose its platform itself.
 QProcessEnvironment withoutDisplay()
@@ -122,12 +119,8 @@ Choices allColumns()
     return c;
 }
 
-QString degreesOf(int pixels)
-{
-    return QString::number(pixels * kRadiansPerPixel * 180.0 / std::numbers::pi, 'g', 17);
-}
-
-QStringList argumentsFor(const Choices& c, const QString& output)
+// The options of the choices; the turn and zoom as the window's view line gave them.
+QStringList argumentsFor(const Choices& c, const QString& output, const QString& viewLine)
 {
     static const char* const options[] = { "--x", "--y", "--z", "--color", "--size" };
     QStringList args { QStringLiteral("--export"), output };
@@ -152,7 +145,7 @@ QStringList argumentsFor(const Choices& c, const QString& output)
     for (const Choices::Filter& f : c.filters)
         args << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
     if (c.dragLeft || c.dragUp)
-        args << "--turn" << degreesOf(c.dragLeft) + QLatin1Char(',') + degreesOf(c.dragUp);
+        args << viewLine.split(QLatin1Char(' '));
     args << kTable;
     return args;
 }
@@ -191,8 +184,8 @@ void drag(QWidget* plot, QPoint by)
 }
 
 // The same choices made by hand in a shown window, and the picture written by the export
-// dialog's "Ok".
-void exportThroughDialog(const Choices& c, const QString& output)
+// dialog's "Ok"; the window's view line then.
+void exportThroughDialog(const Choices& c, const QString& output, QString& viewLine)
 {
     QtKelm w;
     w.resize(958, 616);
@@ -225,6 +218,7 @@ void exportThroughDialog(const Choices& c, const QString& output)
     if (c.dragUp)
         drag(w.drawWidget(), QPoint(0, -c.dragUp));
 
+    viewLine = w.viewLineEdit->text();
     w.exportButton->click();
     ExportWidget& dialog = *w.exportWidget();
     dialog.wSpinBox->setValue(c.width);
@@ -780,13 +774,15 @@ void TestCommandLine::exportMatchesDialog()
     QFile::remove(headless);
     QFile::remove(byDialog);
 
-    const Result r = runProgram(argumentsFor(choices, headless));
+    // The view the mouse found, given to the command line as the window shows it.
+    QString viewLine;
+    exportThroughDialog(choices, byDialog, viewLine);
+    if (QTest::currentTestFailed())
+        return;
+    const Result r = runProgram(argumentsFor(choices, headless, viewLine));
     QVERIFY(r.finished);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
-    exportThroughDialog(choices, byDialog);
-    if (QTest::currentTestFailed())
-        return;
 
     const QImage a(headless);
     const QImage b(byDialog);
