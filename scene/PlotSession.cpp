@@ -202,6 +202,8 @@ PlotView PlotSession::fitted(const PlotView& view, Applied& applied) const
             FilterRange { refOf(c), double(from), double(to), QString(), QString() });
     }
 
+    applied.missingColumns.removeDuplicates();
+
     CameraView& camera = out.camera;
     camera.yaw = kestrov::roundedTurn(camera.yaw);
     camera.pitch = kestrov::roundedTurn(camera.pitch);

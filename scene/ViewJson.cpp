@@ -437,7 +437,6 @@ QByteArray viewToJson(const SavedView& saved, bool compact)
 {
     const PlotView& view = saved.view;
     QJsonObject root;
-    root.insert(kestrov::kViewFormatKey, kViewFormat);
 
     if (saved.data.known()) {
         QJsonObject data;
@@ -500,7 +499,14 @@ QByteArray viewToJson(const SavedView& saved, bool compact)
     exportSettings.insert("format", saved.exportSettings.format);
     root.insert("export", exportSettings);
 
-    return QJsonDocument(root).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+    // The format's key first, ahead of the others that the document writes in the order of their
+    // names: a file cut short still tells that it was a view, and its first bytes say so.
+    const QByteArray body
+        = QJsonDocument(root).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+    const QByteArray format = QByteArray::number(kViewFormat);
+    if (compact)
+        return "{\"" + QByteArray(kestrov::kViewFormatKey) + "\":" + format + "," + body.mid(1);
+    return "{\n    \"" + QByteArray(kestrov::kViewFormatKey) + "\": " + format + ",\n" + body.mid(2);
 }
 
 ViewError viewFromJson(QByteArrayView text, SavedView& out)

@@ -82,6 +82,9 @@ QByteArray readFile(const QString& fileName);
 
 // The data symbols of a plot by the row they show.
 QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot);
+// The pixel of a plot at the centre of the first face that shows of a symbol (the pointer there
+// highlights it), or (-1, -1) when none of its faces shows.
+QPoint symbolPixel(const DrawWidget* plot, int symbol);
 
 // The gzip form of bytes (one member); level 0 stores them uncompressed, 6 is gzip's
 // default, 12 the most.
