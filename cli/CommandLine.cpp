@@ -12,11 +12,10 @@ namespace {
 
 const QString kProgram = QStringLiteral("kestrov");
 
-// The export dialog's limits for width and height, and the "Marks" spin boxes' range.
-constexpr int kMinPixels = 16;
-constexpr int kMaxPixels = 10000;
-constexpr int kMaxMarks = 100;
-// The zoom's bounds are the plot's (PlotView.h).
+// The export dialog's limits for width and height, and the "Marks" spin boxes' range (PlotView.h).
+constexpr int kMinPixels = kestrov::kMinPictureSide;
+constexpr int kMaxPixels = kestrov::kMaxPictureSide;
+constexpr int kMaxMarks = kestrov::kMaxMarks;
 // A turn of more degrees than this is taken for a mistake: no one turns a view a thousand
 // times round on purpose, and a number such as 1e300 is a slip of the keyboard.
 constexpr double kMaxTurnDegrees = 1e6;
@@ -51,7 +50,8 @@ struct ExportFlags
     QCommandLineOption size { QStringLiteral("size"), QStringLiteral("Column for the symbols' size."),
         QStringLiteral("COLUMN") };
     QCommandLineOption sizePx { QStringLiteral("size-px"),
-        QStringLiteral("Picture size in pixels, each side 16 to 10000 (default 1024x768)."),
+        QStringLiteral(
+            "Picture size in pixels, each side 16 to 10000 (default 1024x768, or a saved view's)."),
         QStringLiteral("WxH") };
     QCommandLineOption white { QStringLiteral("white"),
         QStringLiteral("White background instead of black.") };
@@ -270,8 +270,9 @@ QString readExportOptions(
 
     if (parser.isSet(flags.zoom)) {
         const QString text = parser.value(flags.zoom);
+        // Read as the float it is kept in: the view line's shortest text gives that float back.
         bool ok = false;
-        options.zoom = text.toDouble(&ok);
+        options.zoom = double(text.toFloat(&ok));
         if (!ok || !(options.zoom >= double(kestrov::kMinZoom) && options.zoom <= double(kestrov::kMaxZoom)))
             return QStringLiteral("--zoom '%1': expected a number from %2 to %3")
                 .arg(text)

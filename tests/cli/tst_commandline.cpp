@@ -439,6 +439,12 @@ void TestCommandLine::parse_data()
     QTest::newRow("window with choices")
         << QStringList { "--x", "air temp", "--turn", "-30,15.5", "f" } << int(A::Window) << "f"
         << "window";
+    // A saved view names its data: no FILE is needed, with or without --export.
+    QTest::newRow("view and zoom") << QStringList { "--export", "o.png", "--view", "v.json", "--zoom",
+        "2040.2" } << int(A::Export)
+                                   << QString() << "view";
+    QTest::newRow("window on a view")
+        << QStringList { "--view", "v.png", "--x", "2" } << int(A::Window) << QString() << "view";
 }
 
 void TestCommandLine::parse()
@@ -467,6 +473,10 @@ void TestCommandLine::parse()
         QVERIFY(o.output.isEmpty());
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
         QVERIFY(o.turned);
+    } else if (check == "view") {
+        QCOMPARE(o.viewFile.section('.', 0, 0), QString("v"));
+        QVERIFY(o.zoom == 0.0 || o.zoom == double(2040.2f));
+        QCOMPARE(o.width, 0); // the view's size, unless given
     } else if (check == "column") {
         QCOMPARE(o.output, QString("o.png"));
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
@@ -981,6 +991,16 @@ void TestCommandLine::exportFailures_data()
         "FILE" } << png << QStringList { "--turn '0,-1000001'" };
     QTest::newRow("turn with three angles") << QStringList { "--export", "OUT", "--turn", "1,2,3", "FILE" }
                                             << png << QStringList { "--turn '1,2,3'" };
+    QTest::newRow("zoom 0") << QStringList { "--export", "OUT", "--zoom", "0", "FILE" } << png
+                            << QStringList { "--zoom '0'", "from 1 to 10000000" };
+    QTest::newRow("zoom not a number") << QStringList { "--export", "OUT", "--zoom", "near", "FILE" } << png
+                                       << QStringList { "--zoom 'near'" };
+    QTest::newRow("zoom beyond floats") << QStringList { "--export", "OUT", "--zoom", "1e39", "FILE" } << png
+                                        << QStringList { "--zoom '1e39'" };
+    QTest::newRow("view missing") << QStringList { "--export", "OUT", "--view",
+        missing } << png << QStringList { "cannot read the view '" + missing + "'", "cannot be opened" };
+    QTest::newRow("view that is a table") << QStringList { "--export", "OUT", "--view", "FILE" } << png
+                                          << QStringList { "cli_table.txt'", "holds no saved view" };
     QTest::newRow("unknown picture format") << QStringList { "--export", "OUT", "FILE" } << "out.jpg"
                                             << QStringList { "--export", "out.jpg'", ".png or .bmp" };
     QTest::newRow("picture without extension")

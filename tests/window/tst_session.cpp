@@ -7,14 +7,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -268,8 +271,8 @@ void TestSession::viewTravels_data()
 }
 
 // A view set up by hand, saved (as a view file, or as a picture that carries it), opened in a
-// new window and exported there, and made into a picture without a window from the file, gives
-// the window's own picture, pixel for pixel.
+// new window (or dropped on it) and exported there, and made into a picture without a window from the file,
+// gives the window's own picture, pixel for pixel.
 void TestSession::viewTravels()
 {
     QFETCH(QString, carrier);
@@ -293,12 +296,21 @@ void TestSession::viewTravels()
     QVERIFY(read.view == first->session().view());
     QCOMPARE(read.relativePath, QString("../data/stations.txt"));
 
-    // Opened in a new window, with "Open View".
+    // Opened in a new window, with "Open View"; a picture dropped on the window.
     QtKelm second;
     second.resize(958, 616);
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
-    {
+    if (carrier == "png") {
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(saved) });
+        const QPoint at(second.width() / 2, second.height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&second, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&second, &drop);
+        QTRY_VERIFY(second.dataLoaded());
+    } else {
         MessageBoxRecord warning;
         pressWithFile(second.openViewButton, saved, &warning);
         QVERIFY2(!warning.seen, qPrintable(warning.text));
