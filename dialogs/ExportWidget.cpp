@@ -76,8 +76,11 @@ void ExportWidget::showSettings(const ExportSettings& s)
 {
     const QSignalBlocker quiet(this);
     // "quadratic" first: it sets the height from the width, which then holds the shown value.
-    qCheckBox->setChecked(s.square);
-    quadraticToggled(s.square ? Qt::Checked : Qt::Unchecked);
+    // Left as it is, it leaves the height box as it is too (read-only at start, as the form has it).
+    if (qCheckBox->isChecked() != s.square) {
+        qCheckBox->setChecked(s.square);
+        quadraticToggled(s.square ? Qt::Checked : Qt::Unchecked);
+    }
     wSpinBox->setValue(s.width);
     hSpinBox->setValue(s.square ? s.width : s.height);
     qSpinBox->setValue(s.quality);
