@@ -6,15 +6,16 @@
 #include <cmath>
 
 #include "plot/PictureFormat.h"
+#include "scene/PlotView.h"
 
 namespace {
 
 const QString kProgram = QStringLiteral("kestrov");
 
-// The export dialog's limits for width and height, and the "Marks" spin boxes' range.
-constexpr int kMinPixels = 16;
-constexpr int kMaxPixels = 10000;
-constexpr int kMaxMarks = 100;
+// The export dialog's limits for width and height, and the "Marks" spin boxes' range (PlotView.h).
+constexpr int kMinPixels = kestrov::kMinPictureSide;
+constexpr int kMaxPixels = kestrov::kMaxPictureSide;
+constexpr int kMaxMarks = kestrov::kMaxMarks;
 // A turn of more degrees than this is taken for a mistake: no one turns a view a thousand
 // times round on purpose, and a number such as 1e300 is a slip of the keyboard.
 constexpr double kMaxTurnDegrees = 1e6;
@@ -49,7 +50,8 @@ struct ExportFlags
     QCommandLineOption size { QStringLiteral("size"), QStringLiteral("Column for the symbols' size."),
         QStringLiteral("COLUMN") };
     QCommandLineOption sizePx { QStringLiteral("size-px"),
-        QStringLiteral("Picture size in pixels, each side 16 to 10000 (default 1024x768)."),
+        QStringLiteral(
+            "Picture size in pixels, each side 16 to 10000 (default 1024x768, or a saved view's)."),
         QStringLiteral("WxH") };
     QCommandLineOption white { QStringLiteral("white"),
         QStringLiteral("White background instead of black.") };
@@ -76,12 +78,20 @@ struct ExportFlags
         QStringLiteral("Turn the view from the start view by YAW degrees about the vertical, then by PITCH "
                        "degrees about the horizontal (positive: as a drag to the left and upwards)."),
         QStringLiteral("YAW,PITCH") };
+    QCommandLineOption zoom { QStringLiteral("zoom"),
+        QStringLiteral("Zoom of the view, from 1 to 10000000 (start view: 2000; larger is closer)."),
+        QStringLiteral("ZOOM") };
+    QCommandLineOption view { QStringLiteral("view"),
+        QStringLiteral("Start from the view saved in FILE (\"Save View\", or a picture exported with its "
+                       "view): its data file unless a FILE to load is given, its columns, scales, filters, "
+                       "turn, zoom and picture settings; the other options change it."),
+        QStringLiteral("FILE") };
 
-    // Every option above but --export.
+    // Every option above but --export and --view.
     QList<const QCommandLineOption*> choices() const
     {
         return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &log,
-            &colormap, &turn };
+            &colormap, &turn, &zoom };
     }
 };
 
@@ -238,9 +248,11 @@ QString readExportOptions(
 
     if (parser.isSet(flags.colormap)) {
         const QString text = parser.value(flags.colormap);
-        if (!kestrov::colorMapByName(text.trimmed().toStdString(), options.colorMap))
+        kestrov::ColorMap map = kestrov::ColorMap::Ramp;
+        if (!kestrov::colorMapByName(text.trimmed().toStdString(), map))
             return QStringLiteral("--colormap '%1': expected ramp, viridis, cividis, grey or diverging")
                 .arg(text);
+        options.colorMap = map;
     }
 
     if (parser.isSet(flags.turn)) {
@@ -254,6 +266,23 @@ QString readExportOptions(
                 .arg(kMaxTurnDegrees, 0, 'f', 0);
         // Whole turns leave the start view as it is.
         options.turned = options.yawDegrees != 0.0 || options.pitchDegrees != 0.0;
+    }
+
+    if (parser.isSet(flags.zoom)) {
+        const QString text = parser.value(flags.zoom);
+        // Read as the float it is kept in: the view line's shortest text gives that float back.
+        bool ok = false;
+        options.zoom = double(text.toFloat(&ok));
+        if (!ok || !(options.zoom >= double(kestrov::kMinZoom) && options.zoom <= double(kestrov::kMaxZoom)))
+            return QStringLiteral("--zoom '%1': expected a number from %2 to %3")
+                .arg(text)
+                .arg(double(kestrov::kMinZoom), 0, 'f', 0)
+                .arg(double(kestrov::kMaxZoom), 0, 'f', 0);
+    }
+    if (parser.isSet(flags.view)) {
+        options.viewFile = parser.value(flags.view);
+        if (options.viewFile.isEmpty())
+            return QStringLiteral("--view: the file name is empty");
     }
     return QString();
 }
@@ -273,6 +302,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const ExportFlags flags;
     parser.addOption(flags.output);
+    parser.addOption(flags.view);
     for (const QCommandLineOption* option : flags.choices())
         parser.addOption(*option);
     for (const char* name : kQtValueOptions) {
@@ -286,7 +316,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         parser.addOption(option);
     }
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("A table (delimited text) or a PDB file to load, as \"Load Data\" would."),
+        QStringLiteral("A table (delimited text) or a PDB file to load, as \"Load Data\" would; a saved view "
+                       "or a picture that carries one opens that view."),
         QStringLiteral("[FILE]"));
 
     if (!parser.parse(arguments)) {
@@ -331,8 +362,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 return usageError(
                     dashed(option->names().first()) + QStringLiteral(" only applies with --export"));
         }
+        // A saved view names its own data file.
         for (const QCommandLineOption* option : flags.choices()) {
-            if (parser.isSet(*option) && line.file.isEmpty())
+            if (parser.isSet(*option) && line.file.isEmpty() && !parser.isSet(flags.view))
                 return usageError(dashed(option->names().first()) + QStringLiteral(" needs a FILE to load"));
         }
         const QString complaint = readExportOptions(parser, flags, line.exportOptions, false);
@@ -341,8 +373,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         line.action = Action::Window;
         return line;
     }
-    if (line.file.isEmpty())
-        return usageError(QStringLiteral("--export needs a FILE to load"));
+    if (line.file.isEmpty() && !parser.isSet(flags.view))
+        return usageError(QStringLiteral("--export needs a FILE to load (or a --view)"));
     const QString complaint = readExportOptions(parser, flags, line.exportOptions, true);
     if (!complaint.isEmpty())
         return failure(kFailureStatus, complaint);

@@ -8,14 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "scene/ViewChoices.h"
+#include "cli/ViewChoices.h"
 
 struct ExportOptions : ViewChoices
 {
-    // The export dialog's size at start.
-    static constexpr int kDefaultWidth = 1024;
-    static constexpr int kDefaultHeight = 768;
-
     // Names of a file of rows end in one of these (any letter case).
     static QStringList rowsExtensions() { return { QStringLiteral("tsv"), QStringLiteral("txt") }; }
     static bool isRowsFile(const QString& fileName)
@@ -26,7 +22,8 @@ struct ExportOptions : ViewChoices
     QString output;
     // output gets the rows that pass the filters, not a picture.
     bool rows = false;
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
+    // The picture's size; 0 leaves the session's (the saved view's, or the export dialog's at start).
+    int width = 0;
+    int height = 0;
     bool white = false;
 };

@@ -1,42 +1,38 @@
 #include "cli/HeadlessExport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <new>
 #include <sys/stat.h>
 
 #include "io/DataFile.h"
+#include "io/FileIdentity.h"
 #include "io/ReadError.h"
 #include "io/VisibleDataWriter.h"
 #include "plot/PictureExporter.h"
 #include "plot/PictureFormat.h"
+#include "plot/ViewFile.h"
 #include "scene/PlotScene.h"
-#include "scene/SceneBuilder.h"
+#include "scene/PlotSession.h"
 #include "scene/SceneView.h"
-#include "table/ColumnAssignment.h"
-#include "table/RangeFilter.h"
+#include "scene/ViewJson.h"
 #include "table/SavedRows.h"
 #include "table/Table.h"
 
 namespace {
-
-// The "Marks" spin boxes' value at start.
-constexpr int kDefaultMarks = 5;
-// The export dialog's quality at start; only a lossy format would use it.
-constexpr int kQuality = 100;
 
 QString quoted(const QString& text)
 {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// A filter of the command line: the rows whose value lies in its range, which two filters of
-// one column intersect; a range beyond the column's values admits none of them. The bounds were
-// found in the column's values (numbers, categories or dates).
-void narrowFilter(RangeFilter& filter, const Table& table, int c, const ChosenColumns::Bounds& given)
+QString quotedList(const QStringList& names)
 {
-    filter.narrow(c, given.from, given.to);
-    filter.updateNormalised(table, c);
+    QStringList quotedNames;
+    for (const QString& name : names)
+        quotedNames.append(quoted(name));
+    return quotedNames.join(QStringLiteral(", "));
 }
 
 // Whether both names stand for one existing file, however they are spelled: through links,
@@ -49,74 +45,124 @@ bool sameFile(const QString& a, const QString& b)
         && first.st_ino == second.st_ino;
 }
 
-// The stages that a picture and a file of rows share: the table, the chosen columns and the
-// rows that pass the filters.
-struct Filtered
+// The data file of a saved view: where it was, or else where it lies from the view file as it lay
+// then; empty when it is in neither place.
+QString locatedData(const SavedView& saved, const QString& viewFile)
 {
-    Table table;
-    ChosenColumns chosen;
-    std::vector<int> visible;
-    std::size_t visibleCount = 0;
-};
-
-QString loadAndFilter(const QString& file, const ExportOptions& options, Filtered& out)
-{
-    // The open dialog hands over absolute names; so does the command line.
-    TableReadResult read = readDataFile(QFileInfo(file).absoluteFilePath());
-    if (!read.ok())
-        return QStringLiteral("cannot load %1: %2").arg(quoted(file), readError(read).explanation());
-    out.table = Table::fromRead(std::move(read));
-
-    const QString complaint = findChosenColumns(out.table, options, file, out.chosen);
-    if (!complaint.isEmpty())
-        return complaint;
-
-    RangeFilter filter;
-    filter.reset(out.table);
-    for (std::size_t i = 0; i < options.filters.size(); ++i)
-        narrowFilter(filter, out.table, out.chosen.filters[i], out.chosen.bounds[i]);
-    out.visible.resize(std::size_t(out.table.rowCount()));
-    out.visibleCount = filter.visibleRows(out.table, out.visible);
+    if (QFileInfo(saved.data.path).isFile())
+        return QFileInfo(saved.data.path).absoluteFilePath();
+    if (!saved.relativePath.isEmpty()) {
+        const QFileInfo moved(QFileInfo(viewFile).absoluteDir(), saved.relativePath);
+        if (moved.isFile())
+            return moved.absoluteFilePath();
+    }
     return QString();
 }
 
-QString exportPicture(const Filtered& filtered, const ExportOptions& options, const PictureFormat& format)
+// The session the window would show: the table, the saved view over it, then the options.
+QString setUp(const QString& file, const ExportOptions& options, PlotSession& session, QStringList& warnings)
 {
-    const Table& table = filtered.table;
-    ColumnAssignment assignment;
-    assignment.assign(table, filtered.chosen.dimensions, options.scaleToCube, options.log);
-    const int marks = options.marks >= 0 ? options.marks : kDefaultMarks;
-    assignment.updateTicks(table, { marks, marks, marks });
+    QString viewFile = options.viewFile;
+    QString dataFile = file;
+    SavedView saved;
+    if (viewFile.isEmpty()) {
+        // A FILE that holds a saved view is that view, with its own data.
+        const ViewError read = readViewFile(file, saved);
+        if (holdsView(read)) {
+            if (!read.ok())
+                return QStringLiteral("cannot read the view %1: %2").arg(quoted(file), read.explanation());
+            viewFile = file;
+            dataFile.clear();
+        }
+    } else {
+        const ViewError read = readViewFile(viewFile, saved);
+        if (!read.ok())
+            return QStringLiteral("cannot read the view %1: %2").arg(quoted(viewFile), read.explanation());
+    }
+    const bool view = !viewFile.isEmpty();
+    const bool ownData = view && dataFile.isEmpty();
+    if (ownData) {
+        if (!saved.data.known())
+            return QStringLiteral("the view %1 names no data file; give a FILE to load")
+                .arg(quoted(viewFile));
+        dataFile = locatedData(saved, viewFile);
+        if (dataFile.isEmpty())
+            return QStringLiteral("the data file of the view %1 is missing: %2")
+                .arg(quoted(viewFile), quoted(QDir::toNativeSeparators(saved.data.path)));
+    }
+    // Written over its own input, the table or the view would be lost for a picture of it.
+    if (sameFile(options.output, dataFile)) {
+        return QStringLiteral("--export %1 names the file to load, %2; choose another name for the output")
+            .arg(quoted(options.output), quoted(dataFile));
+    }
+    if (view && sameFile(options.output, viewFile)) {
+        return QStringLiteral("--export %1 names the view to open, %2; choose another name for the output")
+            .arg(quoted(options.output), quoted(viewFile));
+    }
+
+    // The open dialog hands over absolute names; so does the command line.
+    const QString path = QFileInfo(dataFile).absoluteFilePath();
+    TableReadResult read = readDataFile(path);
+    if (!read.ok())
+        return QStringLiteral("cannot load %1: %2").arg(quoted(dataFile), readError(read).explanation());
+    session.takeTable(Table::fromRead(std::move(read)), identityOf(path));
+    session.refilter();
+
+    if (view) {
+        if (ownData) {
+            const FileIdentity& then = saved.data;
+            if ((then.size >= 0 && then.size != session.dataFile().size)
+                || (!then.crc32.isEmpty() && then.crc32 != session.dataChecksum()))
+                warnings.append(QStringLiteral("the data file %1 has changed since the view was saved; the "
+                                               "picture may not show what the view did")
+                                    .arg(quoted(dataFile)));
+        }
+        const PlotSession::Applied applied = session.apply(saved.view);
+        if (!applied.missingColumns.isEmpty())
+            warnings.append(QStringLiteral("%1 has no column %2 of the view %3; the rest of the view applies")
+                                .arg(quoted(dataFile), quotedList(applied.missingColumns), quoted(viewFile)));
+        session.setExportSettings(saved.exportSettings);
+    }
+    return applyChoices(session, options, view && ownData ? dataFile : file);
+}
+
+QString exportPicture(PlotSession& session, const ExportOptions& options, const PictureFormat& format)
+{
+    ExportSettings settings = session.exportSettings();
+    if (options.width > 0) {
+        settings.width = options.width;
+        settings.height = options.height;
+        settings.square = options.width == options.height && settings.square;
+    }
+    if (options.white)
+        settings.white = true;
+    settings.format = QString::fromLatin1(format.extension);
+    session.setExportSettings(settings);
 
     PlotScene scene;
-    SceneBuilder::Options sceneOptions;
-    sceneOptions.coordinates = !options.hideCoordinates;
-    sceneOptions.tiny = options.tiny;
-    sceneOptions.colorMap = options.colorMap;
-    SceneBuilder().buildScene(
-        table, assignment, filtered.visible, filtered.visibleCount, sceneOptions, scene);
-
+    session.buildScene(scene);
     SceneView view;
-    if (options.turned) {
-        // The window keeps its camera upright unless told otherwise.
-        SceneView::turn(
-            *view.camera(), turnRadians(options.yawDegrees), turnRadians(options.pitchDegrees), true);
-    }
-    view.calculate(scene, true);
+    session.placeCamera(*view.camera());
+    session.placeLight(*view.light());
+    view.calculate(scene, session.lightAtCamera());
     if (view.failed())
         throw std::bad_alloc();
+    PictureExporter exporter(view.frame(), scene.legend(), *view.camera());
+    exporter.setView(
+        [&session](const QString& fileName) { return viewToJson(session.saved(fileName), true); });
     QString reason;
-    if (!PictureExporter(view.frame(), scene.legend(), *view.camera())
-             .write(format, options.output, options.width, options.height, kQuality, options.white, &reason))
+    if (!exporter.write(format, options.output, settings.width, settings.height, settings.quality,
+            settings.white, &reason))
         return QStringLiteral("cannot write the picture %1: %2").arg(quoted(options.output), reason);
     return QString();
 }
 
 // The rows that pass the filters, every column, as "Save Visible Data" writes them.
-QString exportRows(const Filtered& filtered, const ExportOptions& options)
+QString exportRows(const PlotSession& session, const ExportOptions& options)
 {
     const VisibleDataWriter::Result result
-        = SavedRows(filtered.table, filtered.visible.data(), filtered.visibleCount).write(options.output);
+        = SavedRows(session.table(), session.visibleRows().data(), session.visibleCount())
+              .write(options.output);
     switch (result) {
     case VisibleDataWriter::Result::Written:
         return QString();
@@ -130,22 +176,20 @@ QString exportRows(const Filtered& filtered, const ExportOptions& options)
 
 } // namespace
 
-QString HeadlessExport::run(const QString& file, const ExportOptions& options)
+QString HeadlessExport::run(const QString& file, const ExportOptions& options, QStringList* warnings)
 {
     const PictureFormat* format = PictureFormat::forFileName(options.output);
     if (!format && !options.rows)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
-    // Written over its own input, the table would be lost for a picture of it.
-    if (sameFile(options.output, file)) {
-        return QStringLiteral("--export %1 names the file to load, %2; choose another name for the output")
-            .arg(quoted(options.output), quoted(file));
-    }
+    QStringList notes;
     try {
-        Filtered filtered;
-        QString complaint = loadAndFilter(file, options, filtered);
+        PlotSession session;
+        QString complaint = setUp(file, options, session, notes);
         if (complaint.isEmpty())
             complaint
-                = options.rows ? exportRows(filtered, options) : exportPicture(filtered, options, *format);
+                = options.rows ? exportRows(session, options) : exportPicture(session, options, *format);
+        if (warnings)
+            *warnings = notes;
         return complaint;
     } catch (const std::bad_alloc&) {
         return QStringLiteral("cannot load %1: %2")

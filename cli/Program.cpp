@@ -43,11 +43,18 @@ QString loadFromCommandLine(QtKelm& window, const QString& file, const ViewChoic
 {
     // The open dialog hands over absolute names; the title and the next dialog's start
     // directory come from the name's directory.
-    window.loadFile(QFileInfo(file).absoluteFilePath());
+    const QString path = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    if (!choices.viewFile.isEmpty())
+        window.openViewFile(QFileInfo(choices.viewFile).absoluteFilePath(), path);
+    else
+        window.loadFile(path);
     KTRACE << "loaded from the command line: " << window.windowTitle();
     if (!window.dataLoaded())
         return QString(); // the load has said why
-    return window.applyChoices(choices, file);
+    const QString complaint = applyChoices(window.session(), choices, file);
+    // The window starts its history with the view the command line asked for.
+    window.session().restartHistory();
+    return complaint;
 }
 
 QString loadFromCommandLine(QtKelm& window, const QString& file)
@@ -80,7 +87,10 @@ int runProgram(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         g_qtHandler = qInstallMessageHandler(keepQtErrorsOnly);
         QApplication app(argc, argv);
-        const QString complaint = HeadlessExport::run(line.file, line.exportOptions);
+        QStringList warnings;
+        const QString complaint = HeadlessExport::run(line.file, line.exportOptions, &warnings);
+        for (const QString& warning : warnings)
+            complain(QStringLiteral("warning: ") + warning);
         if (!complaint.isEmpty()) {
             complain(complaint);
             return CommandLine::kFailureStatus;
@@ -94,9 +104,10 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     // The window lives until the process ends; closing it ends the event loop.
     auto* window = new QtKelm;
-    window->setViewOptions(line.exportOptions);
+    // The look asked for, before any table: a load that fails leaves it in the window.
+    applyChoices(window->session(), line.exportOptions, line.file);
     window->show();
-    if (!line.file.isEmpty()) {
+    if (!line.file.isEmpty() || !line.exportOptions.viewFile.isEmpty()) {
         // Once the window is up, so that a warning about the file has the window behind it.
         const QString file = line.file;
         const ViewChoices choices = line.exportOptions;

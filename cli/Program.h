@@ -10,8 +10,10 @@ int runProgram(int argc, char** argv);
 
 struct ViewChoices;
 
-// Loads the FILE argument into the window as "Load Data" would, with the same warnings, then
-// makes the choices of the options (columns, filters, turn) as a user would. Returns the
-// complaint about a choice that cannot be made (an unknown column), or an empty string.
+// Loads the FILE argument into the window as "Load Data" would (or opens the saved view of
+// choices.viewFile over it, or over the view's own data file), with the same warnings, then sets
+// the choices of the options (columns, filters, turn, zoom) in the window's session; the history
+// starts there. Returns the complaint about a choice that cannot be made (an unknown column), or
+// an empty string.
 QString loadFromCommandLine(QtKelm& window, const QString& file, const ViewChoices& choices);
 QString loadFromCommandLine(QtKelm& window, const QString& file);

@@ -1,6 +1,7 @@
 #include "dialogs/ExportWidget.h"
 
 #include <QFileDialog>
+#include <QSignalBlocker>
 
 #include "dialogs/Warning.h"
 #include "io/Trace.h"
@@ -51,6 +52,44 @@ ExportWidget::ExportWidget(DrawWidget* t, const QString& dir)
     // Buttons
     connect(okPushButton, &QPushButton::clicked, this, &ExportWidget::okPressed);
     connect(cancelPushButton, &QPushButton::clicked, this, &ExportWidget::cancelPressed);
+    // The settings, after the slots above have made their own changes.
+    for (QSpinBox* box : { wSpinBox, hSpinBox, qSpinBox })
+        connect(box, &QSpinBox::valueChanged, this, &ExportWidget::settingsChanged);
+    for (QCheckBox* box : { qCheckBox, wbCheckBox })
+        connect(box, &QCheckBox::toggled, this, &ExportWidget::settingsChanged);
+    connect(fComboBox, &QComboBox::activated, this, &ExportWidget::settingsChanged);
+}
+
+ExportSettings ExportWidget::settings() const
+{
+    ExportSettings s;
+    s.width = wSpinBox->value();
+    s.height = hSpinBox->value();
+    s.quality = qSpinBox->value();
+    s.white = wbCheckBox->isChecked();
+    s.square = qCheckBox->isChecked();
+    s.format = fComboBox->currentText();
+    return s;
+}
+
+void ExportWidget::showSettings(const ExportSettings& s)
+{
+    const QSignalBlocker quiet(this);
+    // "quadratic" first: it sets the height from the width, which then holds the shown value.
+    // Left as it is, it leaves the height box as it is too (read-only at start, as the form has it).
+    if (qCheckBox->isChecked() != s.square) {
+        qCheckBox->setChecked(s.square);
+        quadraticToggled(s.square ? Qt::Checked : Qt::Unchecked);
+    }
+    wSpinBox->setValue(s.width);
+    hSpinBox->setValue(s.square ? s.width : s.height);
+    qSpinBox->setValue(s.quality);
+    wbCheckBox->setChecked(s.white);
+    const int format = fComboBox->findText(s.format);
+    if (format >= 0 && format != fComboBox->currentIndex()) {
+        fComboBox->setCurrentIndex(format);
+        updateExtension(format);
+    }
 }
 
 QString ExportWidget::extension() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "scene/PlotView.h"
 #include "ui_ExportWidget.h"
 
 class DrawWidget;
@@ -19,8 +20,17 @@ public:
 
     void updatePathDisplay();
 
+    // The settings of the picture as the dialog shows them, and showing others (without
+    // settingsChanged()).
+    ExportSettings settings() const;
+    void showSettings(const ExportSettings& settings);
+
     QString path;
     DrawWidget* target = nullptr;
+
+signals:
+    // The user changed the picture's size, format, quality or background.
+    void settingsChanged();
 
 public slots:
     void okPressed();

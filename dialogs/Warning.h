@@ -17,5 +17,7 @@ inline QString messageTitle()
 
 // Writes traceLine as a diagnostic line, then shows the warning box with text over parent.
 void showWarning(QWidget* parent, const QString& traceLine, const QString& text);
+// The same box with a question: "Yes" and "No" in place of OK. Returns whether "Yes" was chosen.
+bool askWarning(QWidget* parent, const QString& traceLine, const QString& text);
 
 } // namespace kestrov

@@ -1,8 +1,8 @@
 // A seeded chaos test of the real main window: random user actions (loads of good, bad and big
 // files, Cancel during a load, the five choosers, the filter's column, typed bounds with junk
 // among them, both sliders, drags, the wheel, keys, hover, Ctrl-rectangles, New and Reset Center,
-// View and Save Visible Data, the export dialog, the check boxes and Marks), with checks after
-// every step:
+// View and Save Visible Data, the export dialog, the check boxes and Marks, undo and redo, Home,
+// a view saved and opened again), with checks after every step:
 //  - the window's table is the one the file holds (the files are made here, so their values are
 //    known without reading them), and no load leaves a half table;
 //  - the listing holds exactly the rows that pass every filter, computed here from those values;
@@ -10,7 +10,9 @@
 //    and reads back as the same rows, labels, names and values;
 //  - a rectangle's rows pass the filter;
 //  - a cancelled load leaves table, choices and filter as they were;
-//  - the filter's edits show the bounds in force.
+//  - the filter's edits show the bounds in force;
+//  - the choosers and the view line show the session's view; undo and redo give it back, and so
+//    does a view saved and opened again.
 // Built with the sanitizers (make chaos), a report of theirs ends the run as well.
 //
 //   kestrov_chaos --seconds S [--seed N]           runs seeds from N (default: from the clock)
@@ -311,6 +313,12 @@ private:
     void saveVisibleData(int index);
     void rectangle(std::mt19937_64& random);
     void exportPicture(std::mt19937_64& random, int index);
+    // Undoes a few steps and redoes them: the view comes back as it was.
+    void undoAndRedo(std::mt19937_64& random);
+    // Saves the view and opens it again: the same view, one more step of the history.
+    void saveAndOpenView(int index);
+    // The widgets show the session's view.
+    void checkView() const;
 
     DrawWidget& plot() const { return *m_window.drawWidget(); }
     QPoint somewhere(std::mt19937_64& random) const
@@ -732,7 +740,7 @@ void Session::step(int index, std::uint64_t seed)
     std::mt19937_64 random(seed * 0x9E3779B97F4A7C15ull + std::uint64_t(index) * 0xBF58476D1CE4E5B9ull + 1);
     QtKelm& w = m_window;
     DrawWidget& p = plot();
-    const unsigned kind = unsigned(random() % 100);
+    const unsigned kind = unsigned(random() % 110);
     if (kind < 8) {
         load(m_files.good[random() % m_files.good.size()], false);
     } else if (kind < 10) {
@@ -796,6 +804,15 @@ void Session::step(int index, std::uint64_t seed)
         marks[random() % 3]->setValue(int(random() % 101));
     } else if (kind < 97) {
         choose(random() % 2 ? w.lightComboBox : w.mapComboBox, random);
+    } else if (kind < 101) {
+        undoAndRedo(random);
+    } else if (kind < 103) {
+        if (random() % 2)
+            QTest::mouseClick(w.homeButton, Qt::LeftButton);
+        else
+            QTest::keyClick(&w, Qt::Key_Home);
+    } else if (kind < 107) {
+        saveAndOpenView(index);
     } else {
         // An area selection begun with a double-click.
         const QPoint at = somewhere(random);
@@ -809,6 +826,65 @@ void Session::step(int index, std::uint64_t seed)
     QApplication::processEvents();
     checkTable();
     checkEdits();
+    checkView();
+}
+
+void Session::undoAndRedo(std::mt19937_64& random)
+{
+    QtKelm& w = m_window;
+    const PlotView before = w.session().view();
+    // The keys are the main window's: another window (the listing) may be the active one.
+    w.activateWindow();
+    QApplication::processEvents();
+    int undone = 0;
+    for (const int wanted = int(random() % 4) + 1; undone < wanted && w.undoButton->isEnabled(); ++undone) {
+        if (random() % 2)
+            QTest::mouseClick(w.undoButton, Qt::LeftButton);
+        else
+            QTest::keySequence(&w, QKeySequence::Undo);
+        checkTable();
+        checkView();
+    }
+    for (int k = 0; k < undone; ++k) {
+        CHAOS_CHECK(w.redoButton->isEnabled(), QStringLiteral("nothing to redo after an undo"));
+        if (random() % 2)
+            QTest::mouseClick(w.redoButton, Qt::LeftButton);
+        else
+            QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    }
+    CHAOS_CHECK(w.session().view() == before, QStringLiteral("undo and redo do not give the view back"));
+}
+
+void Session::saveAndOpenView(int index)
+{
+    QtKelm& w = m_window;
+    const QString file = m_dir + QStringLiteral("/view%1.json").arg(index);
+    CHAOS_CHECK(w.saveViewFile(file), QStringLiteral("the view could not be saved"));
+    const PlotView saved = w.session().view();
+    const bool loaded = w.dataLoaded();
+    const QStringList before = m_messages;
+    w.openViewFile(file);
+    QApplication::processEvents();
+    // The same table, unchanged: the very view, without a word.
+    if (loaded)
+        CHAOS_CHECK(w.dataLoaded() && w.session().view() == saved && m_messages == before,
+            QStringLiteral("a view saved and opened again is not the same"));
+}
+
+void Session::checkView() const
+{
+    const QtKelm& w = m_window;
+    if (!w.dataLoaded())
+        return;
+    const PlotView& view = w.session().view();
+    const QComboBox* choosers[] = { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox };
+    for (int d = 0; d < PlotView::kDimensions; ++d)
+        CHAOS_CHECK(choosers[d]->currentIndex() == view.columns[std::size_t(d)].number + 1,
+            QStringLiteral("a chooser does not show the view's column"));
+    for (int d = 0; d < PlotView::kDimensions; ++d)
+        CHAOS_CHECK(w.assignment().column(d) == view.columns[std::size_t(d)].number,
+            QStringLiteral("the assignment is not the view's"));
+    CHAOS_CHECK(w.viewLineEdit->text() == w.viewLine(), QStringLiteral("the view line is behind"));
 }
 
 // ---------------------------------------------------------------------------------------------

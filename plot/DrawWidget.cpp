@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
@@ -16,6 +18,7 @@
 #include "io/NumberText.h"
 #include "plot/Picking.h"
 #include "plot/ScreenPainter.h"
+#include "scene/PlotView.h"
 
 namespace {
 
@@ -28,10 +31,8 @@ constexpr double kZoomPerPixel = 0.01;
 // more in a single move event would otherwise give a factor of zero or less, a picture
 // mirrored through the centre or collapsed for good.
 constexpr double kMinZoomFactor = 0.1;
-// Bounds of the zoom itself, so that many steps in one direction can neither underflow to
-// zero nor overflow to infinity, from where no drag could bring the picture back.
-constexpr double kMinZoom = 1.0;
-constexpr double kMaxZoom = 1.0e7;
+// A notch of a common mouse wheel, in eighths of a degree (QWheelEvent::angleDelta()).
+constexpr double kWheelNotch = 120.0;
 // Base colour of the highlighted symbol: white, shaded like any other colour.
 constexpr int kHighlightColor = int(0xFFFFFFFFu);
 // "Center Light" is at full strength as far as this offset along each axis reaches.
@@ -43,10 +44,15 @@ inline int truncateUnits(float v)
     return kestrov::truncateBounded(v);
 }
 
+// The zoom's bounds (PlotView.h) keep it where a drag can bring it back from.
+float zoomBy(float zoom, double factor)
+{
+    return float(std::clamp(zoom * factor, double(kestrov::kMinZoom), double(kestrov::kMaxZoom)));
+}
+
 float zoomAfterStep(float zoom, int step)
 {
-    const double factor = std::max(1.0 + step * kZoomPerPixel, kMinZoomFactor);
-    return float(std::clamp(zoom * factor, kMinZoom, kMaxZoom));
+    return zoomBy(zoom, std::max(1.0 + step * kZoomPerPixel, kMinZoomFactor));
 }
 
 } // namespace
@@ -180,6 +186,7 @@ void DrawWidget::paintEvent(QPaintEvent*)
 void DrawWidget::mousePressEvent(QMouseEvent* e)
 {
     m_mousePressed = true;
+    m_dragMovedCamera = false;
     const QPoint pos = e->position().toPoint();
     m_lastX = pos.x();
     m_lastY = pos.y();
@@ -246,6 +253,7 @@ void DrawWidget::dragTo(int x, int y)
             if (m_uprightMode)
                 camera->makeUpright();
         }
+        m_dragMovedCamera = true;
         calc();
         update();
         emit viewerChanged(camera);
@@ -259,6 +267,7 @@ void DrawWidget::dragTo(int x, int y)
             camera->roll(float((m_lastX - x) * kTurnPerPixel));
             m_lastX = x;
         }
+        m_dragMovedCamera = true;
         calc();
         update();
         // No signal: each plot keeps its own zoom.
@@ -366,6 +375,7 @@ void DrawWidget::show_mouse_over()
 void DrawWidget::mouseReleaseEvent(QMouseEvent*)
 {
     m_mousePressed = false;
+    bool recentred = false;
     if (m_areaMode) {
         collectTupel();
         m_areaMode = false; // the rectangle stays painted until the next drag or release
@@ -383,12 +393,20 @@ void DrawWidget::mouseReleaseEvent(QMouseEvent*)
         if (m_lightPos == 0)
             light()->setReferencePoint(p);
         calc();
+        recentred = true;
     }
     update();
+    const bool moved = m_dragMovedCamera;
+    m_dragMovedCamera = false;
+    if (recentred)
+        emit viewMoved(Gesture::NewCenter);
+    else if (moved)
+        emit viewMoved(Gesture::Drag);
 }
 
 void DrawWidget::keyPressEvent(QKeyEvent* event)
 {
+    bool turned = true;
     switch (event->key()) {
     case Qt::Key_Up:
         viewer()->pitch(kKeyTurn);
@@ -408,11 +426,15 @@ void DrawWidget::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Control:
         m_areaMode = true; // armed while Ctrl is held
+        turned = false;
         break;
     default:
+        turned = false;
         break;
     }
     update();
+    if (turned)
+        emit viewMoved(Gesture::Keys);
 }
 
 void DrawWidget::keyReleaseEvent(QKeyEvent* event)
@@ -421,6 +443,22 @@ void DrawWidget::keyReleaseEvent(QKeyEvent* event)
         m_areaMode = false;
         m_areaShown = false;
     }
+}
+
+void DrawWidget::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (!m_wheelZooms || delta == 0 || m_mousePressed) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Forward (away from the user) enlarges, as a drag downwards does; smooth wheels send parts
+    // of a notch.
+    viewer()->setZoom(zoomBy(viewer()->getZoom(), std::pow(kWheelZoomFactor, delta / kWheelNotch)));
+    calc();
+    update();
+    emit viewMoved(Gesture::Wheel);
 }
 
 void DrawWidget::collectTupel()
@@ -445,6 +483,7 @@ PictureExporter DrawWidget::exporter() const
     // A picture of a drag in progress shows the outlines, as the screen does.
     PictureExporter exporter(m_view.frame(), m_scene.legend(), *viewer(), m_mousePressed);
     exporter.setTitle(windowTitle());
+    exporter.setView(m_pictureView);
     return exporter;
 }
 

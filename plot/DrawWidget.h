@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "plot/ScreenPainter.h"
 #include "plot/LegendPainter.h"
 #include "plot/PictureExporter.h"
+#include "plot/ScreenPainter.h"
 #include "scene/PlotScene.h"
 #include "scene/SceneView.h"
 #include "table/DisplayTupel.h"
@@ -25,6 +25,7 @@ class QMouseEvent;
 class QPaintEvent;
 class QResizeEvent;
 class QTimer;
+class QWheelEvent;
 
 class DrawWidget : public QWidget, public Ui::drawWidget
 {
@@ -41,6 +42,16 @@ public:
 
     // Delay before the value box of a hovered symbol appears.
     static constexpr int kHoverDelayMs = 750;
+
+    // What moved the camera (viewMoved()).
+    enum class Gesture
+    {
+        Drag, // a drag that turned, zoomed or rolled, once its button is released
+        Keys, // an arrow key
+        Wheel, // a notch of the mouse wheel
+        NewCenter, // a click that made a symbol the centre
+    };
+    Q_ENUM(Gesture)
 
     // withInfo: the plot has a value box and shows what is under the pointer.
     explicit DrawWidget(bool withInfo);
@@ -66,8 +77,10 @@ public:
     const PlotLegend& legend() const { return m_scene.legend(); }
     // Where and how large the legends are in a picture of the given size and scale.
     LegendGeometry legendGeometry(QSize picture, float pictureScale, bool whiteBackground) const;
-    // Writes pictures of the current frame as the plot shows it now.
+    // Writes pictures of the current frame as the plot shows it now, carrying the view that
+    // setPictureView() gives.
     PictureExporter exporter() const;
+    void setPictureView(PictureExporter::ViewText view) { m_pictureView = std::move(view); }
     // The symbol under the pointer, or -1.
     int highlightedSymbol() const { return m_highlightSymbol; }
     // Whether the last calc(), or a paint since, found no memory for the frame, which then
@@ -78,6 +91,11 @@ public:
     void setRightButtonMode(MouseMode mode);
     MouseMode leftButtonMode() const { return m_leftButtonMode; }
     MouseMode rightButtonMode() const { return m_rightButtonMode; }
+    // Whether the mouse wheel zooms this plot (off by default): a notch forward enlarges the
+    // picture by kWheelZoomFactor, one backward shrinks it as much.
+    static constexpr double kWheelZoomFactor = 1.1;
+    void setWheelZooms(bool zooms) { m_wheelZooms = zooms; }
+    bool wheelZooms() const { return m_wheelZooms; }
 
     // The engine with its camera and light.
     ZOLT3D_II_Engine* engine() { return m_view.engine(); }
@@ -118,6 +136,8 @@ signals:
     void dataArea(std::vector<int>*);
     // A paint found no memory for the picture of the frame (once until the next calc()).
     void outOfMemory();
+    // A gesture has moved the camera, and is over: the view is where the user left it.
+    void viewMoved(DrawWidget::Gesture gesture);
 
 public slots:
     void calc();
@@ -128,6 +148,7 @@ public slots:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void collectTupel();
     // Draws the current frame into a picture of the given size and saves it.
     // Returns false when the picture could not be created or written.
@@ -168,6 +189,8 @@ private:
     int m_areaX = 0, m_areaY = 0;
     bool m_uprightMode = true;
     bool m_newCenterMode = false;
+    bool m_dragMovedCamera = false; // the drag under way has turned, zoomed or rolled
+    bool m_wheelZooms = false;
     Qt::MouseButton m_pressedButton = Qt::NoButton;
     float m_scale = 0.0f;
     bool m_highlighted = false;
@@ -184,6 +207,7 @@ private:
     QLineEdit* m_sEdit = nullptr;
     QTimer* m_mouseOverTimer = nullptr;
     std::function<DisplayTupel(int)> m_rowDescriber;
+    PictureExporter::ViewText m_pictureView;
     // The plot's picture and the depths of its pixels, drawn anew by every paint and kept for
     // the next one.
     QImage m_picture;

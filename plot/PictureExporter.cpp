@@ -1,5 +1,6 @@
 #include "plot/PictureExporter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include "io/AtomicFile.h"
 #include "plot/LegendPainter.h"
 #include "plot/PicturePainter.h"
+#include "plot/ViewFile.h"
 #include "scene/PlotLegend.h"
 
 namespace {
@@ -90,19 +92,20 @@ bool PictureExporter::writeFile(const QString& fileName, PictureFormat::Kind kin
     };
     if (width <= 0 || height <= 0)
         return failed(QStringLiteral("the picture has no pixels"));
+    const QByteArray view = m_view ? m_view(fileName) : QByteArray();
     AtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
     bool painted = false;
     switch (kind) {
     case PictureFormat::Kind::Raster:
-        painted = paintRaster(file, imageFormat.constData(), width, height, quality, whiteBackground);
+        painted = paintRaster(file, imageFormat.constData(), width, height, quality, whiteBackground, view);
         break;
     case PictureFormat::Kind::Svg:
-        painted = paintSvg(file, width, height, whiteBackground);
+        painted = paintSvg(file, width, height, whiteBackground, view);
         break;
     case PictureFormat::Kind::Pdf:
-        painted = paintPdf(file, width, height, whiteBackground);
+        painted = paintPdf(file, width, height, whiteBackground, view);
         break;
     }
     if (!painted) {
@@ -119,7 +122,7 @@ bool PictureExporter::writeFile(const QString& fileName, PictureFormat::Kind kin
 }
 
 bool PictureExporter::paintRaster(QIODevice& device, const char* imageFormat, int width, int height,
-    int quality, bool whiteBackground) const
+    int quality, bool whiteBackground, const QByteArray& view) const
 {
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
@@ -135,6 +138,9 @@ bool PictureExporter::paintRaster(QIODevice& device, const char* imageFormat, in
         painter.setRenderHint(QPainter::Antialiasing);
         paintLegend(painter, m_legend, legendGeometry(m_camera, image.size(), paint.scale, whiteBackground));
     }
+    // A text chunk of its own, compressed by the writer; formats without text chunks leave it out.
+    if (!view.isEmpty())
+        image.setText(QString::fromLatin1(kestrov::kPictureViewKey), QString::fromUtf8(view));
     return image.save(&device, imageFormat, quality);
 }
 
@@ -153,10 +159,14 @@ void PictureExporter::paintVector(QPainter& painter, int width, int height, bool
         painter, m_legend, legendGeometry(m_camera, QSize(width, height), paint.scale, whiteBackground));
 }
 
-bool PictureExporter::paintSvg(QIODevice& device, int width, int height, bool whiteBackground) const
+bool PictureExporter::paintSvg(
+    QIODevice& device, int width, int height, bool whiteBackground, const QByteArray& view) const
 {
+    // Painted into memory first when the view goes in after the opening tag.
+    QBuffer memory;
+    memory.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&device);
+    svg.setOutputDevice(view.isEmpty() ? &device : static_cast<QIODevice*>(&memory));
     svg.setSize(QSize(width, height));
     svg.setViewBox(QRect(0, 0, width, height));
     // Shown at width x height pixels by programs that take a CSS pixel as 1/96 inch.
@@ -166,12 +176,20 @@ bool PictureExporter::paintSvg(QIODevice& device, int width, int height, bool wh
     if (!painter.begin(&svg))
         return false;
     paintVector(painter, width, height, whiteBackground);
-    return painter.end();
+    if (!painter.end())
+        return false;
+    if (view.isEmpty())
+        return true;
+    const QByteArray document = svgWithView(memory.data(), view);
+    return device.write(document) == document.size();
 }
 
-bool PictureExporter::paintPdf(QIODevice& device, int width, int height, bool whiteBackground) const
+bool PictureExporter::paintPdf(
+    QIODevice& device, int width, int height, bool whiteBackground, const QByteArray& view) const
 {
     QPdfWriter pdf(&device);
+    if (!view.isEmpty())
+        pdf.setDocumentXmpMetadata(xmpWithView(view));
     // One point of the page per pixel of the picture, no margins.
     pdf.setResolution(kPdfDotsPerInch);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));

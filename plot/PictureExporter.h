@@ -4,9 +4,13 @@
 // dialog and the command line's pictures both go through it. PNG and BMP are pictures of pixels,
 // antialiased and painted in bands on all cores; SVG and PDF hold vector shapes (one polygon per
 // face that shows, lines, texts as text). The frame is mapped to the picture's own centre and
-// scale; the legends are laid out for the picture's size.
+// scale; the legends are laid out for the picture's size. A picture can carry the view it shows
+// (ViewFile.h): a PNG in a text chunk, an SVG in a metadata element, a PDF in its XMP metadata;
+// a BMP has no room for it.
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "plot/PictureFormat.h"
 
@@ -42,6 +46,10 @@ public:
 
     // The title an SVG file carries.
     void setTitle(const QString& title) { m_title = title; }
+    // The view's text (ViewJson.h) that a picture written to a file of the given name carries;
+    // none when not set or when it gives an empty text.
+    using ViewText = std::function<QByteArray(const QString& fileName)>;
+    void setView(ViewText view) { m_view = std::move(view); }
 
 private:
     FramePaintOptions options(int width, int height, bool whiteBackground) const;
@@ -51,13 +59,16 @@ private:
     bool writeFile(const QString& fileName, PictureFormat::Kind kind, const QByteArray& imageFormat,
         int width, int height, int quality, bool whiteBackground, QString* reason) const;
     bool paintRaster(QIODevice& device, const char* imageFormat, int width, int height, int quality,
-        bool whiteBackground) const;
-    bool paintSvg(QIODevice& device, int width, int height, bool whiteBackground) const;
-    bool paintPdf(QIODevice& device, int width, int height, bool whiteBackground) const;
+        bool whiteBackground, const QByteArray& view) const;
+    bool paintSvg(
+        QIODevice& device, int width, int height, bool whiteBackground, const QByteArray& view) const;
+    bool paintPdf(
+        QIODevice& device, int width, int height, bool whiteBackground, const QByteArray& view) const;
 
     const SceneFrame& m_frame;
     const PlotLegend& m_legend;
     const ZOLT3D_II_Viewer& m_camera;
     bool m_outlinesOnly;
     QString m_title;
+    ViewText m_view;
 };

@@ -3,21 +3,12 @@
 #include <new>
 
 #include "engine3d/WorkerTeam.h"
+#include "scene/CameraView.h"
 #include "scene/PlotScene.h"
-
-namespace {
-
-// Where the camera starts: above, to the right of and in front of the cube, at a zoom that shows
-// the whole cube.
-const Vec3Df kStartPosition(4000, 3500, 5000);
-constexpr float kStartZoom = 2000.0f;
-
-} // namespace
 
 SceneView::SceneView()
 {
-    m_engine.viewer->setPosition(kStartPosition);
-    m_engine.viewer->setZoom(kStartZoom);
+    kestrov::placeCamera(CameraView(), *m_engine.viewer);
 }
 
 void SceneView::calculate(PlotScene& scene, bool lightAtCamera)
@@ -51,12 +42,4 @@ void SceneView::clear()
 {
     m_elementCount = 0;
     m_frame.clear();
-}
-
-void SceneView::turn(ZOLT3D_II_Viewer& camera, float yaw, float pitch, bool upright)
-{
-    camera.yaw(yaw);
-    if (upright)
-        camera.makeUpright();
-    camera.pitch(pitch);
 }

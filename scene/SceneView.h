@@ -15,8 +15,8 @@ class PlotScene;
 class SceneView
 {
 public:
-    // The camera starts at (4000, 3500, 5000), looking at the origin with zoom 2000; the light
-    // sits at the camera.
+    // The camera starts in the start view (PlotView.h), looking at the origin; the light sits at
+    // the camera.
     SceneView();
     SceneView(const SceneView&) = delete;
     SceneView& operator=(const SceneView&) = delete;
@@ -40,10 +40,6 @@ public:
     SceneFrame& frame() { return m_frame; }
     ZOLT3D_II_Element* const* elements() const { return m_elements.data(); }
     int elementCount() const { return m_elementCount; }
-
-    // Turns a camera as a drag to the left by yaw and then one upwards by pitch (radians) would,
-    // levelling it after the yaw when upright.
-    static void turn(ZOLT3D_II_Viewer& camera, float yaw, float pitch, bool upright);
 
 private:
     ZOLT3D_II_Engine m_engine;

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <new>
@@ -55,6 +57,9 @@ QtKelm::QtKelm()
     m_drawWidget->setRightButtonMode(DrawWidget::MouseMode::Zoom);
     // The value box shows the hovered symbol's row.
     m_drawWidget->setRowDescriber([this](int row) { return displayTupel(row); });
+    // The wheel zooms the main plot; its pictures carry the session.
+    m_drawWidget->setWheelZooms(true);
+    m_drawWidget->setPictureView([this](const QString& fileName) { return pictureView(fileName); });
 
     m_overviewWidget = new DrawWidget(false);
     auto* rotLayout = new QVBoxLayout;
@@ -63,7 +68,7 @@ QtKelm::QtKelm()
     m_overviewWidget->setLeftButtonMode(DrawWidget::MouseMode::Rotate);
     m_overviewWidget->setRightButtonMode(DrawWidget::MouseMode::None);
 
-    m_exportWidget = new ExportWidget(m_drawWidget, QDir::homePath());
+    makeExportWidget();
 
     // Buttons
     connect(loadButton, &QPushButton::clicked, this, &QtKelm::loadData);
@@ -103,6 +108,32 @@ QtKelm::QtKelm()
     connect(m_drawWidget, &DrawWidget::dataArea, this, &QtKelm::viewDataArea);
     // A picture that found no memory is reported once its paint is over.
     connect(m_drawWidget, &DrawWidget::outOfMemory, this, &QtKelm::reportOutOfMemory, Qt::QueuedConnection);
+    // Saved views and the history. The camera, the light and the levelling go to the session
+    // after the plots have moved.
+    connect(openViewButton, &QPushButton::clicked, this, &QtKelm::openView);
+    connect(saveViewButton, &QPushButton::clicked, this, &QtKelm::saveView);
+    connect(homeButton, &QPushButton::clicked, this, &QtKelm::homeView);
+    connect(undoButton, &QToolButton::clicked, this, &QtKelm::undoView);
+    connect(redoButton, &QToolButton::clicked, this, &QtKelm::redoView);
+    for (DrawWidget* plot : { m_drawWidget, m_overviewWidget })
+        connect(plot, &DrawWidget::viewMoved, this, &QtKelm::viewMoved);
+    connect(lightComboBox, &QComboBox::activated, this, &QtKelm::lightChosen);
+    connect(uprightCheckBox, &QCheckBox::stateChanged, this, &QtKelm::uprightChosen);
+    // A filter's slider dragged is one step, once it is let go.
+    for (QSlider* slider : { minSlider, maxSlider })
+        connect(slider, &QSlider::sliderReleased, this, [this] { recordStep(); });
+    // Keys of the whole window; an edit with the focus keeps its own undo and Home.
+    const auto shortcut = [this](const QKeySequence& keys, void (QtKelm::*slot)()) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Undo, &QtKelm::undoView);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QtKelm::redoView);
+    if (QKeySequence(QKeySequence::Redo) != QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))
+        shortcut(QKeySequence::Redo, &QtKelm::redoView);
+    shortcut(QKeySequence(Qt::Key_Home), &QtKelm::homeView);
+    m_session.setListener([this](const PlotSession::Applied& applied) { sessionApplied(applied); });
 
     m_dataViewer = new Viewer;
     acceptFileDrops();
@@ -119,6 +150,10 @@ QtKelm::QtKelm()
     setSilentDisabled();
 
     m_dataDir = QDir::homePath();
+    m_viewDir = m_dataDir;
+    // The widgets show the session's defaults.
+    showView(-1);
+    showHistory();
 }
 
 QtKelm::~QtKelm()
@@ -146,10 +181,7 @@ void QtKelm::resetData()
     m_columnNames->clear();
     // The listing reads its cells from the table: it lets go of it before the table goes.
     m_dataViewer->clearListing();
-    m_table = Table();
-    m_filter.clear();
-    m_assignment.clear();
-    release(m_visibleRows);
+    m_session.clear();
     release(m_visibleData);
 
     // The dimension choosers keep their "none" item and show it; the filter's chooser is empty.
@@ -166,12 +198,12 @@ void QtKelm::resetData()
 
     m_dataLoaded = false;
     setSlidersEnabled(false);
-    m_visibleCount = 0;
 
     buildDefaultAxes();
     buildAxes();
 
     setWindowTitle(kTitle);
+    showHistory();
 }
 
 void QtKelm::memoryStepFailed()
@@ -211,16 +243,28 @@ void QtKelm::setSlidersEnabled(bool enabled)
 }
 
 void QtKelm::resetPushed()
-{
+try {
+    const MemoryStep step(*this);
     newPushButton->setChecked(false);
     m_drawWidget->resetCenter();
+    takeCamera(false);
+    recordStep();
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
+}
+
+void QtKelm::makeExportWidget()
+{
+    m_exportWidget = new ExportWidget(m_drawWidget, QDir::homePath());
+    m_exportWidget->showSettings(m_session.exportSettings());
+    connect(m_exportWidget, &ExportWidget::settingsChanged, this, &QtKelm::exportSettingsEdited);
 }
 
 void QtKelm::exportData()
 {
     // Closing the window deleted the dialog; a window shown again gets a new one.
     if (!m_exportWidget)
-        m_exportWidget = new ExportWidget(m_drawWidget, QDir::homePath());
+        makeExportWidget();
     m_exportWidget->show();
 }
 

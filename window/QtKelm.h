@@ -1,20 +1,18 @@
 #pragma once
 
 // The main window: column choosers, scale spin boxes, range filter, options, the main plot and
-// the overview plot. It is a view of the loaded table: it holds the table, its column assignment,
-// its range filter and the rows that pass it, and its slots read the widgets, ask the table and
-// scene layers for the result and show it.
+// the overview plot. It is a view of a plot session (PlotSession): the session holds the table,
+// the view of it (columns, scales, filters, camera, ...) with what follows from it, and the
+// history of views. The window shows the session in its widgets and plots, and its slots turn
+// each edit of a widget into a change of the session.
 
 #include <QString>
 #include <QWidget>
 #include <vector>
 
-#include "scene/SceneBuilder.h"
-#include "scene/ViewChoices.h"
-#include "table/ColumnAssignment.h"
+#include "plot/DrawWidget.h"
+#include "scene/PlotSession.h"
 #include "table/DisplayTupel.h"
-#include "table/RangeFilter.h"
-#include "table/Table.h"
 #include "ui_MainWindow.h"
 
 class QCloseEvent;
@@ -22,7 +20,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFile;
-class DrawWidget;
 class Viewer;
 class ExportWidget;
 class ColumnNameModel;
@@ -75,7 +72,8 @@ public:
     void reportOutOfMemory();
 
     // Loading (QtKelmLoad.cpp). loadFile() is loadData() after the open dialog: it opens
-    // and reads the named file, reporting every error itself.
+    // and reads the named file, reporting every error itself. A file that holds a saved view
+    // (a view file, or a picture that carries one) opens that view instead.
     void loadFile(const QString& fileName);
     // Statistics are the table's own; this ends every successful load: the filter's whole
     // ranges, the title and sliders, the first assignment and the filter showing column 0.
@@ -90,22 +88,26 @@ public:
     void buildScene();
     void filterRows();
 
-    // The command line's choices (QtKelmChoices.cpp). Before a load: tiny symbols, hidden
-    // coordinates, scale to cube and marks, which the window only stores while it holds no
-    // table. After it: the columns, filters and turn, made through the window's controls as a
-    // user makes them; returns the complaint about a column the table lacks, naming file, or an
-    // empty text.
-    void setViewOptions(const ViewChoices& choices);
-    QString applyChoices(const ViewChoices& choices, const QString& file);
+    // Saved views (QtKelmSession.cpp). openViewFile() opens the view that a file holds, with its
+    // data file (or dataFile in its place, when given), saying in a warning what kept it from
+    // applying whole: a missing data file (with the offer to look for it), a changed one,
+    // missing columns. saveViewFile() writes the session to a view file; false, after a warning,
+    // when it could not.
+    void openViewFile(const QString& fileName, const QString& dataFile = QString());
+    bool saveViewFile(const QString& fileName);
+    // The turn and zoom as the command line takes them ("--turn 30,-15 --zoom 2000").
+    QString viewLine() const;
 
-    // What the window holds.
+    // What the window shows.
+    PlotSession& session() { return m_session; }
+    const PlotSession& session() const { return m_session; }
     bool dataLoaded() const { return m_dataLoaded; }
-    const Table& table() const { return m_table; }
-    const ColumnAssignment& assignment() const { return m_assignment; }
-    const RangeFilter& rangeFilter() const { return m_filter; }
+    const Table& table() const { return m_session.table(); }
+    const ColumnAssignment& assignment() const { return m_session.assignment(); }
+    const RangeFilter& rangeFilter() const { return m_session.filter(); }
     // The rows that pass the range filter, ascending; the first visibleCount() entries are valid.
-    const std::vector<int>& visibleRows() const { return m_visibleRows; }
-    int visibleCount() const { return m_visibleCount; }
+    const std::vector<int>& visibleRows() const { return m_session.visibleRows(); }
+    int visibleCount() const { return int(m_session.visibleCount()); }
     // The values of the rows last saved, one vector per row.
     const std::vector<std::vector<double>>& visibleData() const { return m_visibleData; }
     // Directory of the last file opened: the next open and save dialogs start there.
@@ -149,6 +151,17 @@ public slots:
     void systemToggled(int);
     void resetPushed();
     void closeEvent(QCloseEvent* event) override;
+    // Saved views and the history (QtKelmSession.cpp).
+    void openView();
+    void saveView();
+    void undoView();
+    void redoView();
+    void homeView();
+    // The camera or light as a gesture, the light chooser or "Keep Y-axis upright" left it.
+    void viewMoved(DrawWidget::Gesture gesture);
+    void lightChosen(int);
+    void uprightChosen(int);
+    void exportSettingsEdited();
 
 protected:
     // Drag and drop (QtKelmDrop.cpp): a local file dropped anywhere on the window, plots
@@ -162,24 +175,47 @@ private:
     void acceptFileDrops();
     // Loads the open file; the window keeps its table while the file is read (QtKelmLoad.cpp).
     void loadOpenFile(QFile& file);
-    // Takes a table that was read into the window and offers its columns in the choosers.
-    void takeTable(TableReadResult&& read);
+    // Loads a data file, whatever it holds (QtKelmLoad.cpp).
+    void loadDataFile(const QString& fileName);
+    // Takes a table that was read from fileName into the session and offers its columns in the
+    // choosers.
+    void takeTable(TableReadResult&& read, const QString& fileName);
+    // Opens a view that was read from viewFile (with the outcome of the read), with its data file
+    // or dataFile in its place.
+    void openSavedView(
+        const QString& viewFile, const ViewError& read, const SavedView& saved, const QString& dataFile);
     // The column shown in the filter's chooser, or -1.
     int filterColumn() const;
     // The colour map chosen beside Color, and the line that tells how many rows the log
     // scales leave out (QtKelmAssign.cpp).
     kestrov::ColorMap colorMap() const;
     void showRowsLeftOut();
+    // The session's look, columns and marks as the choosers, boxes and spin boxes show them.
+    ColumnAssignment::Columns chosenColumns() const;
+    ColumnAssignment::LogScales chosenLogScales() const;
+    std::array<int, PlotView::kAxes> chosenMarks() const;
+    // Showing the session (QtKelmSession.cpp): its whole view in the widgets, without any of
+    // their signals; its camera and light in the plots; the outcome of a whole view applied.
+    void showView(int filterColumn);
+    void showCamera(bool overviewFollows);
+    void showLight();
+    void sessionApplied(const PlotSession::Applied& applied);
+    // After a change that is a step of the history: records it and shows the line and buttons.
+    void recordStep(ViewHistory::Step kind = ViewHistory::Step::Single);
+    void showHistory();
+    // The camera and light of the main plot into the session, and the plot then placed where
+    // the session says (the turn rounded as the view line shows it).
+    void takeCamera(bool overviewFollows);
+    // The view's text for a picture written to fileName.
+    QByteArray pictureView(const QString& fileName);
+    // Marks the filter chooser's item of column c as narrowed or not, by its bounds.
+    void markFilterColumn(int c);
+    void makeExportWidget();
     // Rebuilds the listed rows' values from `rows` (ascending table rows) that pass the filter,
     // calling listed(row) for each (QtKelmView.cpp).
     template<class Rows, class Listed> void collectVisibleRows(const Rows& rows, Listed listed);
 
-    Table m_table;
-    ColumnAssignment m_assignment;
-    RangeFilter m_filter;
-    SceneBuilder m_sceneBuilder;
-    std::vector<int> m_visibleRows;
-    int m_visibleCount = 0;
+    PlotSession m_session;
     std::vector<std::vector<double>> m_visibleData;
     bool m_silent = false;
     bool m_dataLoaded = false;
@@ -194,4 +230,6 @@ private:
     bool m_loadProgressShown = true;
     // Memory steps under way (MemoryStep).
     int m_memorySteps = 0;
+    // Directory of the last view opened or saved.
+    QString m_viewDir;
 };

@@ -1,6 +1,7 @@
 // Loading a table: the open dialog, then the file read on a thread of its own (LoadRunner) while
 // the window keeps the table it has; only a read that succeeded or failed, not one that was
-// cancelled, replaces it. Every successful load ends in prepareData().
+// cancelled, replaces it. Every successful load ends in prepareData(). A file that holds a saved
+// view opens the view (QtKelmSession.cpp).
 
 #include "window/QtKelm.h"
 
@@ -12,8 +13,10 @@
 
 #include "dialogs/Warning.h"
 #include "io/DataFile.h"
+#include "io/FileIdentity.h"
 #include "io/ReadError.h"
 #include "plot/DrawWidget.h"
+#include "plot/ViewFile.h"
 #include "window/ColumnNameModel.h"
 #include "window/LoadRunner.h"
 
@@ -80,6 +83,24 @@ try {
     if (m_fileLoading)
         return;
     const MemoryStep step(*this);
+    // A view file, or a picture that carries its view, opens the view with its data; its first
+    // bytes tell, and a table's are all that is read of it here.
+    SavedView saved;
+    const ViewError view = readViewFile(fileName, saved);
+    if (holdsView(view)) {
+        openSavedView(fileName, view, saved, QString());
+        return;
+    }
+    loadDataFile(fileName);
+} catch (const std::bad_alloc&) {
+    memoryStepFailed();
+}
+
+void QtKelm::loadDataFile(const QString& fileName)
+try {
+    if (m_fileLoading)
+        return;
+    const MemoryStep step(*this);
     // Only a regular file is opened: opening a named pipe waits for a writer, and reading a pipe
     // or a device waits for its end, either of which can be never. The table loaded before, if
     // any, stays.
@@ -132,17 +153,18 @@ void QtKelm::loadOpenFile(QFile& file)
     }
     runner.buildingPlot();
     resetData();
-    takeTable(std::move(read));
+    takeTable(std::move(read), file.fileName());
     prepareData();
 }
 
-void QtKelm::takeTable(TableReadResult&& read)
+void QtKelm::takeTable(TableReadResult&& read, const QString& fileName)
 {
-    m_table = Table::fromRead(std::move(read));
-    if (m_table.onlyNumbers())
-        m_columnNames->setNames(&m_table.labels());
+    m_session.takeTable(Table::fromRead(std::move(read)), identityOf(fileName));
+    const Table& table = m_session.table();
+    if (table.onlyNumbers())
+        m_columnNames->setNames(&table.labels());
     else
-        m_columnNames->setNames(&m_table.labels(), [this](int c) { return m_table.chooserText(c); });
+        m_columnNames->setNames(&table.labels(), [this](int c) { return m_session.table().chooserText(c); });
     for (QComboBox* chooser : { xComboBox, yComboBox, zComboBox, cComboBox, sComboBox })
         chooser->setCurrentIndex(0); // "none"
     rComboBox->setCurrentIndex(0); // column 0
@@ -150,8 +172,7 @@ void QtKelm::takeTable(TableReadResult&& read)
 
 void QtKelm::prepareData()
 {
-    m_filter.reset(m_table);
-    m_visibleRows.assign(std::size_t(m_table.rowCount()), 0);
+    // The session's filter holds every column's whole range since the table came in.
     markLoaded();
     updateAssignment(0);
     rangeChoosed(0);

@@ -78,7 +78,7 @@ double clampTyped(const Table& table, QLineEdit* edit, int c, double x)
 int QtKelm::filterColumn() const
 {
     const int c = rComboBox->currentIndex();
-    if (c < 0 || c >= m_table.columnCount() || c >= m_filter.columnCount())
+    if (c < 0 || c >= table().columnCount() || c >= rangeFilter().columnCount())
         return -1;
     return c;
 }
@@ -96,7 +96,7 @@ void QtKelm::setSilentDisabled()
 void QtKelm::rangeChoosed(int index)
 try {
     const MemoryStep step(*this);
-    if (!m_dataLoaded || index < 0 || index >= m_table.columnCount() || index >= rComboBox->count())
+    if (!m_dataLoaded || index < 0 || index >= table().columnCount() || index >= rComboBox->count())
         return;
     if (rComboBox->currentIndex() != index)
         rComboBox->setCurrentIndex(index);
@@ -106,9 +106,9 @@ try {
     // their nearest positions. Turning the positions back into bounds would move a typed bound
     // by up to half a slider step each time the column is chosen.
     Silenced guard(*this);
-    const RangeFilter::Bounds& b = m_filter.bounds(index);
-    showBound(m_table, index, minEdit, b.lower);
-    showBound(m_table, index, maxEdit, b.upper);
+    const RangeFilter::Bounds& b = rangeFilter().bounds(index);
+    showBound(table(), index, minEdit, b.lower);
+    showBound(table(), index, maxEdit, b.upper);
     updateSliders();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -146,12 +146,12 @@ try {
     const int c = filterColumn();
     if (c < 0)
         return;
-    const ColumnStats& s = m_table.stats(c);
+    const ColumnStats& s = table().stats(c);
     const double low = kestrov::sliderValue(minSlider->value(), s);
-    minEdit->setText(boundText(m_table, c, low));
+    minEdit->setText(boundText(table(), c, low));
     const double high = kestrov::sliderValue(maxSlider->value(), s);
-    maxEdit->setText(boundText(m_table, c, high));
-    m_filter.setBounds(c, low, high);
+    maxEdit->setText(boundText(table(), c, high));
+    m_session.setFilterBounds(c, low, high);
     updateRange();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
@@ -169,18 +169,18 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<double> typed = typedValue(m_table, c, minEdit);
+    const std::optional<double> typed = typedValue(table(), c, minEdit);
     if (!typed) {
-        minEdit->setText(boundText(m_table, c, m_filter.bounds(c).lower));
+        minEdit->setText(boundText(table(), c, rangeFilter().bounds(c).lower));
         return;
     }
-    const double x = clampTyped(m_table, minEdit, c, *typed);
-    double upper = m_filter.bounds(c).upper;
+    const double x = clampTyped(table(), minEdit, c, *typed);
+    double upper = rangeFilter().bounds(c).upper;
     if (x > upper) {
-        maxEdit->setText(boundText(m_table, c, x));
+        maxEdit->setText(boundText(table(), c, x));
         upper = x;
     }
-    m_filter.setBounds(c, x, upper);
+    m_session.setFilterBounds(c, x, upper);
     KTRACE << "cur_min : " << x;
     updateSliders();
 } catch (const std::bad_alloc&) {
@@ -196,18 +196,18 @@ try {
     if (c < 0)
         return;
     Silenced guard(*this);
-    const std::optional<double> typed = typedValue(m_table, c, maxEdit);
+    const std::optional<double> typed = typedValue(table(), c, maxEdit);
     if (!typed) {
-        maxEdit->setText(boundText(m_table, c, m_filter.bounds(c).upper));
+        maxEdit->setText(boundText(table(), c, rangeFilter().bounds(c).upper));
         return;
     }
-    const double x = clampTyped(m_table, maxEdit, c, *typed);
-    double lower = m_filter.bounds(c).lower;
+    const double x = clampTyped(table(), maxEdit, c, *typed);
+    double lower = rangeFilter().bounds(c).lower;
     if (x < lower) {
-        minEdit->setText(boundText(m_table, c, x));
+        minEdit->setText(boundText(table(), c, x));
         lower = x;
     }
-    m_filter.setBounds(c, lower, x);
+    m_session.setFilterBounds(c, lower, x);
     KTRACE << "cur_max : " << x;
     updateSliders();
 } catch (const std::bad_alloc&) {
@@ -221,8 +221,8 @@ try {
     const int c = m_dataLoaded ? filterColumn() : -1;
     if (c < 0)
         return;
-    const ColumnStats& s = m_table.stats(c);
-    const RangeFilter::Bounds& b = m_filter.bounds(c);
+    const ColumnStats& s = table().stats(c);
+    const RangeFilter::Bounds& b = rangeFilter().bounds(c);
     auto position = [&](double bound, int fallback) { return kestrov::boundPosition(bound, s, fallback); };
     // Moving a slider here must not turn its position back into a bound: a typed bound is
     // kept exactly, only the slider is rounded.
@@ -240,9 +240,9 @@ try {
     const int c = m_dataLoaded ? filterColumn() : -1;
     if (c < 0)
         return;
-    const float oldUpper = m_filter.bounds(c).normUpper;
-    const bool moved = m_filter.updateNormalised(m_table, c);
-    const RangeFilter::Bounds& b = m_filter.bounds(c);
+    const float oldUpper = rangeFilter().bounds(c).normUpper;
+    const bool moved = m_session.updateNormalised(c);
+    const RangeFilter::Bounds& b = rangeFilter().bounds(c);
     // The lower bound is normalised first, then the upper one.
     KTRACE << "update Range 0 : " << oldUpper << " " << b.normLower;
     KTRACE << "update Range 1 : " << b.normUpper << " " << b.normLower;
@@ -254,6 +254,9 @@ try {
     if (!moved)
         return;
     filterRows();
+    // A slider being dragged makes its step when it is let go.
+    if (!minSlider->isSliderDown() && !maxSlider->isSliderDown())
+        recordStep();
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
@@ -263,7 +266,7 @@ void QtKelm::checkRangeModified()
     const int c = filterColumn();
     if (c < 0)
         return;
-    QString label = m_table.chooserText(c);
+    QString label = table().chooserText(c);
     const bool whole
         = maxSlider->value() == maxSlider->maximum() && minSlider->value() == minSlider->minimum();
     if (!whole)

@@ -39,17 +39,17 @@ template<class Rows, class Listed> void QtKelm::collectVisibleRows(const Rows& r
 {
     // The inner vectors of the previous listing are reused, so a repeated listing allocates
     // nothing per row.
-    const std::size_t columns = std::size_t(m_table.columnCount());
+    const std::size_t columns = std::size_t(table().columnCount());
     std::size_t count = 0;
     for (const auto r : rows) {
-        if (r < 0 || r >= m_table.rowCount() || !m_filter.passes(m_table, r))
+        if (r < 0 || r >= table().rowCount() || !rangeFilter().passes(table(), r))
             continue;
         if (count == m_visibleData.size())
             m_visibleData.emplace_back();
         std::vector<double>& values = m_visibleData[count++];
         values.resize(columns);
         for (std::size_t c = 0; c < columns; ++c)
-            values[c] = m_table.value(int(c), r);
+            values[c] = table().value(int(c), r);
         listed(r);
     }
     m_visibleData.resize(count);
@@ -65,8 +65,8 @@ try {
 
     // The listing holds the rows that pass, and reads their cells from the table as they show.
     // They are the rows the plot shows: every change of the filter has filtered the table.
-    const auto visible = m_visibleRows.begin();
-    m_dataViewer->listRows(m_table, std::vector<int>(visible, visible + m_visibleCount));
+    const auto visible = visibleRows().begin();
+    m_dataViewer->listRows(table(), std::vector<int>(visible, visible + visibleCount()));
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
@@ -81,10 +81,10 @@ try {
 
     std::vector<int> rows;
     for (const int r : *tupel) {
-        if (r >= 0 && r < m_table.rowCount() && m_filter.passes(m_table, r))
+        if (r >= 0 && r < table().rowCount() && rangeFilter().passes(table(), r))
             rows.push_back(r);
     }
-    m_dataViewer->listRows(m_table, std::move(rows));
+    m_dataViewer->listRows(table(), std::move(rows));
 } catch (const std::bad_alloc&) {
     memoryStepFailed();
 }
@@ -95,13 +95,13 @@ try {
     if (!m_dataLoaded)
         return;
     std::vector<int> rows;
-    collectVisibleRows(AllRows { m_table.rowCount() }, [&](int r) { rows.push_back(r); });
+    collectVisibleRows(AllRows { table().rowCount() }, [&](int r) { rows.push_back(r); });
 
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), m_dataDir, QString());
     if (fileName.isEmpty())
         return;
     // The rows as a file of rows holds them: labels and row names too where the table has them.
-    const VisibleDataWriter::Result result = SavedRows(m_table, rows.data(), rows.size()).write(fileName);
+    const VisibleDataWriter::Result result = SavedRows(table(), rows.data(), rows.size()).write(fileName);
     if (result != VisibleDataWriter::Result::Written)
         kestrov::showWarning(this, QStringLiteral("Fehler beim erstellen der Datei"),
             QStringLiteral("Fehler beim erstellen der Datei!"));

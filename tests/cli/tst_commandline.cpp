@@ -22,7 +22,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <unistd.h>
 
 #include "cli/CommandLine.h"
@@ -42,8 +41,6 @@ const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
 const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
 // A debug build under the sanitizers starts slowly.
 constexpr int kProcessTimeoutMs = 120000;
-// The plot turns this far per pixel of a drag.
-constexpr double kRadiansPerPixel = 0.01;
 
 // Without any display: the export must choose its platform itself.
 QProcessEnvironment withoutDisplay()
@@ -122,12 +119,8 @@ Choices allColumns()
     return c;
 }
 
-QString degreesOf(int pixels)
-{
-    return QString::number(pixels * kRadiansPerPixel * 180.0 / std::numbers::pi, 'g', 17);
-}
-
-QStringList argumentsFor(const Choices& c, const QString& output)
+// The options of the choices; the turn and zoom as the window's view line gave them.
+QStringList argumentsFor(const Choices& c, const QString& output, const QString& viewLine)
 {
     static const char* const options[] = { "--x", "--y", "--z", "--color", "--size" };
     QStringList args { QStringLiteral("--export"), output };
@@ -152,7 +145,7 @@ QStringList argumentsFor(const Choices& c, const QString& output)
     for (const Choices::Filter& f : c.filters)
         args << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
     if (c.dragLeft || c.dragUp)
-        args << "--turn" << degreesOf(c.dragLeft) + QLatin1Char(',') + degreesOf(c.dragUp);
+        args << viewLine.split(QLatin1Char(' '));
     args << kTable;
     return args;
 }
@@ -191,8 +184,8 @@ void drag(QWidget* plot, QPoint by)
 }
 
 // The same choices made by hand in a shown window, and the picture written by the export
-// dialog's "Ok".
-void exportThroughDialog(const Choices& c, const QString& output)
+// dialog's "Ok"; the window's view line then.
+void exportThroughDialog(const Choices& c, const QString& output, QString& viewLine)
 {
     QtKelm w;
     w.resize(958, 616);
@@ -225,6 +218,7 @@ void exportThroughDialog(const Choices& c, const QString& output)
     if (c.dragUp)
         drag(w.drawWidget(), QPoint(0, -c.dragUp));
 
+    viewLine = w.viewLineEdit->text();
     w.exportButton->click();
     ExportWidget& dialog = *w.exportWidget();
     dialog.wSpinBox->setValue(c.width);
@@ -445,6 +439,12 @@ void TestCommandLine::parse_data()
     QTest::newRow("window with choices")
         << QStringList { "--x", "air temp", "--turn", "-30,15.5", "f" } << int(A::Window) << "f"
         << "window";
+    // A saved view names its data: no FILE is needed, with or without --export.
+    QTest::newRow("view and zoom") << QStringList { "--export", "o.png", "--view", "v.json", "--zoom",
+        "2040.2" } << int(A::Export)
+                                   << QString() << "view";
+    QTest::newRow("window on a view")
+        << QStringList { "--view", "v.png", "--x", "2" } << int(A::Window) << QString() << "view";
 }
 
 void TestCommandLine::parse()
@@ -473,6 +473,10 @@ void TestCommandLine::parse()
         QVERIFY(o.output.isEmpty());
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
         QVERIFY(o.turned);
+    } else if (check == "view") {
+        QCOMPARE(o.viewFile.section('.', 0, 0), QString("v"));
+        QVERIFY(o.zoom == 0.0 || o.zoom == double(2040.2f));
+        QCOMPARE(o.width, 0); // the view's size, unless given
     } else if (check == "column") {
         QCOMPARE(o.output, QString("o.png"));
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
@@ -780,13 +784,15 @@ void TestCommandLine::exportMatchesDialog()
     QFile::remove(headless);
     QFile::remove(byDialog);
 
-    const Result r = runProgram(argumentsFor(choices, headless));
+    // The view the mouse found, given to the command line as the window shows it.
+    QString viewLine;
+    exportThroughDialog(choices, byDialog, viewLine);
+    if (QTest::currentTestFailed())
+        return;
+    const Result r = runProgram(argumentsFor(choices, headless, viewLine));
     QVERIFY(r.finished);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);
-    exportThroughDialog(choices, byDialog);
-    if (QTest::currentTestFailed())
-        return;
 
     const QImage a(headless);
     const QImage b(byDialog);
@@ -985,6 +991,16 @@ void TestCommandLine::exportFailures_data()
         "FILE" } << png << QStringList { "--turn '0,-1000001'" };
     QTest::newRow("turn with three angles") << QStringList { "--export", "OUT", "--turn", "1,2,3", "FILE" }
                                             << png << QStringList { "--turn '1,2,3'" };
+    QTest::newRow("zoom 0") << QStringList { "--export", "OUT", "--zoom", "0", "FILE" } << png
+                            << QStringList { "--zoom '0'", "from 1 to 10000000" };
+    QTest::newRow("zoom not a number") << QStringList { "--export", "OUT", "--zoom", "near", "FILE" } << png
+                                       << QStringList { "--zoom 'near'" };
+    QTest::newRow("zoom beyond floats") << QStringList { "--export", "OUT", "--zoom", "1e39", "FILE" } << png
+                                        << QStringList { "--zoom '1e39'" };
+    QTest::newRow("view missing") << QStringList { "--export", "OUT", "--view",
+        missing } << png << QStringList { "cannot read the view '" + missing + "'", "cannot be opened" };
+    QTest::newRow("view that is a table") << QStringList { "--export", "OUT", "--view", "FILE" } << png
+                                          << QStringList { "cli_table.txt'", "holds no saved view" };
     QTest::newRow("unknown picture format") << QStringList { "--export", "OUT", "FILE" } << "out.jpg"
                                             << QStringList { "--export", "out.jpg'", ".png or .bmp" };
     QTest::newRow("picture without extension")

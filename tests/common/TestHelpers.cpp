@@ -253,6 +253,23 @@ TraceCapture::~TraceCapture()
     TraceLine::setCapture(nullptr);
 }
 
+QPoint symbolPixel(const DrawWidget* plot, int symbol)
+{
+    const SceneFrame& frame = plot->frame();
+    const unsigned faces = frame.shownFaces(std::size_t(symbol));
+    if (faces == 0)
+        return QPoint(-1, -1);
+    int face = 0;
+    while (!(faces & (1u << face)))
+        ++face;
+    SceneFrame::Point2 corners[3];
+    if (frame.corners(frame.symbolItem(std::size_t(symbol), face), corners) != 3)
+        return QPoint(-1, -1);
+    const float x = (corners[0].x + corners[1].x + corners[2].x) / 3.0f;
+    const float y = (corners[0].y + corners[1].y + corners[2].y) / 3.0f;
+    return QPoint(plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
+}
+
 QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot)
 {
     QMap<int, SymbolCloud::Symbol> symbols;

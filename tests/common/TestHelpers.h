@@ -90,6 +90,9 @@ QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot);
 // Moves the pointer onto the centre of the first face that shows of the symbol of `row` (the
 // last symbol of it, the one drawn on top), as a user hovers; false when no symbol shows it.
 bool hoverRow(DrawWidget* plot, int row);
+// The pixel of a plot at the centre of the first face that shows of a symbol (the pointer there
+// highlights it), or (-1, -1) when none of its faces shows.
+QPoint symbolPixel(const DrawWidget* plot, int symbol);
 
 // The gzip form of bytes (one member); level 0 stores them uncompressed, 6 is gzip's
 // default, 12 the most.

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 #include "dialogs/ExportWidget.h"
@@ -115,6 +116,22 @@ struct ShownWindow
         return *w.exportWidget();
     }
 };
+
+// A picture's bytes without the text chunk of its view (a PNG's; other formats as they are).
+QByteArray withoutView(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\x89PNG"))
+        return bytes;
+    QByteArray kept = bytes.left(8);
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        const qsizetype chunk = 12 + qsizetype(length);
+        if (bytes.mid(at + 4, 4) != "zTXt" || !bytes.mid(at + 8).startsWith("kestrov-view"))
+            kept += bytes.mid(at, chunk);
+        at += chunk;
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -558,8 +575,9 @@ void TestExport::losslessPicturesHaveNoQuality()
         files[quality == 1] = testhelpers::readFile(name);
         main.openDialog();
     }
-    // The quality changes nothing of the file.
-    QCOMPARE(files[0], files[1]);
+    // The quality changes nothing of the picture; the view it carries records the dialog's
+    // settings, the quality among them.
+    QCOMPARE(withoutView(files[0]), withoutView(files[1]));
     const QImage picture = QImage::fromData(files[0]);
     QCOMPARE(picture.size(), QSize(1024, 768));
     if (extension == "png") {

@@ -217,9 +217,10 @@ void TestAnnotations::colourBarShowsTheRamp()
     QVERIFY(bar.right() < shown.width() && bar.left() > shown.width() * 3 / 4);
     QCOMPARE(shown.pixel(bar.center().x(), bar.top()), kPureGreen);
     QCOMPARE(shown.pixel(bar.center().x(), bar.bottom()), kPureRed);
-    // Yellow in the middle, as a symbol of the column's centre value.
+    // Yellow in the middle, as a symbol of the column's centre value (within a row's step of it
+    // when the bar has an even number of rows).
     const QRgb middle = shown.pixel(bar.center().x(), bar.top() + (bar.height() - 1) / 2);
-    QVERIFY2(qRed(middle) == 255 && qGreen(middle) >= 250 && qBlue(middle) == 0,
+    QVERIFY2(qRed(middle) >= 250 && qGreen(middle) >= 250 && qBlue(middle) == 0,
         qPrintable(QString::number(middle, 16)));
     // Every row of the bar is the colour a symbol of its value gets, evenly from top to bottom.
     const int rows = bar.height();

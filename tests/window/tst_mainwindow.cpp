@@ -276,6 +276,10 @@ void TestMainWindow::exportButtonShowsDialog()
     QtKelm w;
     QTest::mouseClick(w.exportButton, Qt::LeftButton);
     QVERIFY(w.exportWidget()->isVisible());
+    // The dialog shows the session's picture settings, which are the form's at start.
+    QCOMPARE(w.exportWidget()->wSpinBox->value(), 1024);
+    QCOMPARE(w.exportWidget()->hSpinBox->value(), 768);
+    QVERIFY(w.exportWidget()->hSpinBox->isReadOnly());
     w.exportWidget()->close();
 }
 

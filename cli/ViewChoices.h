@@ -1,17 +1,20 @@
 #pragma once
 
 // The choices of a view as the command line gives them, for the window started with a file as
-// for a picture made without one: the columns of the five dimensions, the display options, the
-// range filters and the turn. Every value has been checked for its form; columns are named by
-// label or number and found once the table is loaded.
+// for a picture made without one: a saved view to start from, the columns of the five
+// dimensions, the display options, the range filters, the turn and the zoom. Every value has been
+// checked for its form; columns are named by label or number and found once the table is loaded.
+// They set the session's view directly (applyChoices()).
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "scene/ColorMap.h"
 #include "table/ColumnAssignment.h"
 
+class PlotSession;
 class Table;
 
 struct ViewChoices
@@ -40,9 +43,10 @@ struct ViewChoices
     bool tiny = false;
     bool hideCoordinates = false;
     bool scaleToCube = false;
-    // Dimensions placed by the logarithm of their values, and the colour map of Color.
+    // Dimensions placed by the logarithm of their values, and the colour map of Color (none:
+    // the view's own).
     std::array<bool, DimensionCount> log {};
-    kestrov::ColorMap colorMap = kestrov::ColorMap::Ramp;
+    std::optional<kestrov::ColorMap> colorMap;
     // Tick marks per axis; negative keeps the window's own.
     int marks = -1;
     std::vector<Filter> filters;
@@ -50,6 +54,10 @@ struct ViewChoices
     bool turned = false;
     double yawDegrees = 0.0;
     double pitchDegrees = 0.0;
+    // The zoom; 0 keeps the view's own.
+    double zoom = 0.0;
+    // A saved view (a view file, or a picture that carries one) that the choices start from.
+    QString viewFile;
 };
 
 // The columns that the choices name in a table: one per dimension (-1 for none) and one per
@@ -76,5 +84,8 @@ struct ChosenColumns
 QString findChosenColumns(
     const Table& table, const ViewChoices& choices, const QString& file, ChosenColumns& out);
 
-// The turn of the choices in radians: yaw about the vertical, then pitch.
-float turnRadians(double degrees);
+// Sets the choices in the session's view, over what it holds: the look, the turn and the zoom
+// always, the columns and the filters once it holds a table (a filter narrows its column's range
+// in force). Returns the complaint of findChosenColumns(), with the view then left as it was, or
+// an empty text. The filter shows the last filter's column.
+QString applyChoices(PlotSession& session, const ViewChoices& choices, const QString& file);

@@ -1,14 +1,14 @@
-#include "scene/ViewChoices.h"
+#include "cli/ViewChoices.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "scene/PlotSession.h"
 #include "table/Table.h"
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // A complaint about an unknown column lists at most this many of the table's columns.
 constexpr int kListedColumns = 12;
 
@@ -67,7 +67,66 @@ QString findChosenColumns(
     return QString();
 }
 
-float turnRadians(double degrees)
+QString applyChoices(PlotSession& session, const ViewChoices& choices, const QString& file)
 {
-    return float(degrees * kRadiansPerDegree);
+    PlotView view = session.view();
+    if (choices.tiny)
+        view.tiny = true;
+    if (choices.hideCoordinates)
+        view.hideCoordinates = true;
+    if (choices.scaleToCube)
+        view.scaleToCube = true;
+    if (choices.marks >= 0)
+        view.marks = { choices.marks, choices.marks, choices.marks };
+    if (choices.colorMap)
+        view.colorMap = *choices.colorMap;
+    for (int d = 0; d < ViewChoices::DimensionCount; ++d) {
+        if (choices.log[std::size_t(d)])
+            view.log[std::size_t(d)] = true;
+    }
+    if (choices.turned) {
+        // A turn from the start view: the view's own roll goes with it.
+        view.camera.yaw = choices.yawDegrees;
+        view.camera.pitch = choices.pitchDegrees;
+        view.camera.roll = 0.0;
+    }
+    if (choices.zoom > 0.0)
+        view.camera.zoom = float(choices.zoom);
+
+    int shown = -1;
+    if (session.hasTable()) {
+        const Table& table = session.table();
+        ChosenColumns chosen;
+        const QString complaint = findChosenColumns(table, choices, file, chosen);
+        if (!complaint.isEmpty())
+            return complaint;
+        for (int d = 0; d < ViewChoices::DimensionCount; ++d) {
+            const int c = chosen.dimensions[std::size_t(d)];
+            if (c >= 0)
+                view.columns[std::size_t(d)] = session.refOf(c);
+        }
+        // A range of the command line means the rows in it, not bounds to be kept within the
+        // column's values as typed ones are: two ranges of one column intersect, and a range
+        // beyond the column's values admits none of them.
+        for (std::size_t i = 0; i < choices.filters.size(); ++i) {
+            const int c = chosen.filters[i];
+            const auto at = std::find_if(view.filters.begin(), view.filters.end(),
+                [c](const FilterRange& r) { return r.column.number == c; });
+            double lower = table.stats(c).min;
+            double upper = table.stats(c).max;
+            if (at != view.filters.end()) {
+                lower = at->from;
+                upper = at->to;
+            }
+            const FilterRange range { session.refOf(c), std::max(lower, chosen.bounds[i].from),
+                std::min(upper, chosen.bounds[i].to), QString(), QString() };
+            if (at != view.filters.end())
+                *at = range;
+            else
+                view.filters.push_back(range);
+            shown = c;
+        }
+    }
+    session.apply(view, shown);
+    return QString();
 }
