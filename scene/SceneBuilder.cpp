@@ -148,17 +148,24 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
                 m_creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), table.label(c), color));
 
         // The marks of the scale, each placed by its value (on a log scale, by its logarithm):
-        // round values, decades, calendar steps or the categories.
+        // round values, decades, calendar steps or the categories; a category's mark and its
+        // name are one object, so that a mark is never left without its name.
         const kestrov::TickScale& ticks = assignment.ticks(i);
         if (ticks.ticks.size() > std::size_t(kMaxTicksPerAxis))
             continue;
+        const bool named = table.kind(c) == ColumnKind::Text && !ticks.log;
         for (const kestrov::Tick& tick : ticks.ticks) {
             const double at = ticks.log ? std::log10(tick.value) : tick.value;
             const double p = (at - center) * scale;
             Vec3Df from, to;
             tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
+            const std::string label = tick.label.toLatin1().toStdString();
+            if (named) {
+                scene.addObject(m_creator.createNamedTick(from, to, label, kWhite));
+                continue;
+            }
             scene.addObject(m_creator.createLine(from, to, kWhite));
-            scene.addObject(m_creator.createText(from, tick.label.toLatin1().toStdString(), kWhite));
+            scene.addObject(m_creator.createText(from, label, kWhite));
         }
     }
 

@@ -14,6 +14,7 @@
 
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
+#include "engine3d/ZOLT3D_II_Text.h"
 #include "plot/DrawWidget.h"
 #include "plot/LabelPlacement.h"
 #include "plot/LegendPainter.h"
@@ -107,6 +108,8 @@ private slots:
     void exportedPictureCarriesLegendsToScale();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
+    void namesKeepTheirMarks_data();
+    void namesKeepTheirMarks();
 
 private:
     void showWindow(QtKelm& w);
@@ -431,6 +434,99 @@ void TestAnnotations::labelsNeverOverlap()
         }
         QVERIFY2(yields, e->getText().c_str());
     }
+}
+
+void TestAnnotations::namesKeepTheirMarks_data()
+{
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<float>("pitch");
+    QTest::addColumn<QString>("named"); // "all", "some" (not all) or "any"
+
+    // Three names in the start view: the middle one sits where the axes cross, among the other
+    // axes' middle marks, and still shows.
+    QTest::newRow("three, start view") << 3 << 0.0f << 0.0f << "all";
+    QTest::newRow("three, turned") << 3 << 0.7f << 0.3f << "any";
+    // Eleven seen along their axis: they cover each other, and those that give way take their
+    // marks with them.
+    QTest::newRow("eleven, along their axis") << 11 << -0.9f << 0.0f << "some";
+    QTest::newRow("eleven, from above") << 11 << 0.3f << -1.4f << "any";
+}
+
+// The names of a text axis are placed before the numbers of the others, and a name that has to
+// give way to another name takes its mark with it: no mark without its name.
+void TestAnnotations::namesKeepTheirMarks()
+{
+    QFETCH(int, categories);
+    QFETCH(float, yaw);
+    QFETCH(float, pitch);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray table = "class\tb\tc\n";
+    for (int row = 0; row < 3 * categories; ++row)
+        table += "category_" + QByteArray::number(row % categories) + "\t" + QByteArray::number(row % 7 - 3)
+            + "\t" + QByteArray::number((row * 5) % 11 - 5) + "\n";
+    const QString file = dir.filePath("classes.txt");
+    QVERIFY(testhelpers::writeFile(file, table));
+    QtKelm w;
+    showWindow(w);
+    w.loadFile(file);
+    QVERIFY(w.dataLoaded());
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+    DrawWidget* plot = w.drawWidget();
+    plot->viewer()->yaw(yaw);
+    plot->viewer()->pitch(pitch);
+    plot->calc();
+
+    const SceneFrame& frame = plot->frame();
+    LabelPlacement placement;
+    placeLabels(frame, screenOptions(plot), QFontMetrics(QFont()), placement);
+    const QFontMetrics metrics { QFont() };
+    const FramePaintOptions options = screenOptions(plot);
+    const auto boxOf = [&](const ZOLT3D_II_Element* e) {
+        return metrics.boundingRect(QString::fromStdString(e->getText()))
+            .translated(int(options.halfWidth + options.scale * e->vertexA->projected.x),
+                int(options.halfHeight - options.scale * e->vertexA->projected.y));
+    };
+    int names = 0, namesLeftOut = 0;
+    for (int j = 0; j < frame.elementCount(); ++j) {
+        const ZOLT3D_II_Element* e = frame.element(j);
+        if (e->type != ZOLT3D_II_Element::Text)
+            continue;
+        const ZOLT3D_II_Element* mark = static_cast<const ZOLT3D_II_Text*>(e)->namedMark;
+        if (!mark)
+            continue;
+        ++names;
+        int markIndex = -1;
+        for (int k = 0; k < frame.elementCount(); ++k)
+            if (frame.element(k) == mark)
+                markIndex = k;
+        QVERIFY(markIndex >= 0);
+        // The mark shows exactly when its name does.
+        QCOMPARE(placement.leftOut[size_t(markIndex)], placement.leftOut[size_t(j)]);
+        if (!placement.leftOut[size_t(j)])
+            continue;
+        ++namesLeftOut;
+        // Only another name, drawn, takes a name's place.
+        bool yields = false;
+        for (int k = 0; k < frame.elementCount(); ++k) {
+            const ZOLT3D_II_Element* other = frame.element(k);
+            if (k == j || other->type != ZOLT3D_II_Element::Text || placement.leftOut[size_t(k)])
+                continue;
+            if (static_cast<const ZOLT3D_II_Text*>(other)->namedMark && boxOf(other).intersects(boxOf(e)))
+                yields = true;
+        }
+        QVERIFY2(yields, e->getText().c_str());
+    }
+    QCOMPARE(names, categories);
+    if (named == "all")
+        QCOMPARE(namesLeftOut, 0);
+    else if (named == "some")
+        QVERIFY2(namesLeftOut > 0 && namesLeftOut < names, qPrintable(QString::number(namesLeftOut)));
 }
 
 QTEST_MAIN(TestAnnotations)
