@@ -191,7 +191,7 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
 PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assignment, Options options)
 {
     PlotLegend legend;
-    const auto ramp = [&](int dimension, PlotLegend::Ramp& out) {
+    const auto ramp = [&](int dimension, int marks, PlotLegend::Ramp& out) {
         const int c = assignment.column(dimension);
         if (!options.coordinates || c < 0 || c >= table.columnCount())
             return;
@@ -202,8 +202,15 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         out.centre = assignment.valueOf(dimension, stats.center);
         out.high = assignment.valueOf(dimension, stats.max);
         out.log = assignment.isLog(dimension);
+        // Each mark where a symbol of its value takes its colour or size.
+        const kestrov::TickScale scale = assignment.tickScale(table, dimension, marks);
+        for (const kestrov::Tick& tick : scale.ticks) {
+            const double at = scale.log ? std::log10(tick.value) : tick.value;
+            const float place = float((at - stats.center) * stats.scale);
+            out.marks.push_back({ std::clamp(place, -kestrov::kNormRange, kestrov::kNormRange), tick.label });
+        }
     };
-    ramp(ColumnAssignment::Color, legend.colour);
+    ramp(ColumnAssignment::Color, PlotLegend::kColourMarks, legend.colour);
     legend.colour.map = options.colorMap;
     if (legend.colour.shown && coloursByCategory(table, assignment)) {
         const std::vector<std::string>& names = table.categories(assignment.column(ColumnAssignment::Color));
@@ -214,7 +221,7 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         legend.moreCategories = int(names.size() - shown);
     }
     if (!options.tiny)
-        ramp(ColumnAssignment::Size, legend.size);
+        ramp(ColumnAssignment::Size, PlotLegend::kSizeMarks, legend.size);
     return legend;
 }
 

@@ -208,10 +208,8 @@ void TestAnnotations::colourBarShowsTheRamp()
     QCOMPARE(legend.colour.title, QString("Temp"));
 
     const LegendLayout layout = screenLayout(w.drawWidget());
-    // Maximum, centre and minimum of the column, as tick labels print numbers.
-    QCOMPARE(layout.colourLabels[0], QString("31.25"));
-    QCOMPARE(layout.colourLabels[1], QString("9.375"));
-    QCOMPARE(layout.colourLabels[2], QString("-12.5"));
+    // Round marks over -12.5..31.25, the highest on top, as an axis of the column is marked.
+    QCOMPARE(layout.colourLabels, (std::vector<QString> { "30", "20", "10", "0", "-10" }));
     QCOMPARE(layout.colourTitle, QString("Temp"));
 
     // Along the right edge, and its end rows in the colours of the column's extremes.
@@ -229,6 +227,19 @@ void TestAnnotations::colourBarShowsTheRamp()
     for (int k = 0; k < rows; ++k) {
         const float v = 1000.0f - 2000.0f * float(k) / float(rows - 1);
         QCOMPARE(shown.pixel(bar.center().x(), bar.top() + k), QRgb(kestrov::symbolColor(v)));
+    }
+    // Each mark on the row of its value, its line at the bar's left edge and its label beside it.
+    QCOMPARE(layout.colourTicks.size(), std::size_t(5));
+    const double values[] = { 30, 20, 10, 0, -10 };
+    for (std::size_t k = 0; k < 5; ++k) {
+        const double place = (values[k] - 9.375) * 1000.0 / 21.875;
+        const int row = bar.top() + qRound((1000.0 - place) / 2000.0 * (rows - 1));
+        const QLineF& tick = layout.colourTicks[k];
+        QVERIFY2(std::abs(int(tick.y1()) - row) <= 1, qPrintable(QString::number(tick.y1())));
+        QCOMPARE(tick.x2(), double(bar.left()));
+        QVERIFY(tick.x1() < tick.x2());
+        QVERIFY(std::fabs(layout.colourLabelAt[k].y() - tick.y1()) < layout.font.pixelSize());
+        QVERIFY(layout.colourLabelAt[k].x() < tick.x1());
     }
 
     // The symbols: the minimum's row red, the maximum's row green.
@@ -268,14 +279,13 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     QVERIFY(!legend.colour.shown);
     const LegendLayout layout = screenLayout(w.drawWidget());
     QCOMPARE(layout.sizeTitle, QString("Pressure"));
-    QCOMPARE(layout.sizeLabels[0], QString("1040"));
-    QCOMPARE(layout.sizeLabels[1], QString("1010"));
-    QCOMPARE(layout.sizeLabels[2], QString("980"));
-    // Largest, middle (half its edge, as symbol sizes grow linearly), and the smallest, which
-    // has size 0.
+    // Round marks over 980..1040, the largest first; symbol sizes grow linearly from 0 at the
+    // column's minimum, so 1020 and 1000 are two thirds and one third of 1040's.
+    QCOMPARE(layout.sizeLabels, (std::vector<QString> { "1040", "1020", "1000", "980" }));
     QVERIFY(layout.symbolEdge[0] > 4.0f);
-    QVERIFY(std::fabs(layout.symbolEdge[1] * 2.0f - layout.symbolEdge[0]) < 1e-3f);
-    QCOMPARE(layout.symbolEdge[2], 0.0f);
+    QVERIFY(std::fabs(layout.symbolEdge[1] * 3.0f - layout.symbolEdge[0] * 2.0f) < 1e-3f);
+    QVERIFY(std::fabs(layout.symbolEdge[2] * 3.0f - layout.symbolEdge[0]) < 1e-3f);
+    QCOMPARE(layout.symbolEdge[3], 0.0f);
     // With nothing on Color, the size legend starts at the top.
     QVERIFY(layout.sizeTitleAt.y() < w.drawWidget()->height() / 8);
 
@@ -287,7 +297,7 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     choose(w, "cComboBox", Temp);
     const LegendLayout both = screenLayout(w.drawWidget());
     QVERIFY(both.sizeTitleAt.y() > both.bar.bottom());
-    QVERIFY(both.symbolAt[2].y() < w.drawWidget()->height());
+    QVERIFY(both.symbolAt.back().y() < w.drawWidget()->height());
 
     // Tiny symbols are one pixel whatever their size: no size legend then.
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
