@@ -145,6 +145,23 @@ ZOLT3D_II_Object* ZOLT3D_II_Creator::createText(const Vec3Df& position, const st
     return obj;
 }
 
+ZOLT3D_II_Object* ZOLT3D_II_Creator::createNamedTick(
+    const Vec3Df& from, const Vec3Df& to, const std::string& name, int color)
+{
+    auto* obj = new ZOLT3D_II_Object;
+    obj->reserve(2, 2);
+    auto* a = new ExtVec3Df(from);
+    auto* b = new ExtVec3Df(to);
+    obj->addVertex(a);
+    obj->addVertex(b);
+    auto* mark = new ZOLT3D_II_Line(a, b, color);
+    obj->addElement(mark);
+    auto* text = new ZOLT3D_II_Text(a, name, color);
+    text->namedMark = mark;
+    obj->addElement(text);
+    return obj;
+}
+
 ZOLT3D_II_Object* ZOLT3D_II_Creator::createGridSurface(
     const float* xs, const float* ys, const float* zs, const int* colors, int count)
 {

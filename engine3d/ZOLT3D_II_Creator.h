@@ -27,6 +27,10 @@ public:
     // half the work: the corners are placed once and the faces computed once.
     ZOLT3D_II_Object* createTetrahedron(float size, int color, const Vec3Df& offset);
     ZOLT3D_II_Object* createText(const Vec3Df& position, const std::string& text, int color);
+    // A tick mark from `from` to `to` and the text at `from` that names it, one object: its line,
+    // then its text, whose namedMark is the line.
+    ZOLT3D_II_Object* createNamedTick(
+        const Vec3Df& from, const Vec3Df& to, const std::string& name, int color);
     // A surface through `count` grid points given as parallel arrays, x varying fastest: nx is
     // the length of the first run of equal values in zs, nz = count / nx.
     ZOLT3D_II_Object* createGridSurface(

@@ -16,4 +16,7 @@ public:
     std::string getText() const override;
 
     std::string text;
+    // The tick mark this text names, if it names one: painters show such a mark only together
+    // with its name, and give names their room before other texts.
+    const ZOLT3D_II_Element* namedMark = nullptr;
 };

@@ -25,16 +25,11 @@ constexpr double kBarHeightShare = 0.4;
 // The largest reference symbol is at most this many text heights across; the others shrink
 // with it, so their sizes keep their proportions.
 constexpr double kMaxSymbolInTexts = 3.0;
-// The symbol sizes the three reference symbols stand for, in normalised Size units.
-constexpr float kSizeMarks[LegendLayout::kMarks] = { kestrov::kNormRange, 0.0f, -kestrov::kNormRange };
+// The marks' lines reach this share of a text height out from the colour bar.
+constexpr double kBarTickInTexts = 0.3;
 
 constexpr std::uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr std::uint32_t kSymbolColour = 0xFFC0C0C0u;
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 6); // as the tick labels
-}
 
 QColor legendColour(std::uint32_t c, bool darken)
 {
@@ -96,15 +91,24 @@ LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geomet
         const int barWidth = fontPixels;
         const int barHeight = std::max(3, int(height * kBarHeightShare));
         out.bar = QRect(int(right) - barWidth, int(y), barWidth, barHeight);
-        const double values[LegendLayout::kMarks]
-            = { legend.colour.high, legend.colour.centre, legend.colour.low };
-        // Beside the bar's top row, middle and bottom row, centred on them.
-        const double rows[LegendLayout::kMarks]
-            = { double(out.bar.top()), out.bar.top() + (barHeight - 1) / 2.0, double(out.bar.bottom()) };
-        for (int k = 0; k < LegendLayout::kMarks; ++k) {
-            out.colourLabels[k] = numberText(values[k]);
-            out.colourLabelAt[k] = rightAligned(out.colourLabels[k], out.bar.left() - f / 2.0,
-                rows[k] + 0.5 + (metrics.ascent() - metrics.descent()) / 2.0);
+        // Each mark on the row of its value (the top row is +1000, the bottom row -1000), from the
+        // highest down; a label that would reach into the one above it is left out.
+        const double textHeight = metrics.ascent() + metrics.descent();
+        double freeFrom = -HUGE_VAL; // the lowest pixel row a label drawn so far reaches
+        const std::vector<PlotLegend::Mark>& marks = legend.colour.marks;
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            if (!std::isfinite(it->place))
+                continue;
+            const double row = out.bar.top()
+                + (kestrov::kNormRange - it->place) / (2.0 * kestrov::kNormRange) * (barHeight - 1) + 0.5;
+            out.colourTicks.push_back(QLineF(out.bar.left() - f * kBarTickInTexts, row, out.bar.left(), row));
+            const double top = row - textHeight / 2.0;
+            if (top < freeFrom)
+                continue;
+            out.colourLabels.push_back(it->label);
+            out.colourLabelAt.push_back(rightAligned(it->label, out.bar.left() - f * (kBarTickInTexts + 0.2),
+                row + (metrics.ascent() - metrics.descent()) / 2.0));
+            freeFrom = top + textHeight;
         }
         y = out.bar.top() + barHeight + f * 1.5;
     }
@@ -121,15 +125,17 @@ LegendLayout layoutLegend(const PlotLegend& legend, const LegendGeometry& geomet
             : 0.0;
         perUnit = std::min(perUnit, maxEdge / largest);
         const double rowHeight = std::max(largest * perUnit, metrics.height()) + f / 2.0;
-        const double values[LegendLayout::kMarks] = { legend.size.high, legend.size.centre, legend.size.low };
         const double column = right - largest * perUnit / 2.0; // the symbols' centres
-        for (int k = 0; k < LegendLayout::kMarks; ++k) {
+        const std::vector<PlotLegend::Mark>& marks = legend.size.marks;
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+            if (!std::isfinite(it->place))
+                continue;
             const double centreY = y + rowHeight / 2.0;
-            out.symbolEdge[k] = float(kestrov::symbolSize(kSizeMarks[k]) * perUnit);
-            out.symbolAt[k] = QPointF(column, centreY);
-            out.sizeLabels[k] = numberText(values[k]);
-            out.sizeLabelAt[k] = rightAligned(out.sizeLabels[k], right - largest * perUnit - f / 2.0,
-                centreY + (metrics.ascent() - metrics.descent()) / 2.0);
+            out.symbolEdge.push_back(float(kestrov::symbolSize(it->place) * perUnit));
+            out.symbolAt.push_back(QPointF(column, centreY));
+            out.sizeLabels.push_back(it->label);
+            out.sizeLabelAt.push_back(rightAligned(it->label, right - largest * perUnit - f / 2.0,
+                centreY + (metrics.ascent() - metrics.descent()) / 2.0));
             y += rowHeight;
         }
     }
@@ -169,19 +175,21 @@ void paintLegend(QPainter& painter, const PlotLegend& legend, const LegendGeomet
         }
         painter.setPen(text);
         painter.drawText(layout.colourTitleAt, layout.colourTitle);
-        for (int k = 0; k < LegendLayout::kMarks; ++k)
+        for (const QLineF& tick : layout.colourTicks)
+            painter.drawLine(tick);
+        for (std::size_t k = 0; k < layout.colourLabels.size(); ++k)
             painter.drawText(layout.colourLabelAt[k], layout.colourLabels[k]);
     }
 
     if (legend.size.shown) {
         painter.setPen(text);
         painter.drawText(layout.sizeTitleAt, layout.sizeTitle);
-        for (int k = 0; k < LegendLayout::kMarks; ++k)
+        for (std::size_t k = 0; k < layout.sizeLabels.size(); ++k)
             painter.drawText(layout.sizeLabelAt[k], layout.sizeLabels[k]);
         const QColor symbol = legendColour(kSymbolColour, geometry.darkenGrey);
         painter.setPen(QPen(symbol, 0));
         painter.setBrush(symbol);
-        for (int k = 0; k < LegendLayout::kMarks; ++k) {
+        for (std::size_t k = 0; k < layout.symbolEdge.size(); ++k) {
             // A symbol of size 0 is not drawn in the plot; its place is marked by one dot.
             if (layout.symbolEdge[k] >= 1.0f)
                 painter.drawConvexPolygon(triangle(layout.symbolAt[k], layout.symbolEdge[k]));

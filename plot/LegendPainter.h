@@ -1,12 +1,13 @@
 #pragma once
 
 // The legends of a plot in screen space, over its frame: the colour bar along the right edge
-// with the Color column's name and its lowest, middle and highest value beside it, and below it
-// the Size column's name with three reference symbols. Everything is measured from the
+// with the Color column's name and the marks of its scale beside it, and below it the Size
+// column's name with a reference symbol for each mark of its scale. Everything is measured from the
 // picture's size, so a large export gets a legend to match; the screen, the raster export and
 // the vector files all draw it through paintLegend.
 
 #include <QFont>
+#include <QLineF>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -31,28 +32,31 @@ struct LegendGeometry
 // Where each part of the legends lies (the parts the legend shows).
 struct LegendLayout
 {
-    static constexpr int kMarks = 3; // high, centre, low: top to bottom
-
     QFont font;
-    // Colour bar: its rows from the high end of the colour map (top) to its low end (bottom).
+    // Colour bar: its rows from the high end of the colour map (top) to its low end (bottom),
+    // and its marks from the highest (top) down: a short line at the bar's left edge on the row
+    // of the mark's value, and its label before it (a label that would touch the one above it
+    // is left out, its line stays).
     QRect bar;
     QString colourTitle;
     QPointF colourTitleAt; // baseline starts
-    QString colourLabels[kMarks];
-    QPointF colourLabelAt[kMarks];
+    std::vector<QLineF> colourTicks;
+    std::vector<QString> colourLabels;
+    std::vector<QPointF> colourLabelAt;
     // Colour key of a text column (in place of the bar): a swatch and a name per category, and
     // a last line "+ k more" when the key leaves categories out.
     std::vector<QRect> swatches;
     std::vector<QPointF> swatchLabelAt;
     QString moreText;
     QPointF moreAt;
-    // Size legend: three reference symbols (edge in pixels, centre) and their values.
+    // Size legend: a reference symbol per mark of the scale, the largest first (edge in pixels,
+    // centre), and the marks' labels.
     QString sizeTitle;
     QPointF sizeTitleAt;
-    float symbolEdge[kMarks] = {};
-    QPointF symbolAt[kMarks];
-    QString sizeLabels[kMarks];
-    QPointF sizeLabelAt[kMarks];
+    std::vector<float> symbolEdge;
+    std::vector<QPointF> symbolAt;
+    std::vector<QString> sizeLabels;
+    std::vector<QPointF> sizeLabelAt;
 };
 
 // Lays out the legends for a picture. Does not draw.

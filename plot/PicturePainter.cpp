@@ -136,8 +136,8 @@ int drawWithPainter(QPainter& painter, const SceneFrame& frame, const Refs& refs
             const MappedItem& m = batch[j];
             if (m.corners == 0)
                 continue; // a type that is not drawn
-            if (m.type == ZOLT3D_II_Element::Text && labelsLeftOut[m.ref & ~SceneFrame::elementTag])
-                continue; // it would cover a nearer label
+            if (SceneFrame::isElement(m.ref) && labelsLeftOut[m.ref & ~SceneFrame::elementTag])
+                continue; // a label that would cover a nearer one, or the mark of a name left out
             // Points, lines and triangles out of reach are skipped; texts are clipped by the
             // painter.
             float top, bottom;

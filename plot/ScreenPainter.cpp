@@ -153,6 +153,8 @@ public:
     // first, and the labels waiting are drawn before a nearer item.
     void drawElement(int j, bool inOrder)
     {
+        if (m_labels.leftOut[std::size_t(j)])
+            return; // a label that would cover a nearer one, or the mark of a name left out
         const std::uint32_t ref = SceneFrame::elementTag | std::uint32_t(j);
         MappedItem m;
         mapItem(m_frame, ref, m_map, m);
@@ -181,8 +183,6 @@ public:
             break;
         }
         case ZOLT3D_II_Element::Text:
-            if (m_labels.leftOut[std::size_t(j)])
-                break; // it would cover a nearer label
             if (reaches(m.y[0] - float(m_textReach.above), m.y[0] + float(m_textReach.below)))
                 m_texts.push_back({ depth, ref, m.x[0], m.y[0], colour });
             break;

@@ -42,10 +42,8 @@ constexpr float kTitleGap = 40.0f;
 // Tick marks reach this far to either side of their axis.
 constexpr float kTickHalfLength = 20.0f;
 constexpr float kHalfTurn = 1.5707964f; // pi / 2 in single precision
-// An axis visits at most this many tick values, from its top tick down to its column's
-// minimum. Any sane scale needs at most a few hundred ("Marks" is at most 100); a step that
-// would need more is vanishingly small against the column's span, and its axis gets no tick
-// marks at all, like an axis whose step is zero or not finite.
+// An axis carries at most this many tick marks. Its scale gives at most a few hundred ("Marks"
+// is at most 100); one that gave more would be unreadable, and its axis gets no marks at all.
 constexpr int kMaxTicksPerAxis = 500;
 
 // X, Y, Z: colour, and the direction of a point at distance `along` on the axis.
@@ -150,58 +148,25 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
             scene.addObject(
                 m_creator.createText(onAxis(i, L + kArrowHeight + kTitleGap), table.label(c), color));
 
-        // A column of text or dates: its marks on the categories or calendar steps, read as
-        // the names or dates.
-        for (const ColumnAssignment::LabelledTick& tick : assignment.labelledTicks(i)) {
-            const double p = (tick.value - center) * scale;
+        // The marks of the scale, each placed by its value (on a log scale, by its logarithm):
+        // round values, decades, calendar steps or the categories; a category's mark and its
+        // name are one object, so that a mark is never left without its name.
+        const kestrov::TickScale& ticks = assignment.ticks(i);
+        if (ticks.ticks.size() > std::size_t(kMaxTicksPerAxis))
+            continue;
+        const bool named = table.kind(c) == ColumnKind::Text && !ticks.log;
+        for (const kestrov::Tick& tick : ticks.ticks) {
+            const double at = ticks.log ? std::log10(tick.value) : tick.value;
+            const double p = (at - center) * scale;
             Vec3Df from, to;
             tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
-            scene.addObject(m_creator.createLine(from, to, kWhite));
-            scene.addObject(m_creator.createText(from, tick.label.toUtf8().toStdString(), kWhite));
-        }
-
-        // A log axis: its marks at decades (and between them), placed by their logarithms.
-        if (assignment.ticks(i).log) {
-            kestrov::logTickValues(assignment.ticks(i), m_logTicks);
-            if (m_logTicks.size() > std::size_t(kMaxTicksPerAxis))
+            const std::string label = tick.label.toUtf8().toStdString();
+            if (named) {
+                scene.addObject(m_creator.createNamedTick(from, to, label, kWhite));
                 continue;
-            for (const double v : m_logTicks) {
-                const double p = (std::log10(v) - center) * scale;
-                Vec3Df from, to;
-                tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
-                scene.addObject(m_creator.createLine(from, to, kWhite));
-                scene.addObject(m_creator.createText(from, QString::number(v, 'g', 6).toStdString(), kWhite));
             }
-            continue;
-        }
-
-        // Tick values run down from the top tick; those at or above the column's maximum are
-        // skipped, the first one at or below its minimum ends the axis. Both tests compare
-        // data values with the column's extremes themselves: measured in normalised units, a
-        // tick that lands exactly on an extreme could come out a rounding error inside it.
-        const double top = assignment.ticks(i).max;
-        const double step = assignment.ticks(i).step;
-        if (!(step > 0.0))
-            continue;
-        const double columnMin = stats.min;
-        const double columnMax = stats.max;
-        auto ended = [&](int n) {
-            return !(top - n * step > columnMin); // also a value that is not a number
-        };
-        int count = 0;
-        while (count < kMaxTicksPerAxis && !ended(count))
-            ++count;
-        if (count == kMaxTicksPerAxis && !ended(count))
-            continue;
-        for (int n = 0; n < count; ++n) {
-            const double v = top - n * step;
-            if (!(v < columnMax))
-                continue;
-            const double p = (v - center) * scale;
-            Vec3Df from, to;
-            tickEnds(i, float(kestrov::truncateBounded(p)), from, to);
             scene.addObject(m_creator.createLine(from, to, kWhite));
-            scene.addObject(m_creator.createText(from, QString::number(v, 'g', 6).toStdString(), kWhite));
+            scene.addObject(m_creator.createText(from, label, kWhite));
         }
     }
 
@@ -227,7 +192,7 @@ void SceneBuilder::buildAxes(const Table& table, const ColumnAssignment& assignm
 PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assignment, Options options)
 {
     PlotLegend legend;
-    const auto ramp = [&](int dimension, PlotLegend::Ramp& out) {
+    const auto ramp = [&](int dimension, int marks, PlotLegend::Ramp& out) {
         const int c = assignment.column(dimension);
         if (!options.coordinates || c < 0 || c >= table.columnCount())
             return;
@@ -238,8 +203,15 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         out.centre = assignment.valueOf(dimension, stats.center);
         out.high = assignment.valueOf(dimension, stats.max);
         out.log = assignment.isLog(dimension);
+        // Each mark where a symbol of its value takes its colour or size.
+        const kestrov::TickScale scale = assignment.tickScale(table, dimension, marks);
+        for (const kestrov::Tick& tick : scale.ticks) {
+            const double at = scale.log ? std::log10(tick.value) : tick.value;
+            const float place = float((at - stats.center) * stats.scale);
+            out.marks.push_back({ std::clamp(place, -kestrov::kNormRange, kestrov::kNormRange), tick.label });
+        }
     };
-    ramp(ColumnAssignment::Color, legend.colour);
+    ramp(ColumnAssignment::Color, PlotLegend::kColourMarks, legend.colour);
     legend.colour.map = options.colorMap;
     if (legend.colour.shown && coloursByCategory(table, assignment)) {
         const std::vector<std::string>& names = table.categories(assignment.column(ColumnAssignment::Color));
@@ -249,7 +221,7 @@ PlotLegend SceneBuilder::legend(const Table& table, const ColumnAssignment& assi
         legend.moreCategories = int(names.size() - shown);
     }
     if (!options.tiny)
-        ramp(ColumnAssignment::Size, legend.size);
+        ramp(ColumnAssignment::Size, PlotLegend::kSizeMarks, legend.size);
     return legend;
 }
 

@@ -45,5 +45,4 @@ public:
 
 private:
     ZOLT3D_II_Creator m_creator;
-    std::vector<double> m_logTicks; // the tick values of a log axis, kept for the next one
 };

@@ -1,7 +1,10 @@
 #include "table/CalendarTicks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace kestrov {
 
@@ -32,7 +35,7 @@ constexpr double kYear = 365.2425 * kDay;
 // Dates beyond these years have no calendar here.
 constexpr double kLimit = 9999.0 * kYear;
 
-// The steps from finest to coarsest; years go on in 1-2-5 multiples.
+// The steps from finest to coarsest; years go on in 1-2-5 multiples (allSteps).
 const Step kSteps[] = {
     { Unit::Second, 1, 1 },
     { Unit::Second, 2, 2 },
@@ -182,43 +185,150 @@ long long nextBoundary(long long t, const Step& step)
     return t + 1;
 }
 
+// Steps of whole years, in 1-2-5 multiples, after the finer steps.
+std::vector<Step> allSteps()
+{
+    std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
+    for (int scale = 1; scale <= 1000; scale *= 10)
+        for (const int m : { 1, 2, 5 })
+            steps.push_back({ Unit::Year, m * scale, kYear * m * scale });
+    return steps;
+}
+
+const char* const kMonthNames[12]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+QString monthName(unsigned month)
+{
+    return QLatin1String(kMonthNames[(month - 1) % 12]);
+}
+
+QString dayText(const Parts& p)
+{
+    return yearText(p.year) + QLatin1Char('-') + twoDigits(p.month) + QLatin1Char('-') + twoDigits(p.day);
+}
+
+QString clockText(const Parts& p)
+{
+    return twoDigits(p.hour) + QLatin1Char(':') + twoDigits(p.minute);
+}
+
+bool sameDay(const Parts& a, const Parts& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+// The seconds of a time with `decimals` digits of its fraction ("05", "05.5").
+QString secondsText(unsigned second, double fraction, int decimals)
+{
+    if (decimals <= 0)
+        return twoDigits(second);
+    return QString::number(second + fraction, 'f', decimals).rightJustified(3 + decimals, QLatin1Char('0'));
+}
+
+// What a tick reads, given the tick before it (none for the first): the part that changes with
+// the step, and the larger part where it is new.
+QString conciseLabel(const Parts& p, const Parts* before, Unit unit, double fraction = 0.0, int decimals = 0)
+{
+    switch (unit) {
+    case Unit::Year:
+        return yearText(p.year);
+    case Unit::Month:
+        if (!before || before->year != p.year)
+            return yearText(p.year) + QLatin1Char('-') + twoDigits(p.month);
+        return monthName(p.month);
+    case Unit::Day:
+        if (!before || before->year != p.year)
+            return dayText(p);
+        return monthName(p.month) + QLatin1Char(' ') + QString::number(p.day);
+    case Unit::Hour:
+    case Unit::Minute:
+    case Unit::Second: {
+        QString time = clockText(p);
+        if (unit == Unit::Second || decimals > 0)
+            time += QLatin1Char(':') + secondsText(p.second, fraction, decimals);
+        if (before && sameDay(*before, p))
+            return time;
+        const bool midnight = p.hour == 0 && p.minute == 0 && p.second == 0 && fraction == 0.0;
+        return midnight ? dayText(p) : dayText(p) + QLatin1Char(' ') + time;
+    }
+    }
+    return QString();
+}
+
+// The ticks of one step from `begin` to `end` (whole seconds), at most `cap` of them: more are
+// not counted.
+long long countTicks(long long begin, long long end, const Step& step, long long cap)
+{
+    long long count = 0;
+    for (long long t = firstBoundary(begin, step); t <= end && count <= cap; t = nextBoundary(t, step))
+        ++count;
+    return count;
+}
+
+// Round fractions of a second, for a span too short for two whole ones.
+TickScale subSecondTicks(double first, double last, int marks, int maxTicks)
+{
+    TickScale linear = computeTickScale(last, first, marks);
+    if (int(linear.ticks.size()) > maxTicks)
+        linear.ticks.resize(std::size_t(maxTicks));
+    const int decimals = linear.ticks.size() > 1 ? stepDecimals(linear.step) : 0;
+    Parts before {};
+    for (std::size_t k = 0; k < linear.ticks.size(); ++k) {
+        const double v = linear.ticks[k].value;
+        const double whole = std::floor(v);
+        const Parts p = partsOf((long long)whole);
+        linear.ticks[k].label = conciseLabel(p, k > 0 ? &before : nullptr, Unit::Second, v - whole, decimals);
+        before = p;
+    }
+    return linear;
+}
+
 } // namespace
 
-std::vector<CalendarTick> calendarTicks(double first, double last, int marks, int maxTicks)
+TickScale calendarTicks(double first, double last, int marks, int maxTicks)
 {
-    std::vector<CalendarTick> ticks;
-    if (marks <= 0 || !std::isfinite(first) || !std::isfinite(last) || first > last
+    TickScale scale;
+    if (marks <= 0 || maxTicks <= 0 || !std::isfinite(first) || !std::isfinite(last) || first > last
         || std::fabs(first) > kLimit || std::fabs(last) > kLimit)
-        return ticks;
+        return scale;
+    static const std::vector<Step> steps = allSteps();
     const double span = last - first;
-    Step step { Unit::Year, 1, kYear };
-    bool found = false;
-    for (const Step& s : kSteps) {
-        if (span / s.approxSeconds <= marks) {
-            step = s;
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        // Years in 1-2-5 multiples.
-        for (int scale = 1;; scale *= 10) {
-            for (int m : { 1, 2, 5 }) {
-                if (span / (kYear * m * scale) <= marks || m * scale >= 10000) {
-                    step = { Unit::Year, m * scale, kYear * m * scale };
-                    found = true;
-                    break;
-                }
-            }
-            if (found)
-                break;
-        }
-    }
+    const long long begin = (long long)std::ceil(first);
     const long long end = (long long)std::floor(last);
-    for (long long t = firstBoundary((long long)std::ceil(first), step);
-         t <= end && int(ticks.size()) < maxTicks; t = nextBoundary(t, step))
-        ticks.push_back({ double(t), label(t, step.unit) });
-    return ticks;
+    // A step whose ticks would be many more than asked for is never the nearest: every step is at
+    // most about three times the one before it, so a longer one gives a count nearer to `marks`.
+    const long long cap = std::min<long long>(maxTicks, 2LL * std::min(marks, maxTicks) + 10);
+    const Step* best = nullptr;
+    double bestMiss = 0.0;
+    for (const Step& step : steps) {
+        if (span / step.approxSeconds > double(cap))
+            continue;
+        const long long count = countTicks(begin, end, step, cap);
+        if (count < 2 || count > cap)
+            continue;
+        // Ascending steps: of two equally near, the later (longer) one wins.
+        const double miss = std::fabs(double(count) - double(marks));
+        if (!best || miss <= bestMiss) {
+            best = &step;
+            bestMiss = miss;
+        }
+    }
+    if (!best)
+        return subSecondTicks(first, last, marks, maxTicks);
+
+    scale.step = best->approxSeconds;
+    Parts before {};
+    for (long long t = firstBoundary(begin, *best); t <= end && int(scale.ticks.size()) < maxTicks;
+         t = nextBoundary(t, *best)) {
+        const Parts p = partsOf(t);
+        scale.ticks.push_back(
+            { double(t), conciseLabel(p, scale.ticks.empty() ? nullptr : &before, best->unit) });
+        before = p;
+    }
+    scale.min = scale.ticks.front().value;
+    scale.max = scale.ticks.back().value;
+    return scale;
 }
 
 QString dateText(double seconds)

@@ -9,7 +9,7 @@
 namespace {
 
 // Marks of a text or date axis at most; a column of more categories marks every k-th one.
-constexpr std::size_t kMaxLabelledTicks = 200;
+constexpr int kMaxLabelledTicks = 200;
 
 // Common factor of "Scale to cube" before any assigned axis lowers it.
 constexpr double kNoRatioFactor = 1000000.0;
@@ -92,37 +92,48 @@ double ColumnAssignment::valueOf(int dimension, double scaleValue) const
     return isLog(dimension) ? std::pow(10.0, scaleValue) : scaleValue;
 }
 
+kestrov::TickScale ColumnAssignment::tickScale(const Table& table, int dimension, int marks) const
+{
+    const int c = column(dimension);
+    if (c < 0)
+        return {};
+    const ColumnStats& s = stats(table, dimension);
+    if (isLog(dimension))
+        return kestrov::computeLogTickScale(s.max, s.min, marks);
+    if (table.kind(c) == ColumnKind::Text) {
+        const std::vector<std::string>& names = table.categories(c);
+        kestrov::TickScale scale = kestrov::categoryTicks(int(names.size()), marks, kMaxLabelledTicks);
+        for (kestrov::Tick& t : scale.ticks) {
+            const std::string& name = names[std::size_t(t.value)];
+            t.label = fieldText(name);
+        }
+        return scale;
+    }
+    if (table.kind(c) == ColumnKind::Dates) {
+        const double origin = table.dateOrigin(c);
+        kestrov::TickScale scale
+            = kestrov::calendarTicks(origin + s.min, origin + s.max, marks, kMaxLabelledTicks);
+        for (kestrov::Tick& t : scale.ticks)
+            t.value -= origin;
+        if (!scale.ticks.empty()) {
+            scale.min = scale.ticks.front().value;
+            scale.max = scale.ticks.back().value;
+        }
+        return scale;
+    }
+    return kestrov::computeTickScale(s.max, s.min, marks);
+}
+
 void ColumnAssignment::updateTicks(const Table& table, const Marks& marks)
 {
     for (int i = 0; i < kAxes; ++i) {
-        const int c = column(i);
-        if (c < 0) {
-            m_ticks[std::size_t(i)].step = 0.0;
-            m_labelled[std::size_t(i)].clear();
+        kestrov::TickScale& ticks = m_ticks[std::size_t(i)];
+        if (column(i) < 0) {
+            ticks.step = 0.0;
+            ticks.ticks.clear();
             continue;
         }
-        const int k = marks[std::size_t(i)];
-        const ColumnStats& s = stats(table, i);
-        m_ticks[std::size_t(i)] = isLog(i) ? kestrov::computeLogTickScale(s.max, s.min, k)
-                                           : kestrov::computeTickScale(s.max, s.min, k);
-        std::vector<LabelledTick>& labelled = m_labelled[std::size_t(i)];
-        labelled.clear();
-        if (isLog(i) || k <= 0)
-            continue;
-        if (table.kind(c) == ColumnKind::Text) {
-            const std::vector<std::string>& names = table.categories(c);
-            const std::size_t every = names.size() / kMaxLabelledTicks + 1;
-            for (std::size_t n = 0; n < names.size(); n += every)
-                labelled.push_back({ double(n), fieldText(names[n]) });
-        } else if (table.kind(c) == ColumnKind::Dates) {
-            const double origin = table.dateOrigin(c);
-            for (const kestrov::CalendarTick& t :
-                kestrov::calendarTicks(origin + s.min, origin + s.max, k, kMaxLabelledTicks))
-                labelled.push_back({ t.seconds - origin, t.label });
-        }
-        // A column of text or dates is marked by these alone, never by numbers.
-        if (table.kind(c) != ColumnKind::Numbers)
-            m_ticks[std::size_t(i)].step = 0.0;
+        ticks = tickScale(table, i, marks[std::size_t(i)]);
     }
 }
 

@@ -4,7 +4,6 @@
 // scaled into the scene (the axis factors, with or without "Scale to cube"), where their tick
 // marks go, and the record of a row's values in those dimensions.
 
-#include <QString>
 #include <array>
 #include <vector>
 
@@ -58,8 +57,8 @@ public:
     // column stays on that dimension's log scale; clear() lets them go (after a new load).
     void assign(
         const Table& table, const Columns& columns, bool scaleToCube, const LogScales& logScales = {});
-    // The tick scale of each assigned axis for its number of marks; an axis without a column
-    // gets no marks and keeps its other figures.
+    // The tick scale of each assigned axis for its number of marks (tickScale); an axis without
+    // a column gets no marks and keeps its other figures.
     void updateTicks(const Table& table, const Marks& marks);
     // Every dimension "none" and linear (the axis factors and tick figures stay).
     void clear();
@@ -74,17 +73,13 @@ public:
     // Rows whose value is 0 or negative on some log dimension: they are not drawn.
     int rowsLeftOut() const { return m_rowsLeftOut; }
 
-    // A mark of an axis whose column holds text or dates: its value in the column's units (a
-    // category's number, seconds after the date origin) and what it reads.
-    struct LabelledTick
-    {
-        double value;
-        QString label;
-    };
-    // The marks of a linear axis whose column holds text (one on each category, every k-th
-    // one when there are very many) or dates (on calendar steps); empty for other axes, whose
-    // marks ticks() gives.
-    const std::vector<LabelledTick>& labelledTicks(int axis) const { return m_labelled[std::size_t(axis)]; }
+    // The tick marks of a dimension's scale for about `marks` marks, ascending, in the column's
+    // units: round values on a linear scale of numbers, decades on a log scale (marks at values,
+    // which their logarithms place), calendar steps on a column of dates (in seconds after its
+    // earliest date, read as dates), the categories of a column of text (on their numbers, read
+    // as their names). No marks for a dimension without a column. Works for every dimension, so
+    // that the axes, the colour bar and the size legend are marked alike.
+    kestrov::TickScale tickScale(const Table& table, int dimension, int marks) const;
 
     int column(int dimension) const { return m_columns[std::size_t(dimension)]; }
     const Columns& columns() const { return m_columns; }
@@ -115,5 +110,4 @@ private:
     int m_rowsLeftOut = 0;
     std::array<double, kAxes> m_axisScale {};
     std::array<kestrov::TickScale, kAxes> m_ticks {};
-    std::array<std::vector<LabelledTick>, kAxes> m_labelled {};
 };

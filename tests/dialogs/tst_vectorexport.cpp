@@ -180,13 +180,14 @@ void TestVectorExport::svgHoldsFacesLegendsAndLabels()
     QCOMPARE(svg.viewBox, QString("0 0 800 600"));
     QVERIFY(!svg.width.isEmpty() && !svg.height.isEmpty());
     // A polygon per drawn face (a short list: nothing is hidden from the search), and the
-    // two reference symbols of the size legend that have a size.
+    // reference symbols of the size legend that have a size: 1000, 1020 and 1040 of the marks
+    // of 980..1040 (980, the smallest, is a dot).
     QVERIFY(framePolygons(w.drawWidget()) > 4);
-    QCOMPARE(svg.polygons, framePolygons(w.drawWidget()) + 2);
+    QCOMPARE(svg.polygons, framePolygons(w.drawWidget()) + 3);
 
-    // Titles, tick labels and both legends as text.
+    // Titles, tick labels and both legends' marks as text: -12.5..31.25 on the colour bar.
     for (const char* text :
-        { "Temp", "Wind", "Rain", "Pressure", "31.25", "9.375", "-12.5", "1040", "1010", "980" })
+        { "Temp", "Wind", "Rain", "Pressure", "-10", "0", "10", "20", "30", "980", "1000", "1020", "1040" })
         QVERIFY2(svg.texts.contains(text), text);
     QVERIFY(svg.texts.count("Temp") >= 2); // the X axis's title and the colour legend's
 }

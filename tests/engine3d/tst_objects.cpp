@@ -104,6 +104,7 @@ private slots:
     void point();
     void line();
     void text();
+    void namedTick();
     void segmentedLineCounts_data();
     void segmentedLineCounts();
     void segmentedLineAxis();
@@ -322,6 +323,27 @@ void TestObjects::text()
     QCOMPARE(QString::fromStdString(e->getText()), QString("250"));
     QCOMPARE(e->vertexA, obj->vertices[0]);
     QVERIFY(!e->owner);
+}
+
+// A tick mark and its name: one object, the name on the mark's first end, knowing its mark.
+void TestObjects::namedTick()
+{
+    ZOLT3D_II_Creator creator;
+    std::unique_ptr<ZOLT3D_II_Object> obj(
+        creator.createNamedTick(Vec3Df(4, 20, 0), Vec3Df(4, -20, 0), "setosa", 9));
+    QCOMPARE(positions(obj.get()), (std::vector<Vec3Df> { Vec3Df(4, 20, 0), Vec3Df(4, -20, 0) }));
+    QCOMPARE(obj->elements.size(), std::size_t(2));
+    const ZOLT3D_II_Element* mark = obj->elements[0];
+    QCOMPARE(mark->type, int(ZOLT3D_II_Element::Line));
+    QCOMPARE(mark->color, 9);
+    const auto* name = static_cast<const ZOLT3D_II_Text*>(obj->elements[1]);
+    QCOMPARE(name->type, int(ZOLT3D_II_Element::Text));
+    QCOMPARE(QString::fromStdString(name->getText()), QString("setosa"));
+    QCOMPARE(name->vertexA, obj->vertices[0]);
+    QCOMPARE(name->namedMark, mark);
+    // A text of its own names no mark.
+    std::unique_ptr<ZOLT3D_II_Object> plain(creator.createText(Vec3Df(4, 5, 6), "250", 9));
+    QVERIFY(!static_cast<const ZOLT3D_II_Text*>(plain->elements[0])->namedMark);
 }
 
 void TestObjects::segmentedLineCounts_data()

@@ -14,6 +14,7 @@
 
 #include "engine3d/ZOLT3D_II_Element.h"
 #include "engine3d/ZOLT3D_II_Object.h"
+#include "engine3d/ZOLT3D_II_Text.h"
 #include "plot/DrawWidget.h"
 #include "plot/LabelPlacement.h"
 #include "plot/LegendPainter.h"
@@ -107,6 +108,8 @@ private slots:
     void exportedPictureCarriesLegendsToScale();
     void labelsNeverOverlap_data();
     void labelsNeverOverlap();
+    void namesKeepTheirMarks_data();
+    void namesKeepTheirMarks();
 
 private:
     void showWindow(QtKelm& w);
@@ -205,10 +208,8 @@ void TestAnnotations::colourBarShowsTheRamp()
     QCOMPARE(legend.colour.title, QString("Temp"));
 
     const LegendLayout layout = screenLayout(w.drawWidget());
-    // Maximum, centre and minimum of the column, as tick labels print numbers.
-    QCOMPARE(layout.colourLabels[0], QString("31.25"));
-    QCOMPARE(layout.colourLabels[1], QString("9.375"));
-    QCOMPARE(layout.colourLabels[2], QString("-12.5"));
+    // Round marks over -12.5..31.25, the highest on top, as an axis of the column is marked.
+    QCOMPARE(layout.colourLabels, (std::vector<QString> { "30", "20", "10", "0", "-10" }));
     QCOMPARE(layout.colourTitle, QString("Temp"));
 
     // Along the right edge, and its end rows in the colours of the column's extremes.
@@ -227,6 +228,19 @@ void TestAnnotations::colourBarShowsTheRamp()
     for (int k = 0; k < rows; ++k) {
         const float v = 1000.0f - 2000.0f * float(k) / float(rows - 1);
         QCOMPARE(shown.pixel(bar.center().x(), bar.top() + k), QRgb(kestrov::symbolColor(v)));
+    }
+    // Each mark on the row of its value, its line at the bar's left edge and its label beside it.
+    QCOMPARE(layout.colourTicks.size(), std::size_t(5));
+    const double values[] = { 30, 20, 10, 0, -10 };
+    for (std::size_t k = 0; k < 5; ++k) {
+        const double place = (values[k] - 9.375) * 1000.0 / 21.875;
+        const int row = bar.top() + qRound((1000.0 - place) / 2000.0 * (rows - 1));
+        const QLineF& tick = layout.colourTicks[k];
+        QVERIFY2(std::abs(int(tick.y1()) - row) <= 1, qPrintable(QString::number(tick.y1())));
+        QCOMPARE(tick.x2(), double(bar.left()));
+        QVERIFY(tick.x1() < tick.x2());
+        QVERIFY(std::fabs(layout.colourLabelAt[k].y() - tick.y1()) < layout.font.pixelSize());
+        QVERIFY(layout.colourLabelAt[k].x() < tick.x1());
     }
 
     // The symbols: the minimum's row red, the maximum's row green.
@@ -266,14 +280,13 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     QVERIFY(!legend.colour.shown);
     const LegendLayout layout = screenLayout(w.drawWidget());
     QCOMPARE(layout.sizeTitle, QString("Pressure"));
-    QCOMPARE(layout.sizeLabels[0], QString("1040"));
-    QCOMPARE(layout.sizeLabels[1], QString("1010"));
-    QCOMPARE(layout.sizeLabels[2], QString("980"));
-    // Largest, middle (half its edge, as symbol sizes grow linearly), and the smallest, which
-    // has size 0.
+    // Round marks over 980..1040, the largest first; symbol sizes grow linearly from 0 at the
+    // column's minimum, so 1020 and 1000 are two thirds and one third of 1040's.
+    QCOMPARE(layout.sizeLabels, (std::vector<QString> { "1040", "1020", "1000", "980" }));
     QVERIFY(layout.symbolEdge[0] > 4.0f);
-    QVERIFY(std::fabs(layout.symbolEdge[1] * 2.0f - layout.symbolEdge[0]) < 1e-3f);
-    QCOMPARE(layout.symbolEdge[2], 0.0f);
+    QVERIFY(std::fabs(layout.symbolEdge[1] * 3.0f - layout.symbolEdge[0] * 2.0f) < 1e-3f);
+    QVERIFY(std::fabs(layout.symbolEdge[2] * 3.0f - layout.symbolEdge[0]) < 1e-3f);
+    QCOMPARE(layout.symbolEdge[3], 0.0f);
     // With nothing on Color, the size legend starts at the top.
     QVERIFY(layout.sizeTitleAt.y() < w.drawWidget()->height() / 8);
 
@@ -285,7 +298,7 @@ void TestAnnotations::sizeLegendShowsReferenceSymbols()
     choose(w, "cComboBox", Temp);
     const LegendLayout both = screenLayout(w.drawWidget());
     QVERIFY(both.sizeTitleAt.y() > both.bar.bottom());
-    QVERIFY(both.symbolAt[2].y() < w.drawWidget()->height());
+    QVERIFY(both.symbolAt.back().y() < w.drawWidget()->height());
 
     // Tiny symbols are one pixel whatever their size: no size legend then.
     w.findChild<QCheckBox*>("forceCheckBox")->setChecked(true);
@@ -432,6 +445,99 @@ void TestAnnotations::labelsNeverOverlap()
         }
         QVERIFY2(yields, e->getText().c_str());
     }
+}
+
+void TestAnnotations::namesKeepTheirMarks_data()
+{
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<float>("pitch");
+    QTest::addColumn<QString>("named"); // "all", "some" (not all) or "any"
+
+    // Three names in the start view: the middle one sits where the axes cross, among the other
+    // axes' middle marks, and still shows.
+    QTest::newRow("three, start view") << 3 << 0.0f << 0.0f << "all";
+    QTest::newRow("three, turned") << 3 << 0.7f << 0.3f << "any";
+    // Eleven seen along their axis: they cover each other, and those that give way take their
+    // marks with them.
+    QTest::newRow("eleven, along their axis") << 11 << -0.9f << 0.0f << "some";
+    QTest::newRow("eleven, from above") << 11 << 0.3f << -1.4f << "any";
+}
+
+// The names of a text axis are placed before the numbers of the others, and a name that has to
+// give way to another name takes its mark with it: no mark without its name.
+void TestAnnotations::namesKeepTheirMarks()
+{
+    QFETCH(int, categories);
+    QFETCH(float, yaw);
+    QFETCH(float, pitch);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray table = "class\tb\tc\n";
+    for (int row = 0; row < 3 * categories; ++row)
+        table += "category_" + QByteArray::number(row % categories) + "\t" + QByteArray::number(row % 7 - 3)
+            + "\t" + QByteArray::number((row * 5) % 11 - 5) + "\n";
+    const QString file = dir.filePath("classes.txt");
+    QVERIFY(testhelpers::writeFile(file, table));
+    QtKelm w;
+    showWindow(w);
+    w.loadFile(file);
+    QVERIFY(w.dataLoaded());
+    choose(w, "xComboBox", 0);
+    choose(w, "yComboBox", 1);
+    choose(w, "zComboBox", 2);
+    DrawWidget* plot = w.drawWidget();
+    plot->viewer()->yaw(yaw);
+    plot->viewer()->pitch(pitch);
+    plot->calc();
+
+    const SceneFrame& frame = plot->frame();
+    LabelPlacement placement;
+    placeLabels(frame, screenOptions(plot), QFontMetrics(QFont()), placement);
+    const QFontMetrics metrics { QFont() };
+    const FramePaintOptions options = screenOptions(plot);
+    const auto boxOf = [&](const ZOLT3D_II_Element* e) {
+        return metrics.boundingRect(QString::fromStdString(e->getText()))
+            .translated(int(options.halfWidth + options.scale * e->vertexA->projected.x),
+                int(options.halfHeight - options.scale * e->vertexA->projected.y));
+    };
+    int names = 0, namesLeftOut = 0;
+    for (int j = 0; j < frame.elementCount(); ++j) {
+        const ZOLT3D_II_Element* e = frame.element(j);
+        if (e->type != ZOLT3D_II_Element::Text)
+            continue;
+        const ZOLT3D_II_Element* mark = static_cast<const ZOLT3D_II_Text*>(e)->namedMark;
+        if (!mark)
+            continue;
+        ++names;
+        int markIndex = -1;
+        for (int k = 0; k < frame.elementCount(); ++k)
+            if (frame.element(k) == mark)
+                markIndex = k;
+        QVERIFY(markIndex >= 0);
+        // The mark shows exactly when its name does.
+        QCOMPARE(placement.leftOut[size_t(markIndex)], placement.leftOut[size_t(j)]);
+        if (!placement.leftOut[size_t(j)])
+            continue;
+        ++namesLeftOut;
+        // Only another name, drawn, takes a name's place.
+        bool yields = false;
+        for (int k = 0; k < frame.elementCount(); ++k) {
+            const ZOLT3D_II_Element* other = frame.element(k);
+            if (k == j || other->type != ZOLT3D_II_Element::Text || placement.leftOut[size_t(k)])
+                continue;
+            if (static_cast<const ZOLT3D_II_Text*>(other)->namedMark && boxOf(other).intersects(boxOf(e)))
+                yields = true;
+        }
+        QVERIFY2(yields, e->getText().c_str());
+    }
+    QCOMPARE(names, categories);
+    if (named == "all")
+        QCOMPARE(namesLeftOut, 0);
+    else if (named == "some")
+        QVERIFY2(namesLeftOut > 0 && namesLeftOut < names, qPrintable(QString::number(namesLeftOut)));
 }
 
 QTEST_MAIN(TestAnnotations)

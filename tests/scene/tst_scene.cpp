@@ -180,17 +180,17 @@ void TestScene::countsAfterLoading()
     QCOMPARE(w.drawWidget()->symbols().rows(), (std::vector<int> { 0, 1, 2 }));
     QCOMPARE(w.visibleCount(), 3);
 
-    choose(w, "xComboBox", 0); // -5..37.2: ticks 22, 4
-    choose(w, "yComboBox", 1); // 0..10: ticks 7, 4, 1
-    choose(w, "zComboBox", 2); // -10..10: ticks 6, 2, -2, -6
+    choose(w, "xComboBox", 0); // -5..37.2: ticks 0, 10, 20, 30
+    choose(w, "yComboBox", 1); // 0..10: ticks 0, 2, 4, 6, 8, 10
+    choose(w, "zComboBox", 2); // -10..10: ticks -10, -5, 0, 5, 10
     // Per axis a line, an arrowhead and its title, per tick a mark and a label, the cube; the
     // symbols.
-    QCOMPARE(w.drawWidget()->objectCount(), 3 * 3 + 9 * 2 + 12);
+    QCOMPARE(w.drawWidget()->objectCount(), 3 * 3 + 15 * 2 + 12);
     QCOMPARE(int(w.drawWidget()->symbols().size()), 3);
     QCOMPARE(w.drawWidget()->symbols().shape, SymbolCloud::Shape::Tetrahedron);
-    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Line), 3 * 5 + 9 + 60);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Line), 3 * 5 + 15 + 60);
     QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Polygon), 3 * 6);
-    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Text), 9 + 3);
+    QCOMPARE(countElements(w.drawWidget(), ZOLT3D_II_Element::Text), 15 + 3);
     QCOMPARE(w.drawWidget()->objectCount(), int(w.drawWidget()->objects().size()));
 }
 
@@ -265,8 +265,9 @@ void TestScene::tickLabelsSitOnTheirAxes()
         const char* text;
         int axis;
         double value;
-    } ticks[] = { { "22", 0, 22 }, { "4", 0, 4 }, { "7", 1, 7 }, { "4", 1, 4 }, { "1", 1, 1 }, { "6", 2, 6 },
-        { "2", 2, 2 }, { "-2", 2, -2 }, { "-6", 2, -6 } };
+    } ticks[] = { { "0", 0, 0 }, { "10", 0, 10 }, { "20", 0, 20 }, { "30", 0, 30 }, { "0", 1, 0 },
+        { "2", 1, 2 }, { "4", 1, 4 }, { "6", 1, 6 }, { "8", 1, 8 }, { "10", 1, 10 }, { "-10", 2, -10 },
+        { "-5", 2, -5 }, { "0", 2, 0 }, { "5", 2, 5 }, { "10", 2, 10 } };
     const QList<Label> found = labels(w.drawWidget());
     QCOMPARE(found.size(), int(std::size(ticks)));
     for (const auto& tick : ticks) {
@@ -284,7 +285,7 @@ void TestScene::tickLabelsSitOnTheirAxes()
             QCOMPARE((*obj->vertices[0] - *obj->vertices[1]).length(), 40.0f);
             ++marks;
         }
-    QCOMPARE(marks, 9);
+    QCOMPARE(marks, 15);
 }
 
 void TestScene::axisLengthAndArrowheads()
@@ -440,8 +441,8 @@ void TestScene::hideCoordinates()
     QCOMPARE(symbolsByRow(w.drawWidget()).size(), 3);
     QCOMPARE(w.overviewWidget()->objectCount(), 6);
     hide->setChecked(false);
-    // Line, arrowhead and title of X, two ticks with their labels, the cube.
-    QCOMPARE(w.drawWidget()->objectCount(), 3 + 2 * 2 + 12);
+    // Line, arrowhead and title of X, four ticks with their labels, the cube.
+    QCOMPARE(w.drawWidget()->objectCount(), 3 + 4 * 2 + 12);
     QCOMPARE(symbolsByRow(w.drawWidget()).size(), 3);
 }
 
@@ -483,7 +484,7 @@ void TestScene::filterExcludingEveryRow()
     QCOMPARE(w.visibleCount(), 0);
     QVERIFY(trace.contains("0 tupel visible"));
     QCOMPARE(symbolsByRow(w.drawWidget()).size(), 0);
-    QCOMPARE(w.drawWidget()->objectCount(), 3 + 2 * 2 + 12); // line, arrowhead, title; ticks; cube
+    QCOMPARE(w.drawWidget()->objectCount(), 3 + 4 * 2 + 12); // line, arrowhead, title; ticks; cube
     QCOMPARE(w.drawWidget()->frame().symbolItems(), std::size_t(0));
 }
 

@@ -34,6 +34,7 @@ private slots:
     void axisFactors();
     void recordOfARow();
     void ticksOnlyForAssignedAxes();
+    void ticksOfEveryKindOfColumn();
 };
 
 void TestColumnAssignment::axisFactors()
@@ -93,6 +94,47 @@ void TestColumnAssignment::ticksOnlyForAssignedAxes()
     a.updateTicks(t, { 5, 5, 5 });
     QCOMPARE(a.ticks(0).step, 0.0);
     QCOMPARE(a.ticks(0).max, top);
+    QVERIFY(a.ticks(0).ticks.empty());
+}
+
+// Every dimension's scale, Color and Size too, is marked by the kind of its column: round
+// numbers, decades, names of categories, dates (in seconds after the column's earliest date).
+void TestColumnAssignment::ticksOfEveryKindOfColumn()
+{
+    const Table t = tableOf("n\tkind\twhen\tpositive\n"
+                            "a\t-5.3329\tsmall\t2016-06-29 06:00\t0.001\n"
+                            "b\t7.5052\tlarge\t2016-06-30 05:30\t1e9\n"
+                            "c\t1.1\tmedium\t2016-06-29 12:00\t3\n");
+    ColumnAssignment a;
+    a.assign(t, { 1, 2, -1, 0, 3 }, false, { false, false, false, false, true });
+    const auto labels = [](const kestrov::TickScale& s) {
+        QStringList list;
+        for (const kestrov::Tick& tick : s.ticks)
+            list.append(tick.label);
+        return list;
+    };
+    // Color: numbers from -5.3329 to 7.5052.
+    QCOMPARE(
+        labels(a.tickScale(t, ColumnAssignment::Color, 5)), QStringList({ "-4", "-2", "0", "2", "4", "6" }));
+    // Size, on a log scale: 0.001 to 1e9.
+    const kestrov::TickScale size = a.tickScale(t, ColumnAssignment::Size, 5);
+    QVERIFY(size.log);
+    QCOMPARE(labels(size), QStringList({ "1e-2", "1e0", "1e2", "1e4", "1e6", "1e8" }));
+    // X: the categories, in byte order, on their numbers.
+    const kestrov::TickScale names = a.tickScale(t, ColumnAssignment::X, 5);
+    QCOMPARE(labels(names), QStringList({ "large", "medium", "small" }));
+    QCOMPARE(names.ticks[2].value, 2.0);
+    // Y: every six hours from the first date.
+    const kestrov::TickScale dates = a.tickScale(t, ColumnAssignment::Y, 5);
+    QCOMPARE(labels(dates), QStringList({ "2016-06-29 06:00", "12:00", "18:00", "2016-06-30" }));
+    QCOMPARE(dates.ticks[0].value, 0.0);
+    QCOMPARE(dates.ticks[1].value, 6 * 3600.0);
+    // The axes' own scales are the same ones.
+    a.updateTicks(t, { 5, 5, 5 });
+    QCOMPARE(labels(a.ticks(0)), labels(names));
+    QCOMPARE(labels(a.ticks(1)), labels(dates));
+    // No column, no marks.
+    QVERIFY(a.tickScale(t, ColumnAssignment::Z, 5).ticks.empty());
 }
 
 QTEST_APPLESS_MAIN(TestColumnAssignment)

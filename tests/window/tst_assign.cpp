@@ -57,7 +57,7 @@ private slots:
     void tickScale();
     void tickScaleWithoutMarks_data();
     void tickScaleWithoutMarks();
-    void tickScaleOfTinyTopAndWideBottom();
+    void manyMarks();
 
     void assignmentFollowsChoosers();
     void recordsHoldScaledAndLoadedValues();
@@ -98,6 +98,9 @@ static void loadOnX(QtKelm& w, const QString& path, int marks)
     QCOMPARE(w.assignment().column(0), 0);
 }
 
+// The tick scale of an axis through the window: round marks, at least two within the column's
+// range (its extremes included), about as many as "Marks" asks for; tickMax is the top mark,
+// tickMin the lowest, tickStep the step between them.
 void TestAssign::tickScale_data()
 {
     QTest::addColumn<QByteArray>("top");
@@ -109,23 +112,37 @@ void TestAssign::tickScale_data()
     QTest::addColumn<QStringList>("labels");
 
     //                                 top        bottom  marks  tickMax  tickMin  tickStep  labels drawn
-    QTest::newRow("37.2..-5") << QByteArray("37.2") << QByteArray("-5") << 5 << 40.0 << -5.0 << 18.0
-                              << QStringList { "22", "4" };
-    QTest::newRow("37.2..-5, 10 marks") << QByteArray("37.2") << QByteArray("-5") << 10 << 40.0 << -5.0 << 9.0
-                                        << QStringList { "31", "22", "13", "4" };
-    QTest::newRow("150..20") << QByteArray("150") << QByteArray("20") << 5 << 200.0 << 10.0 << 40.0
-                             << QStringList { "120", "80", "40" };
-    QTest::newRow("1234.5..876") << QByteArray("1234.5") << QByteArray("876") << 5 << 2000.0 << 800.0 << 400.0
-                                 << QStringList { "1200" };
-    QTest::newRow("10..-10") << QByteArray("10") << QByteArray("-10") << 5 << 10.0 << -10.0 << 4.0
-                             << QStringList { "6", "2", "-2", "-6" };
-    QTest::newRow("5..0") << QByteArray("5") << QByteArray("0") << 5 << 5.0 << 0.0 << 2.0
-                          << QStringList { "3", "1" };
-    QTest::newRow("-2..-7") << QByteArray("-2") << QByteArray("-7") << 5 << -1.0 << -7.0 << 0.6
-                            << QStringList { "-2.2", "-2.8", "-3.4", "-4", "-4.6", "-5.2", "-5.8", "-6.4" };
-    // 0.2 held exactly is its own unit's multiple: the lower value is one unit below it.
-    QTest::newRow("0.5..0.2") << QByteArray("0.5") << QByteArray("0.2") << 5 << 0.5 << 0.1 << 0.1
-                              << QStringList { "0.4", "0.3" };
+    QTest::newRow("37.2..-5") << QByteArray("37.2") << QByteArray("-5") << 5 << 30.0 << 0.0 << 10.0
+                              << QStringList { "0", "10", "20", "30" };
+    QTest::newRow("37.2..-5, 10 marks") << QByteArray("37.2") << QByteArray("-5") << 10 << 35.0 << -5.0 << 5.0
+                                        << QStringList { "-5", "0", "5", "10", "15", "20", "25", "30", "35" };
+    QTest::newRow("150..20: of 7 and 3 marks, the fewer")
+        << QByteArray("150") << QByteArray("20") << 5 << 150.0 << 50.0 << 50.0
+        << QStringList { "50", "100", "150" };
+    QTest::newRow("1234.5..876") << QByteArray("1234.5") << QByteArray("876") << 5 << 1200.0 << 900.0 << 100.0
+                                 << QStringList { "900", "1000", "1100", "1200" };
+    QTest::newRow("10..-10") << QByteArray("10") << QByteArray("-10") << 5 << 10.0 << -10.0 << 5.0
+                             << QStringList { "-10", "-5", "0", "5", "10" };
+    QTest::newRow("5..0") << QByteArray("5") << QByteArray("0") << 5 << 5.0 << 0.0 << 1.0
+                          << QStringList { "0", "1", "2", "3", "4", "5" };
+    QTest::newRow("-2..-7") << QByteArray("-2") << QByteArray("-7") << 5 << -2.0 << -7.0 << 1.0
+                            << QStringList { "-7", "-6", "-5", "-4", "-3", "-2" };
+    // The stored floats of 0.5 and 0.2 (0.2 a little above it) carry marks of their own.
+    QTest::newRow("0.5..0.2") << QByteArray("0.5") << QByteArray("0.2") << 5 << 0.5 << 0.2 << 0.1
+                              << QStringList { "0.2", "0.3", "0.4", "0.5" };
+    // Counting down from a rounded-up maximum found nothing to count with at a maximum of 0,
+    // and a vanishing step between -1 and 0.
+    QTest::newRow("maximum 0") << QByteArray("0") << QByteArray("-7") << 5 << 0.0 << -6.0 << 2.0
+                               << QStringList { "-6", "-4", "-2", "0" };
+    QTest::newRow("-0.5..-0.9") << QByteArray("-0.5") << QByteArray("-0.9") << 5 << -0.5 << -0.9 << 0.1
+                                << QStringList { "-0.9", "-0.8", "-0.7", "-0.6", "-0.5" };
+    QTest::newRow("1e-20..-1") << QByteArray("1e-20") << QByteArray("-1") << 5 << 0.0 << -1.0 << 0.2
+                               << QStringList { "-1.0", "-0.8", "-0.6", "-0.4", "-0.2", "0.0" };
+    // The ranges whose axes had no number at all.
+    QTest::newRow("300..290") << QByteArray("300") << QByteArray("290") << 5 << 300.0 << 290.0 << 2.0
+                              << QStringList { "290", "292", "294", "296", "298", "300" };
+    QTest::newRow("2020..1990") << QByteArray("2020") << QByteArray("1990") << 5 << 2020.0 << 1990.0 << 10.0
+                                << QStringList { "1990", "2000", "2010", "2020" };
 }
 
 void TestAssign::tickScale()
@@ -157,55 +174,44 @@ void TestAssign::tickScaleWithoutMarks_data()
 {
     QTest::addColumn<QByteArray>("top");
     QTest::addColumn<QByteArray>("bottom");
-    QTest::addColumn<int>("marks");
 
-    // A maximum of exactly 0 gives no base to count down with.
-    QTest::newRow("maximum 0") << QByteArray("0") << QByteArray("-7") << 5;
-    // No marks asked for: an infinite step.
-    QTest::newRow("0 marks") << QByteArray("37.2") << QByteArray("-5") << 0;
-    // Between -1 and 0 the step comes out around 1e-17 for a span of 0.4 (a bottom a hair
-    // above -0.9).
-    QTest::newRow("vanishing step") << QByteArray("-0.5") << QByteArray("-0.89999997615814209") << 5;
-    QTest::newRow("vanishing step, 100 marks")
-        << QByteArray("-0.5") << QByteArray("-0.89999997615814209") << 100;
+    QTest::newRow("37.2..-5") << QByteArray("37.2") << QByteArray("-5");
+    QTest::newRow("maximum 0") << QByteArray("0") << QByteArray("-7");
 }
 
+// No marks asked for: none drawn.
 void TestAssign::tickScaleWithoutMarks()
 {
     QFETCH(QByteArray, top);
     QFETCH(QByteArray, bottom);
-    QFETCH(int, marks);
 
     const QString path = writeColumn(QStringLiteral("nomarks.txt"), top + "\n" + bottom + "\n");
     QtKelm w;
-    loadOnX(w, path, marks);
+    loadOnX(w, path, 0);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(::labels(w.drawWidget()).isEmpty());
+    QCOMPARE(w.assignment().ticks(0).step, 0.0);
     // The axis itself is drawn: its line, its arrowhead, its title and the cube; and the two
     // symbols.
     QCOMPARE(w.drawWidget()->objectCount(), 3 + 12);
     QCOMPARE(symbolCount(w.drawWidget()), 2);
 }
 
-void TestAssign::tickScaleOfTinyTopAndWideBottom()
+// A hundred marks asked for over -0.9..-0.5: 81 marks 0.005 apart, each on its value.
+void TestAssign::manyMarks()
 {
-    // Counting down from a base of 1e-20 to -1 would take 1e20 steps; the scale must still
-    // come out: tickMax about 1e-20, tickMin -1, and a step of about (0 + 1/2) / 5.
-    const QString path = writeColumn(QStringLiteral("tiny.txt"), "1e-20\n-1\n");
+    const QString path = writeColumn(QStringLiteral("many.txt"), "-0.5\n-0.9\n");
     QtKelm w;
-    loadOnX(w, path, 5);
+    loadOnX(w, path, 100);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(testhelpers::fuzzyEqual(w.assignment().ticks(0).max, 1e-20, 1e-6));
-    QCOMPARE(w.assignment().ticks(0).min, -1.0);
-    QVERIFY2(testhelpers::fuzzyEqual(w.assignment().ticks(0).step, 0.1, 1e-9),
-        qPrintable(QString::number(w.assignment().ticks(0).step)));
-    // Ticks at 1e-20 - n * 0.1 inside the column's range.
     const QStringList texts = ::labels(w.drawWidget());
-    QVERIFY2(texts.size() >= 9 && texts.size() <= 11, qPrintable(texts.join(' ')));
-    QVERIFY(texts.contains("-0.1"));
-    QVERIFY(texts.contains("-0.9"));
+    QCOMPARE(texts.size(), 81);
+    QCOMPARE(texts.front(), QString("-0.900"));
+    QCOMPARE(texts.at(1), QString("-0.895"));
+    QCOMPARE(texts.back(), QString("-0.500"));
+    QCOMPARE(w.assignment().ticks(0).step, 0.005);
 }
 
 void TestAssign::assignmentFollowsChoosers()
@@ -332,12 +338,12 @@ void TestAssign::marksRebuildWithoutRefiltering()
     QtKelm w;
     w.loadFile(dataFile("scene_ticks.txt"));
     choose(w, "xComboBox", 0);
-    QCOMPARE(labels(w.drawWidget()), QStringList({ "22", "4" }));
+    QCOMPARE(labels(w.drawWidget()), QStringList({ "0", "10", "20", "30" }));
 
     testhelpers::TraceCapture trace;
     w.findChild<QSpinBox*>("xScaleSpinBox")->setValue(10);
-    QCOMPARE(w.assignment().ticks(0).step, 9.0);
-    QCOMPARE(labels(w.drawWidget()), QStringList({ "31", "22", "13", "4" }));
+    QCOMPARE(w.assignment().ticks(0).step, 5.0);
+    QCOMPARE(labels(w.drawWidget()), QStringList({ "-5", "0", "5", "10", "15", "20", "25", "30", "35" }));
     QCOMPARE(symbolCount(w.drawWidget()), 3);
     QVERIFY(std::none_of(trace.lines.begin(), trace.lines.end(), endsWithVisibleCount));
 }

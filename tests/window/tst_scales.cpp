@@ -129,7 +129,8 @@ void TestScales::logTicks_data()
     QTest::addColumn<int>("leftOut");
     QTest::addColumn<int>("drawn");
 
-    const QStringList twelveDecades { "0.01", "1", "100", "10000", "1e+06", "1e+08" };
+    // Twelve decades: every other one carries a mark, all written in one form.
+    const QStringList twelveDecades { "1e-2", "1e0", "1e2", "1e4", "1e6", "1e8" };
     const QStringList threeDecades { "1", "2", "5", "10", "20", "50", "100", "200", "500", "1000" };
     QTest::newRow("0.001 to 1e9") << QByteArray("0.001\n3\n1e9\n") << twelveDecades << 0 << 3;
     QTest::newRow("0.001 to 1e9, with 0 and negatives")
@@ -147,8 +148,7 @@ void TestScales::logTicks_data()
     QTest::newRow("2 to 8, with -0.5")
         << QByteArray("-0.5\n2\n8\n") << QStringList { "2", "3", "4", "5", "6", "7", "8" } << 1 << 2;
     QTest::newRow("1e-30 to 1e30") << QByteArray("1e-30\n1e30\n")
-                                   << QStringList { "1e-30", "1e-24", "1e-18", "1e-12", "1e-06", "1", "1e+06",
-                                          "1e+12", "1e+18", "1e+24", "1e+30" }
+                                   << QStringList { "1e-30", "1e-20", "1e-10", "1e0", "1e10", "1e20", "1e30" }
                                    << 0 << 2;
 }
 

@@ -243,14 +243,12 @@ void TestTextColumns::axesOfTextAndDatesReadAsNamesAndDates()
         QVERIFY2(ticks.contains(name), qPrintable(ticks.join(' ')));
     QVERIFY(!ticks.contains("0") && !ticks.contains("1"));
 
-    // Z holds the dates, 2016-03-01 to 2016-09-15 12:00: marked on whole months.
+    // Z holds the dates, 2016-03-01 to 2016-09-15 12:00: marked on every other month, the year
+    // named once.
     choose(w, "xComboBox", -1);
     choose(w, "yComboBox", -1);
     ticks = tickLabels(w.drawWidget());
-    QVERIFY2(ticks.size() >= 3, qPrintable(ticks.join(' ')));
-    const QRegularExpression month("^2016-(0[3-9])$");
-    for (const QString& t : ticks)
-        QVERIFY2(month.match(t).hasMatch(), qPrintable(t));
+    QCOMPARE(ticks, QStringList({ "2016-03", "May", "Jul", "Sep" }));
 }
 
 void TestTextColumns::hoverBoxReadsTheFields()
