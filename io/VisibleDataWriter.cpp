@@ -93,17 +93,23 @@ private:
     bool m_ok = true;
 };
 
-template<class WriteLines> VisibleDataWriter::Result writeFile(const QString& fileName, WriteLines writeLines)
+template<class WriteLines>
+VisibleDataWriter::Result writeFile(const QString& fileName, QString* reason, WriteLines writeLines)
 {
     AtomicFile file(fileName);
+    const auto failed = [&file, reason](VisibleDataWriter::Result result) {
+        if (reason)
+            *reason = file.errorString();
+        return result;
+    };
     // Text mode: each line feed becomes the platform's line end.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return VisibleDataWriter::Result::CannotCreate;
+        return failed(VisibleDataWriter::Result::CannotCreate);
     ChunkedOutput out(file);
     writeLines(out);
     // A write cut short anywhere (a full disk, a file size limit) makes the commit fail.
     if (!out.flush() || !file.commit())
-        return VisibleDataWriter::Result::WriteFailed;
+        return failed(VisibleDataWriter::Result::WriteFailed);
     return VisibleDataWriter::Result::Written;
 }
 
@@ -153,9 +159,9 @@ void VisibleDataWriter::appendNumber(QByteArray& line, float value)
 }
 
 VisibleDataWriter::Result VisibleDataWriter::writeRows(
-    const QString& fileName, const std::vector<std::vector<float>>& rows)
+    const QString& fileName, const std::vector<std::vector<float>>& rows, QString* reason)
 {
-    return writeFile(fileName, [&rows](ChunkedOutput& out) {
+    return writeFile(fileName, reason, [&rows](ChunkedOutput& out) {
         for (const std::vector<float>& row : rows) {
             for (const float value : row) {
                 appendNumber(out.buffer(), value);
@@ -166,10 +172,10 @@ VisibleDataWriter::Result VisibleDataWriter::writeRows(
     });
 }
 
-VisibleDataWriter::Result VisibleDataWriter::writeTableRows(
-    const QString& fileName, const std::vector<const float*>& columns, const int* rows, std::size_t rowCount)
+VisibleDataWriter::Result VisibleDataWriter::writeTableRows(const QString& fileName,
+    const std::vector<const float*>& columns, const int* rows, std::size_t rowCount, QString* reason)
 {
-    return writeFile(fileName, [&](ChunkedOutput& out) {
+    return writeFile(fileName, reason, [&](ChunkedOutput& out) {
         for (std::size_t i = 0; i < rowCount; ++i) {
             for (const float* column : columns) {
                 appendNumber(out.buffer(), column[rows[i]]);
@@ -181,9 +187,9 @@ VisibleDataWriter::Result VisibleDataWriter::writeTableRows(
 }
 
 VisibleDataWriter::Result VisibleDataWriter::writeCells(
-    const QString& fileName, int rowCount, int columnCount, const CellText& cellText)
+    const QString& fileName, int rowCount, int columnCount, const CellText& cellText, QString* reason)
 {
-    return writeFile(fileName, [&](ChunkedOutput& out) {
+    return writeFile(fileName, reason, [&](ChunkedOutput& out) {
         for (int i = 0; i < rowCount; ++i) {
             for (int j = 0; j < columnCount; ++j) {
                 appendText(out.buffer(), cellText(i, j));

@@ -7,7 +7,10 @@
 //
 // The file is written through AtomicFile: the target appears (or is replaced) only after
 // every byte was written and reached the disk, so a failed write never leaves an existing
-// file truncated, and is reported as WriteFailed.
+// file truncated, and is reported as WriteFailed. A named pipe, a character device or "-"
+// (standard output) gets the lines as they are written; a target that is neither a file nor
+// one of those (a folder, a loop of links) is CannotCreate. Where reason is given, a failure
+// puts there why, in the system's words ("Is a directory", "No space left on device").
 
 #include <QByteArray>
 #include <QString>
@@ -26,13 +29,14 @@ public:
     };
 
     // Writes rows[0], rows[1], ... in this order; a row without values becomes an empty line.
-    static Result writeRows(const QString& fileName, const std::vector<std::vector<float>>& rows);
+    static Result writeRows(
+        const QString& fileName, const std::vector<std::vector<float>>& rows, QString* reason = nullptr);
 
     // Writes the rows rows[0], ..., rows[rowCount - 1] of a table held column by column: line i
     // holds columns[0][rows[i]], columns[1][rows[i]], ... The same lines as writeRows() gives
     // for those rows' values, without a copy of them.
     static Result writeTableRows(const QString& fileName, const std::vector<const float*>& columns,
-        const int* rows, std::size_t rowCount);
+        const int* rows, std::size_t rowCount, QString* reason = nullptr);
 
     // Writes a grid of texts: cellText(i, j) for i < rowCount, j < columnCount, in row order.
     // Texts are written as the bytes they were read from (each character one Latin-1 byte, as
@@ -41,8 +45,8 @@ public:
     // in double quotes with its quotes doubled, so that the file reads back with the same
     // rows, columns and texts.
     using CellText = std::function<QString(int row, int column)>;
-    static Result writeCells(
-        const QString& fileName, int rowCount, int columnCount, const CellText& cellText);
+    static Result writeCells(const QString& fileName, int rowCount, int columnCount, const CellText& cellText,
+        QString* reason = nullptr);
 
     // Appends value in the %g form with six significant digits, exactly as
     // QString::number(double(value), 'g', 6) spells it; allocates only if line must grow.
