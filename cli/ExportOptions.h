@@ -23,7 +23,11 @@ struct ExportOptions : ViewChoices
         return rowsExtensions().contains(QFileInfo(fileName).suffix(), Qt::CaseInsensitive);
     }
 
+    // "-" is standard output.
     QString output;
+    // What --format names (an extension without its dot, lower case); empty where output's
+    // own extension tells what to write.
+    QString format;
     // output gets the rows that pass the filters, not a picture.
     bool rows = false;
     int width = kDefaultWidth;

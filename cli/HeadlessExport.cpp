@@ -116,38 +116,41 @@ QString exportRows(const Filtered& filtered, const ExportOptions& options)
 {
     const Table& table = filtered.table;
     VisibleDataWriter::Result result;
+    QString reason;
     if (table.onlyNumbers()) {
         std::vector<const float*> columns;
         columns.reserve(std::size_t(table.columnCount()));
         for (int c = 0; c < table.columnCount(); ++c)
             columns.push_back(table.values(c).data());
         result = VisibleDataWriter::writeTableRows(
-            options.output, columns, filtered.visible.data(), filtered.visibleCount);
+            options.output, columns, filtered.visible.data(), filtered.visibleCount, &reason);
     } else { // texts and dates as read
-        result
-            = VisibleDataWriter::writeCells(options.output, int(filtered.visibleCount), table.columnCount(),
-                [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); });
+        result = VisibleDataWriter::writeCells(
+            options.output, int(filtered.visibleCount), table.columnCount(),
+            [&](int i, int c) { return table.cellText(c, filtered.visible[std::size_t(i)]); }, &reason);
     }
     switch (result) {
     case VisibleDataWriter::Result::Written:
         return QString();
     case VisibleDataWriter::Result::CannotCreate:
-        return QStringLiteral("cannot create the file %1").arg(quoted(options.output));
+        return QStringLiteral("cannot create the file %1: %2").arg(quoted(options.output), reason);
     case VisibleDataWriter::Result::WriteFailed:
         break;
     }
-    return QStringLiteral("cannot write the file %1; it was left as it was").arg(quoted(options.output));
+    return QStringLiteral("cannot write the file %1: %2").arg(quoted(options.output), reason);
 }
 
 } // namespace
 
 QString HeadlessExport::run(const QString& file, const ExportOptions& options)
 {
-    const PictureFormat* format = PictureFormat::forFileName(options.output);
+    const PictureFormat* format = options.format.isEmpty() ? PictureFormat::forFileName(options.output)
+                                                           : PictureFormat::forExtension(options.format);
     if (!format && !options.rows)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
-    // Written over its own input, the table would be lost for a picture of it.
-    if (sameFile(options.output, file)) {
+    // Written over its own input, the table would be lost for a picture of it. ("-" is standard
+    // output, not a file of that name.)
+    if (options.output != QLatin1String("-") && sameFile(options.output, file)) {
         return QStringLiteral("--export %1 names the file to load, %2; choose another name for the output")
             .arg(quoted(options.output), quoted(file));
     }

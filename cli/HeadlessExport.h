@@ -14,8 +14,9 @@ class HeadlessExport
 public:
     // Loads file and writes the picture (or the rows) that options describe. Returns an empty
     // string on success; otherwise one English line, without the program's name, that names the
-    // file or the option at fault. A failure leaves no output, and a file of the output's name
-    // that existed before stays as it was; an output that is the file to load is refused before
-    // anything is read.
+    // file or the option at fault and says why. A failure leaves no output, and a file of the
+    // output's name that existed before stays as it was (a pipe or device, which is written into,
+    // keeps what it took before a write failed); an output that is the file to load is refused
+    // before anything is read.
     static QString run(const QString& file, const ExportOptions& options);
 };
