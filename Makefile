@@ -74,7 +74,8 @@ chaos: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKESTROV_BUILD_TESTS=OFF -DKESTROV_BUILD_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	    echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 # The libFuzzer targets in fuzz/ (clang, ASan and UBSan), each run for FUZZ_SECONDS on its
 # seed corpus and dictionary; fails when one of them finds a fault.

@@ -11,7 +11,14 @@
 //
 // Then the same view of 10,000 and 100,000 rows as SVG and PDF files: time and file size.
 //
+// Last, pictures of 10,000,000 rows with one, two and all five dimensions assigned (symbols on a
+// line, on a plane, in a cloud): `kestrov --export` as a whole process (and, with --before, an
+// earlier build of it, run in turn with this one), the export dialog's "Ok" in the window, and
+// the painting alone with faces alike drawn once and each of them drawn, with the faces drawn
+// and the pixels in which the two pictures differ.
+//
 //   bench_export [--compare-only | --vector-only] [rows ...]     (default: 100000 1000000)
+//   bench_export --dimensions-only [rows] [--before PROGRAM]     (default: 10000000)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,18 +31,24 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "bench/BenchUtil.h"
 #include "bench/ProcessRace.h"
 #include "dialogs/ExportWidget.h"
+#include "engine3d/ProjectedUnits.h"
+#include "engine3d/WorkerTeam.h"
 #include "plot/DrawWidget.h"
+#include "plot/FramePaintOptions.h"
+#include "plot/PicturePainter.h"
 #include "window/QtKelm.h"
 
 namespace {
@@ -189,6 +202,141 @@ void vectorRun(int rows)
         std::printf("\n");
         QFile::remove(file);
     }
+}
+
+// Pictures with few dimensions assigned against all five, at this many rows by default; each
+// whole process is run this many times (in turn with the earlier build), the median counted.
+constexpr int kDimensionRows = 10000000;
+constexpr int kDimensionRuns = 3;
+
+// Pixels in which two pictures of one size differ, and the largest difference of a channel.
+struct PictureDifference
+{
+    long pixels = 0;
+    int largest = 0;
+};
+
+PictureDifference differenceOf(const QImage& a, const QImage& b)
+{
+    PictureDifference d;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (p[x] == q[x])
+                continue;
+            ++d.pixels;
+            d.largest = std::max({ d.largest, std::abs(qRed(p[x]) - qRed(q[x])),
+                std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x])) });
+        }
+    }
+    return d;
+}
+
+// Median wall time of `kestrov --export` of each set of dimensions, for this build and for the
+// earlier one (empty: none), runs taking turns so that a busy moment falls on both alike.
+struct DimensionSet
+{
+    const char* name;
+    int count; // the first `count` of x, y, z, color, size
+};
+
+void dimensionProcesses(const QString& table, const std::vector<DimensionSet>& sets,
+    const std::string& before, std::vector<double>& afterMs, std::vector<double>& beforeMs)
+{
+    static const char* const options[] = { "--x", "--y", "--z", "--color", "--size" };
+    static const char* const columns[] = { "x", "y", "z", "color", "size" };
+    const auto local = [](const QString& name) { return std::string(QFile::encodeName(name).constData()); };
+    const QString picture = QDir::temp().filePath(QStringLiteral("kestrov_bench_dimensions_process.png"));
+    std::vector<std::vector<double>> after(sets.size()), earlier(sets.size());
+    for (int run = 0; run < kDimensionRuns; ++run) {
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            for (const std::string& program : { std::string(KESTROV_EXECUTABLE), before }) {
+                if (program.empty())
+                    continue;
+                std::vector<std::string> argv = { program, "--export", local(picture) };
+                for (int d = 0; d < sets[k].count; ++d)
+                    argv.insert(argv.end(), { options[d], columns[d] });
+                argv.push_back(local(table));
+                const bench::ChildRun c = bench::runChild(argv);
+                (program == before ? earlier : after)[k].push_back(c.ok ? c.wallMs : -1.0);
+            }
+        }
+    }
+    QFile::remove(picture);
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        afterMs.push_back(bench::median(after[k]));
+        beforeMs.push_back(earlier[k].empty() ? -1.0 : bench::median(earlier[k]));
+    }
+}
+
+void dimensionRun(int rows, const std::string& before)
+{
+    const QString table = tablePath(rows);
+    if (!QFile::exists(table) && !bench::writeFiveColumnTable(table, rows)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(table));
+        return;
+    }
+    const std::vector<DimensionSet> sets
+        = { { "x (a line)", 1 }, { "x, y (a plane)", 2 }, { "all five (a cloud)", 5 } };
+    // Whole processes first, while this one is small.
+    std::vector<double> processMs, beforeMs;
+    dimensionProcesses(table, sets, before, processMs, beforeMs);
+
+    std::printf("%d x %d PNG of %d rows by the dimensions assigned (tetrahedra); process: kestrov --export, "
+                "median of %d runs%s:\n",
+        kWidth, kHeight, rows, kDimensionRuns, before.empty() ? "" : ", before: the earlier build given");
+    std::printf("  %-19s %10s %10s %9s %10s %10s %10s %10s %9s %8s\n", "dimensions", "before", "process",
+        "dialog", "paint all", "paint once", "faces all", "faces once", "diff px", "largest");
+
+    QtKelm w;
+    w.resize(958, 616);
+    w.show();
+    QApplication::processEvents();
+    w.loadFile(table);
+    if (!w.dataLoaded()) {
+        std::fprintf(stderr, "load failed\n");
+        return;
+    }
+    QComboBox* choosers[] = { w.xComboBox, w.yComboBox, w.zComboBox, w.cComboBox, w.sComboBox };
+    ExportWidget& dialog = *w.exportWidget();
+    const QString picture = QDir::temp().filePath(QStringLiteral("kestrov_bench_dimensions.png"));
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        for (int d = 0; d < 5; ++d)
+            choose(choosers[d], d < sets[k].count ? d + 1 : 0);
+        QFile::remove(picture);
+        w.exportButton->click();
+        dialog.wSpinBox->setValue(kWidth);
+        dialog.hSpinBox->setValue(kHeight);
+        dialog.fileLabel->setText(picture);
+        emit dialog.fileLabel->editingFinished();
+        const Part exported = measure([&] { dialog.okPushButton->click(); });
+        const bool ok = QFile::exists(picture);
+
+        // The painting alone, as the export paints: each face alike drawn, and drawn once.
+        FramePaintOptions paint;
+        paint.halfWidth = kWidth / 2;
+        paint.halfHeight = kHeight / 2;
+        paint.scale = float(std::min(kWidth, kHeight)) / kestrov::kProjectedSpan;
+        QImage images[2];
+        Part parts[2];
+        int faces[2] = {};
+        for (int once = 0; once < 2; ++once) {
+            paint.mergeAlike = once == 1;
+            images[once] = QImage(kWidth, kHeight, QImage::Format_RGB32);
+            images[once].fill(Qt::black);
+            parts[once] = measure([&] {
+                faces[once] = paintFrameInBands(
+                    images[once], w.drawWidget()->frame(), paint, true, WorkerTeam::shared());
+            });
+        }
+        const PictureDifference d = differenceOf(images[0], images[1]);
+        std::printf("  %-19s %8.0fms %8.0fms %7.0fms %8.0fms %8.0fms %10d %10d %9ld %8d%s\n", sets[k].name,
+            beforeMs[k], processMs[k], exported.wall, parts[0].wall, parts[1].wall, faces[0], faces[1],
+            d.pixels, d.largest, ok ? "" : "  (export failed)");
+    }
+    dialog.hide();
+    QFile::remove(picture);
 }
 
 void printRow(const char* what, int rows, const Figures& f, double Part::*field)
@@ -394,13 +542,23 @@ int main(int argc, char** argv)
     std::vector<int> sizes;
     bool compareOnly = false;
     bool vectorOnly = false;
+    bool dimensionsOnly = false;
+    std::string before;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--compare-only") == 0)
             compareOnly = true;
         else if (std::strcmp(argv[i], "--vector-only") == 0)
             vectorOnly = true;
+        else if (std::strcmp(argv[i], "--dimensions-only") == 0)
+            dimensionsOnly = true;
+        else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc)
+            before = argv[++i];
         else
             sizes.push_back(std::atoi(argv[i]));
+    }
+    if (dimensionsOnly) {
+        dimensionRun(sizes.empty() ? kDimensionRows : sizes.front(), before);
+        return 0;
     }
     if (sizes.empty())
         sizes = { 100000, 1000000 };
@@ -451,5 +609,6 @@ int main(int argc, char** argv)
     }
     vectorFiles();
     std::printf("peak memory: %ld MiB\n", bench::peakRssKiB() / 1024);
+    dimensionRun(kDimensionRows, before);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <cmath>
+#include <vector>
 
 #include "plot/PictureFormat.h"
 #include "scene/PlotView.h"
@@ -34,8 +35,13 @@ struct ExportFlags
     QCommandLineOption output { QStringLiteral("export"),
         QStringLiteral("Load FILE, write its picture to OUT (.png, .bmp, .svg or .pdf) without a window, and "
                        "exit. OUT ending in .tsv or .txt gets the rows that pass the filters instead, as "
-                       "\"Save Visible Data\" writes them."),
+                       "\"Save Visible Data\" writes them. OUT - is standard output; a named pipe or a "
+                       "device such as /dev/stdout is written into, any other OUT but a file is refused."),
         QStringLiteral("OUT") };
+    QCommandLineOption format { QStringLiteral("format"),
+        QStringLiteral("What to write to OUT, whatever its name ends in: png, bmp, svg, pdf, or tsv (or txt) "
+                       "for the rows. Needed where the name does not tell, as for - or /dev/stdout."),
+        QStringLiteral("FORMAT") };
     QCommandLineOption x { QStringLiteral("x"),
         QStringLiteral(
             "Column on the X axis: its name or its number from 1. The one-letter options may be written "
@@ -63,9 +69,12 @@ struct ExportFlags
     QCommandLineOption marks { QStringLiteral("marks"),
         QStringLiteral("Tick marks per axis, 0 to 100 (default 5)."), QStringLiteral("N") };
     QCommandLineOption filter { QStringLiteral("filter"),
-        QStringLiteral("Show only the rows whose COLUMN lies from FROM to TO, in the column's own units. "
-                       "May be given for several columns."),
-        QStringLiteral("COLUMN=FROM:TO") };
+        QStringLiteral("Show only the rows whose COLUMN lies from FROM to TO, in the column's own units: "
+                       "numbers, category names or dates, such as \"when=2016-06-29 12:10..2016-06-29 "
+                       "12:40\". COLUMN=FROM:TO works as well where neither bound holds a ':'. A part "
+                       "that holds '=', '..' or ':' of its own goes in double quotes (\"\" for a quote "
+                       "in it), as in '\"a=b\"=\"x:1\"..\"x:9\"'. May be given for several columns."),
+        QStringLiteral("COLUMN=FROM..TO") };
     QCommandLineOption log { QStringLiteral("log"),
         QStringLiteral("Place the values of these dimensions by their base-10 logarithm (rows with a value "
                        "of 0 or less are not drawn): a comma-separated list of x, y, z, color, size."),
@@ -90,8 +99,14 @@ struct ExportFlags
     // Every option above but --export and --view.
     QList<const QCommandLineOption*> choices() const
     {
-        return { &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter, &log,
-            &colormap, &turn, &zoom };
+        return { &format, &x, &y, &z, &color, &size, &sizePx, &white, &tiny, &hide, &cube, &marks, &filter,
+            &log, &colormap, &turn, &zoom };
+    }
+    // The options that take one value, which a second would silently replace.
+    QList<const QCommandLineOption*> singleValued() const
+    {
+        return { &output, &view, &format, &x, &y, &z, &color, &size, &sizePx, &marks, &colormap, &turn,
+            &zoom };
     }
 };
 
@@ -160,6 +175,87 @@ bool readDegrees(const QString& text, double& value)
     return true;
 }
 
+// A --filter's text with its quotes taken out: each character, and whether it stood in quotes
+// (and so is only itself, never a separator). A double quote opens a quoted part, which runs to
+// the next lone quote; "" within it is one quote. False for a quote left open.
+struct Unquoted
+{
+    QString text;
+    std::vector<bool> quoted;
+
+    bool separatorAt(qsizetype i, QChar ch) const { return text[i] == ch && !quoted[std::size_t(i)]; }
+    // Characters [from, to), without the blanks at either end that stood outside quotes.
+    QString piece(qsizetype from, qsizetype to) const
+    {
+        while (from < to && !quoted[std::size_t(from)] && text[from].isSpace())
+            ++from;
+        while (to > from && !quoted[std::size_t(to - 1)] && text[to - 1].isSpace())
+            --to;
+        return text.mid(from, to - from);
+    }
+};
+
+bool unquote(const QString& given, Unquoted& out)
+{
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given[i] == QLatin1Char('"')) {
+            if (inQuotes && i + 1 < given.size() && given[i + 1] == QLatin1Char('"')) {
+                out.text.append(QLatin1Char('"'));
+                out.quoted.push_back(true);
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+            continue;
+        }
+        out.text.append(given[i]);
+        out.quoted.push_back(inQuotes);
+    }
+    return !inQuotes;
+}
+
+// Splits COLUMN=FROM..TO (or COLUMN=FROM:TO) at the last '=' and then at the first '..', or
+// else at its only ':'. Returns an empty text, or what is wrong with the form.
+QString splitFilter(const QString& given, ExportOptions::Filter& f)
+{
+    const QString expected = QStringLiteral("expected COLUMN=FROM..TO or COLUMN=FROM:TO");
+    Unquoted u;
+    if (!unquote(given, u))
+        return QStringLiteral("a quote is never closed; ") + expected;
+    qsizetype equals = u.text.size() - 1;
+    while (equals >= 0 && !u.separatorAt(equals, QLatin1Char('=')))
+        --equals;
+    if (equals < 0)
+        return expected;
+    qsizetype split = -1;
+    qsizetype splitLength = 2;
+    for (qsizetype i = equals + 1; i + 1 < u.text.size() && split < 0; ++i) {
+        if (u.separatorAt(i, QLatin1Char('.')) && u.separatorAt(i + 1, QLatin1Char('.')))
+            split = i;
+    }
+    if (split < 0) {
+        // The form with ':' stands only where one ':' can be meant: a time of day holds more.
+        splitLength = 1;
+        for (qsizetype i = equals + 1; i < u.text.size(); ++i) {
+            if (!u.separatorAt(i, QLatin1Char(':')))
+                continue;
+            if (split >= 0)
+                return QStringLiteral("more than one ':' between the bounds; write FROM..TO, as in "
+                                      "when=2016-06-29 12:10..2016-06-29 12:40, or quote a bound");
+            split = i;
+        }
+    }
+    if (split < 0)
+        return expected;
+    f.column = u.piece(0, equals);
+    f.from = u.piece(equals + 1, split);
+    f.to = u.piece(split + splitLength, u.text.size());
+    if (f.column.isEmpty() || f.from.isEmpty() || f.to.isEmpty())
+        return expected;
+    return QString();
+}
+
 // Reads the values of the export options into options. An empty result means they are all
 // well formed; otherwise it is the complaint about the first that is not.
 QString readExportOptions(
@@ -169,12 +265,24 @@ QString readExportOptions(
         options.output = parser.value(flags.output);
         if (options.output.isEmpty())
             return QStringLiteral("--export: the file name is empty");
-        options.rows = ExportOptions::isRowsFile(options.output);
-        if (!options.rows && !PictureFormat::forFileName(options.output)) {
-            return QStringLiteral("--export: cannot tell what to write to '%1'; its name must end in .%2 for "
-                                  "a picture, or in .%3 for the rows that pass the filters")
-                .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")),
-                    ExportOptions::rowsExtensions().join(QStringLiteral(" or .")));
+        if (parser.isSet(flags.format)) {
+            const QString given = parser.value(flags.format);
+            options.format = given.trimmed().toLower();
+            options.rows = ExportOptions::rowsExtensions().contains(options.format);
+            if (!options.rows && !PictureFormat::forExtension(options.format)) {
+                return QStringLiteral("--format '%1': expected %2 for a picture, or %3 for the rows")
+                    .arg(given, PictureFormat::extensions().join(QStringLiteral(", ")),
+                        ExportOptions::rowsExtensions().join(QStringLiteral(" or ")));
+            }
+        } else {
+            options.rows = ExportOptions::isRowsFile(options.output);
+            if (!options.rows && !PictureFormat::forFileName(options.output)) {
+                return QStringLiteral("--export: cannot tell what to write to '%1'; its name must end in .%2 "
+                                      "for a picture, or in .%3 for the rows that pass the filters (or "
+                                      "--format must say it)")
+                    .arg(options.output, PictureFormat::extensions().join(QStringLiteral(" or .")),
+                        ExportOptions::rowsExtensions().join(QStringLiteral(" or .")));
+            }
         }
     }
 
@@ -214,18 +322,11 @@ QString readExportOptions(
     }
 
     for (const QString& text : parser.values(flags.filter)) {
-        // The bounds hold no '=', the column's name might.
-        const qsizetype equals = text.lastIndexOf(QLatin1Char('='));
-        const qsizetype colon = text.indexOf(QLatin1Char(':'), equals + 1);
         ExportOptions::Filter f;
         float from = 0.0f, to = 0.0f;
-        if (equals > 0 && colon > equals) {
-            f.column = text.left(equals);
-            f.from = text.mid(equals + 1, colon - equals - 1).trimmed();
-            f.to = text.mid(colon + 1).trimmed();
-        }
-        if (f.column.isEmpty() || f.from.isEmpty() || f.to.isEmpty())
-            return QStringLiteral("--filter '%1': expected COLUMN=FROM:TO").arg(text);
+        const QString wrong = splitFilter(text, f);
+        if (!wrong.isEmpty())
+            return QStringLiteral("--filter '%1': %2").arg(text, wrong);
         // Bounds that are not both numbers may be categories or dates: the table decides.
         if (readFilterBound(f.from, from) && readFilterBound(f.to, to) && from > to)
             return QStringLiteral("--filter '%1': FROM is greater than TO").arg(text);
@@ -295,7 +396,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Kestrov shows a table of numbers, or the atoms of a PDB file, as a 3D scatter plot.\n"
                        "Without --export it opens its window, with FILE loaded when one is given and the\n"
-                       "column and view options applied (--size-px and --white only apply with --export)."));
+                       "column and view options applied (--format, --size-px and --white only apply with\n"
+                       "--export)."));
     // "-platform xcb" is one of Qt's options with its value, not seven one-letter options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
@@ -349,6 +451,16 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         return line;
     }
 
+    // A second value would replace the first unseen: --x a --x b is a slip, not a choice.
+    for (const QCommandLineOption* option : flags.singleValued()) {
+        const QStringList values = parser.values(*option);
+        if (values.size() > 1)
+            return usageError(QStringLiteral("%1 is given %2 times ('%3'); give it once")
+                                  .arg(dashed(option->names().first()))
+                                  .arg(values.size())
+                                  .arg(values.join(QStringLiteral("', '"))));
+    }
+
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return usageError(
@@ -357,7 +469,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
     if (!parser.isSet(flags.output)) {
         // The window takes the choices for its FILE; the picture's own options need --export.
-        for (const QCommandLineOption* option : { &flags.sizePx, &flags.white }) {
+        for (const QCommandLineOption* option : { &flags.format, &flags.sizePx, &flags.white }) {
             if (parser.isSet(*option))
                 return usageError(
                     dashed(option->names().first()) + QStringLiteral(" only applies with --export"));

@@ -19,7 +19,11 @@ struct ExportOptions : ViewChoices
         return rowsExtensions().contains(QFileInfo(fileName).suffix(), Qt::CaseInsensitive);
     }
 
+    // "-" is standard output.
     QString output;
+    // What --format names (an extension without its dot, lower case); empty where output's
+    // own extension tells what to write.
+    QString format;
     // output gets the rows that pass the filters, not a picture.
     bool rows = false;
     // The picture's size; 0 leaves the session's (the saved view's, or the export dialog's at start).

@@ -90,12 +90,14 @@ QString setUp(const QString& file, const ExportOptions& options, PlotSession& se
             return QStringLiteral("the data file of the view %1 is missing: %2")
                 .arg(quoted(viewFile), quoted(QDir::toNativeSeparators(saved.data.path)));
     }
-    // Written over its own input, the table or the view would be lost for a picture of it.
-    if (sameFile(options.output, dataFile)) {
+    // Written over its own input, the table or the view would be lost for a picture of it. ("-"
+    // is standard output, not a file of that name.)
+    const bool toFile = options.output != QLatin1String("-");
+    if (toFile && sameFile(options.output, dataFile)) {
         return QStringLiteral("--export %1 names the file to load, %2; choose another name for the output")
             .arg(quoted(options.output), quoted(dataFile));
     }
-    if (view && sameFile(options.output, viewFile)) {
+    if (toFile && view && sameFile(options.output, viewFile)) {
         return QStringLiteral("--export %1 names the view to open, %2; choose another name for the output")
             .arg(quoted(options.output), quoted(viewFile));
     }
@@ -160,25 +162,27 @@ QString exportPicture(PlotSession& session, const ExportOptions& options, const 
 // The rows that pass the filters, every column, as "Save Visible Data" writes them.
 QString exportRows(const PlotSession& session, const ExportOptions& options)
 {
+    QString reason;
     const VisibleDataWriter::Result result
         = SavedRows(session.table(), session.visibleRows().data(), session.visibleCount())
-              .write(options.output);
+              .write(options.output, &reason);
     switch (result) {
     case VisibleDataWriter::Result::Written:
         return QString();
     case VisibleDataWriter::Result::CannotCreate:
-        return QStringLiteral("cannot create the file %1").arg(quoted(options.output));
+        return QStringLiteral("cannot create the file %1: %2").arg(quoted(options.output), reason);
     case VisibleDataWriter::Result::WriteFailed:
         break;
     }
-    return QStringLiteral("cannot write the file %1; it was left as it was").arg(quoted(options.output));
+    return QStringLiteral("cannot write the file %1: %2").arg(quoted(options.output), reason);
 }
 
 } // namespace
 
 QString HeadlessExport::run(const QString& file, const ExportOptions& options, QStringList* warnings)
 {
-    const PictureFormat* format = PictureFormat::forFileName(options.output);
+    const PictureFormat* format = options.format.isEmpty() ? PictureFormat::forFileName(options.output)
+                                                           : PictureFormat::forExtension(options.format);
     if (!format && !options.rows)
         return QStringLiteral("--export: no picture format for %1").arg(quoted(options.output));
     QStringList notes;

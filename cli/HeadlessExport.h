@@ -17,8 +17,9 @@ public:
     // Loads file (or the data file of options.viewFile, or of file when that is a saved view) and
     // writes the picture (or the rows) that the view and options describe. Returns an empty
     // string on success; otherwise one English line, without the program's name, that names the
-    // file or the option at fault. A failure leaves no output, and a file of the output's name
-    // that existed before stays as it was; an output that is the file to load or the view to
+    // file or the option at fault and says why. A failure leaves no output, and a file of the
+    // output's name that existed before stays as it was (a pipe or device, which is written into,
+    // keeps what it took before a write failed); an output that is the file to load or the view to
     // open is refused before anything is read. What kept a saved view from applying whole (its
     // data file changed, columns missing) goes to *warnings, one line each, and the picture is
     // written all the same.

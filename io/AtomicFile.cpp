@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -25,13 +26,38 @@ constexpr int kNameTries = 100;
 // limit says).
 constexpr int kMaxLinks = 40;
 
-// The file the name stands for: the end of a chain of symbolic links, or the name itself.
-QString resolvedTarget(const QString& fileName)
+// Where a name that does not exist yet is created: at the end of its chain of symbolic links
+// (a link to a file yet to be written stays a link), or the name itself.
+QString endOfLinks(const QString& fileName)
 {
     QFileInfo info(fileName);
     for (int i = 0; i < kMaxLinks && info.isSymLink(); ++i)
         info.setFile(info.symLinkTarget());
     return info.absoluteFilePath();
+}
+
+// Why a target that is neither a regular file nor a stream is not written, in the words of
+// the system's own messages.
+QString refusal(mode_t mode)
+{
+    if (S_ISBLK(mode))
+        return QStringLiteral("Is a block device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a file");
+    return QStringLiteral("Is not a file");
+}
+
+bool isStreamMode(mode_t mode)
+{
+    return S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+// A pipe whose reader has gone would end the process with SIGPIPE at the next write; ignored,
+// the write fails with EPIPE, which is reported like any other failure.
+void ignoreBrokenPipeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
 QByteArray temporaryName(const QString& folder)
@@ -52,7 +78,7 @@ void AtomicFile::ignoreFileSizeSignal()
 }
 
 AtomicFile::AtomicFile(const QString& fileName)
-    : m_target(resolvedTarget(fileName))
+    : m_name(fileName)
 { }
 
 AtomicFile::~AtomicFile()
@@ -63,10 +89,16 @@ AtomicFile::~AtomicFile()
 
 void AtomicFile::fail(int error)
 {
+    if (m_error == 0)
+        fail(error, QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+}
+
+void AtomicFile::fail(int error, const QString& reason)
+{
     if (m_error != 0)
         return;
     m_error = error != 0 ? error : EIO;
-    setErrorString(QString::fromLocal8Bit(std::strerror(m_error)));
+    setErrorString(reason);
 }
 
 bool AtomicFile::open(OpenMode mode)
@@ -77,17 +109,78 @@ bool AtomicFile::open(OpenMode mode)
     }
     ignoreFileSizeSignal();
     m_error = 0;
+    m_stream = false;
+    m_keepMode = false;
 
+    bool opened = false;
+    const QByteArray name = QFile::encodeName(m_name);
     struct stat existing;
-    const QByteArray target = QFile::encodeName(m_target);
-    if (::stat(target.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
+    if (m_name == QLatin1String("-")) {
+        opened = openStream(QByteArray());
+    } else if (::stat(name.constData(), &existing) == 0) {
+        // What the name stands for in the end, through links of any kind (/dev/stdout ends in
+        // one of /proc's, which is no path).
+        if (S_ISREG(existing.st_mode)) {
+            char* real = ::realpath(name.constData(), nullptr);
+            if (!real) {
+                fail(errno);
+                return false;
+            }
+            m_target = QFile::decodeName(real);
+            std::free(real);
+            m_keepMode = true;
+            m_mode = existing.st_mode & mode_t(07777);
+            opened = openTemporary();
+        } else if (isStreamMode(existing.st_mode)) {
+            opened = openStream(name);
+        } else if (S_ISDIR(existing.st_mode)) {
             fail(EISDIR);
-            return false;
+        } else {
+            fail(EINVAL, refusal(existing.st_mode));
         }
-        m_keepMode = S_ISREG(existing.st_mode);
-        m_mode = existing.st_mode & mode_t(07777);
+    } else if (errno == ENOENT) {
+        // Nothing there yet, or a link to a file yet to be made.
+        m_target = endOfLinks(m_name);
+        opened = openTemporary();
+    } else {
+        fail(errno); // a loop of links (ELOOP), a part of the path that is no folder, no access
     }
+    if (!opened)
+        return false;
+    m_buffer.reserve(kBufferBytes);
+    return QIODevice::open(mode);
+}
+
+bool AtomicFile::openStream(const QByteArray& name)
+{
+    ignoreBrokenPipeSignal();
+    if (name.isEmpty()) {
+        // A copy of standard output, which closing leaves open.
+        m_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    } else {
+        // A pipe waits here until someone reads it, as for any writer.
+        do
+            m_fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (m_fd < 0 && errno == EINTR);
+    }
+    if (m_fd < 0) {
+        fail(errno);
+        return false;
+    }
+    struct stat opened;
+    if (!name.isEmpty() && (::fstat(m_fd, &opened) != 0 || !isStreamMode(opened.st_mode))) {
+        // Something else took the name after it was looked at.
+        fail(EINVAL, QStringLiteral("Was replaced while it was opened"));
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_stream = true;
+    return true;
+}
+
+bool AtomicFile::openTemporary()
+{
     // A new file gets what the umask leaves of rw-rw-rw-, as any new file; a file that replaces
     // another is kept to its owner until commit() gives it the old file's permissions.
     const mode_t createMode = m_keepMode ? mode_t(0600) : mode_t(0666);
@@ -106,8 +199,7 @@ bool AtomicFile::open(OpenMode mode)
         m_temporary.clear();
         return false;
     }
-    m_buffer.reserve(kBufferBytes);
-    return QIODevice::open(mode);
+    return true;
 }
 
 bool AtomicFile::writeAll(const char* data, qint64 size)
@@ -180,6 +272,14 @@ bool AtomicFile::commit()
         return false;
     }
     close();
+    if (m_stream) {
+        const bool closed = ::close(m_fd) == 0;
+        if (!closed)
+            fail(errno);
+        m_fd = -1;
+        m_committed = m_error == 0;
+        return m_committed;
+    }
     // The close runs in any case, the other steps only while all before them succeeded; the
     // first that fails records its errno.
     bool ok = m_error == 0;
@@ -196,8 +296,16 @@ bool AtomicFile::commit()
         step(::fsync(m_fd) == 0);
     step(::close(m_fd) == 0);
     m_fd = -1;
+    // Only a regular file is replaced, also when something else took its name meanwhile.
+    struct stat now;
+    const QByteArray target = QFile::encodeName(m_target);
+    if (ok && ::lstat(target.constData(), &now) == 0 && !S_ISREG(now.st_mode)) {
+        fail(EINVAL,
+            S_ISDIR(now.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : refusal(now.st_mode));
+        ok = false;
+    }
     if (ok)
-        step(std::rename(m_temporary.constData(), QFile::encodeName(m_target).constData()) == 0);
+        step(std::rename(m_temporary.constData(), target.constData()) == 0);
     if (!ok) {
         removeTemporary();
         return false;

@@ -8,6 +8,13 @@
 // full disk or a file size limit, a failed flush, sync or close) it is untouched and the
 // temporary file is removed.
 //
+// Only a regular file (or a name not taken yet) is replaced. A named pipe or a character device
+// (/dev/null, a terminal, /dev/stdout) is written into as it is, and so is standard output, for
+// which the name "-" stands: there is nothing to replace, and a reader may already be waiting.
+// Such a stream takes the bytes as they come, so a failure part way leaves what went before it.
+// Anything else (a folder, a block device, a socket, a loop of symbolic links) is refused by
+// open(), with the reason in errorString(), and nothing is written.
+//
 // A writer that was given this device (QImageWriter, QSvgGenerator, QPdfWriter, a plain loop)
 // need not check its writes: the device remembers the first failure, takes and drops whatever
 // comes after it, and commit() reports it.
@@ -20,6 +27,7 @@ class AtomicFile : public QIODevice
 {
 public:
     // The file to write; a symbolic link is written through, so that the link stays a link.
+    // "-" is standard output.
     explicit AtomicFile(const QString& fileName);
     // Removes the temporary file unless commit() succeeded.
     ~AtomicFile() override;
@@ -27,9 +35,10 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file. mode must hold WriteOnly (Text is allowed) and no reading.
-    // False when the file cannot be created there (a missing folder, no permission, the target
-    // a folder); errorString() says why.
+    // Creates the temporary file, or opens the stream (a pipe waits here for its reader). mode
+    // must hold WriteOnly (Text is allowed) and no reading. False when the file cannot be
+    // created there (a missing folder, no permission) or the target is refused (see above);
+    // errorString() says why.
     bool open(OpenMode mode) override;
     // Flushes what is buffered; the temporary file stays until commit() or destruction.
     void close() override;
@@ -37,10 +46,16 @@ public:
 
     // Ends the writing and puts the file in place, with the permissions of the file it
     // replaces (or those of any new file). False, with the reason in errorString(), when any
-    // step failed: the target is then as it was and no temporary file is left.
+    // step failed: the target is then as it was and no temporary file is left. A stream gets
+    // the rest of its bytes and is closed.
     bool commit();
-    // Gives up: removes the temporary file; the target stays as it was.
+    // Gives up: removes the temporary file; the target stays as it was. A stream is closed with
+    // what it has already taken.
     void discard();
+
+    // Whether the bytes go straight into a pipe, a device or standard output (known once open()
+    // succeeded).
+    bool isStream() const { return m_stream; }
 
     // Whether a step has failed so far; errorString() then says why.
     bool hasFailed() const { return m_error != 0; }
@@ -57,11 +72,15 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    bool openStream(const QByteArray& name);
+    bool openTemporary();
     bool writeAll(const char* data, qint64 size);
     bool flushBuffer();
     void fail(int error);
+    void fail(int error, const QString& reason);
     void removeTemporary();
 
+    QString m_name; // as given
     QString m_target; // the file that commit() replaces (a link's target)
     QByteArray m_temporary; // encoded name of the temporary file
     QByteArray m_buffer;
@@ -71,4 +90,5 @@ private:
     bool m_keepMode = false; // the target exists: the new file takes its permissions
     mode_t m_mode = 0;
     bool m_committed = false;
+    bool m_stream = false; // m_fd is the target itself
 };

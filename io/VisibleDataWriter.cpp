@@ -63,12 +63,17 @@ void VisibleDataWriter::appendText(QByteArray& line, const QString& text, bool q
 }
 
 VisibleDataWriter::Result VisibleDataWriter::writeLines(
-    const QString& fileName, std::size_t lineCount, const AppendLine& appendLine)
+    const QString& fileName, std::size_t lineCount, const AppendLine& appendLine, QString* reason)
 {
     AtomicFile file(fileName);
+    const auto failed = [&file, reason](Result result) {
+        if (reason)
+            *reason = file.errorString();
+        return result;
+    };
     // Text mode: each line feed becomes the platform's line end.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return Result::CannotCreate;
+        return failed(Result::CannotCreate);
     QByteArray buffer;
     buffer.reserve(kChunkBytes + 1024);
     bool ok = true;
@@ -86,6 +91,6 @@ VisibleDataWriter::Result VisibleDataWriter::writeLines(
     flush();
     // A write cut short anywhere (a full disk, a file size limit) makes the commit fail.
     if (!ok || !file.commit())
-        return Result::WriteFailed;
+        return failed(Result::WriteFailed);
     return Result::Written;
 }

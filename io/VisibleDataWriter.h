@@ -9,7 +9,10 @@
 //
 // The file is written through AtomicFile: the target appears (or is replaced) only after
 // every byte was written and reached the disk, so a failed write never leaves an existing
-// file truncated, and is reported as WriteFailed.
+// file truncated, and is reported as WriteFailed. A named pipe, a character device or "-"
+// (standard output) gets the lines as they are written; a target that is neither a file nor
+// one of those (a folder, a loop of links) is CannotCreate. Where reason is given, a failure
+// puts there why, in the system's words ("Is a directory", "No space left on device").
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +32,8 @@ public:
     // Appends the fields of line i to `line` (separated by tabs, without the line feed).
     using AppendLine = std::function<void(QByteArray& line, std::size_t i)>;
     // Writes lines 0 to lineCount - 1 as appendLine makes them, each followed by a line feed.
-    static Result writeLines(const QString& fileName, std::size_t lineCount, const AppendLine& appendLine);
+    static Result writeLines(const QString& fileName, std::size_t lineCount, const AppendLine& appendLine,
+        QString* reason = nullptr);
 
     // Appends the shortest text that reads back as value ("nan" for a missing one).
     static void appendNumber(QByteArray& line, double value);

@@ -30,9 +30,15 @@ public:
         , m_cells(size_t(width) * size_t(bottom - top), 0)
     { }
 
-    // Whether an item whose corners are (x[k], y[k]) is hidden, or lies wholly outside the
-    // area; false for corners that are not all finite.
-    bool hides(const float* x, const float* y, int corners) const
+    // The pixels an item whose corners are (x[k], y[k]) can colour, within the area: its corners'
+    // box (points and lines go to whole pixels first, which moves them by less than a pixel),
+    // the pen and the antialiased edge around it. Empty (x0 > x1 or y0 > y1) for an item wholly
+    // outside; false for corners that are not all finite.
+    struct Reach
+    {
+        int x0, x1, y0, y1;
+    };
+    bool reach(const float* x, const float* y, int corners, Reach& out) const
     {
         float left = x[0], right = x[0], top = y[0], bottom = y[0];
         for (int k = 1; k < corners; ++k) {
@@ -44,18 +50,31 @@ public:
         const float sum = left + right + top + bottom;
         if (!(sum - sum == 0.0f))
             return false;
-        // Everything the item can colour: its corners' box (points and lines go to whole
-        // pixels first, which moves them by less than a pixel), the pen and the antialiased
-        // edge around it.
-        const int x0 = std::max(pixelBelow(left) - kReach, 0);
-        const int x1 = std::min(pixelBelow(right) + kReach, m_width - 1);
-        const int y0 = std::max(pixelBelow(top) - kReach, m_top);
-        const int y1 = std::min(pixelBelow(bottom) + kReach, m_bottom - 1);
+        out.x0 = std::max(pixelBelow(left) - kReach, 0);
+        out.x1 = std::min(pixelBelow(right) + kReach, m_width - 1);
+        out.y0 = std::max(pixelBelow(top) - kReach, m_top);
+        out.y1 = std::min(pixelBelow(bottom) + kReach, m_bottom - 1);
+        return true;
+    }
+
+    // Whether every pixel of the reach in rows [top, bottom) is decided (true when none is).
+    bool decided(const Reach& r, int top, int bottom) const
+    {
+        const int y0 = std::max(r.y0, top);
+        const int y1 = std::min(r.y1, bottom - 1);
         for (int row = y0; row <= y1; ++row) {
-            if (x0 <= x1 && std::memchr(cells(row) + x0, 0, size_t(x1 - x0 + 1)))
+            if (r.x0 <= r.x1 && std::memchr(cells(row) + r.x0, 0, size_t(r.x1 - r.x0 + 1)))
                 return false;
         }
         return true;
+    }
+
+    // Whether an item whose corners are (x[k], y[k]) is hidden, or lies wholly outside the
+    // area; false for corners that are not all finite.
+    bool hides(const float* x, const float* y, int corners) const
+    {
+        Reach r;
+        return reach(x, y, corners, r) && decided(r, m_top, m_bottom);
     }
 
     // A point is drawn as exactly its one whole pixel, antialiased or not. Whether that pixel is

@@ -26,6 +26,11 @@ struct FramePaintOptions
     // of a filled frame, cover wholly; the picture is the same. Off only to compare against
     // drawing everything.
     bool skipHidden = true;
+    // QPainter only, with skipHidden: of the faces of data symbols that are lit alike and whose
+    // three corners lie in the same pixels, draw only the nearest. The others could show only
+    // along its antialiased edges, by less than a pixel; on a line or a plane thousands land on
+    // each pixel. Off only to measure against.
+    bool mergeAlike = true;
     // QPainter only: pixel rows that the painter can reach. Points, lines and triangles that lie
     // wholly above `clipTop` or below `clipBottom` (with a margin for antialiasing) are skipped
     // before any drawing call.

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -87,8 +88,10 @@ constexpr int kBatchSize = 64;
 // edge around it.
 constexpr float kClipMargin = 3.0f;
 
-// Each band of a picture should be at least this many rows high.
+// Each band of a picture should be at least this many rows high; there are at most as many
+// bands as the bits of the mask of the bands an item shows in (chooseShown).
 constexpr int kMinBandRows = 64;
+constexpr int kMaxBands = 64;
 
 // The rows an item's corners span; false for texts (their box is the font's) and for items
 // without corners.
@@ -206,10 +209,145 @@ bool worthLookingForHidden(const SceneFrame& frame, bool fill)
     return hiding * 8 >= samples;
 }
 
-// Puts the items that may show into `shown`, in painting order.
-void dropHidden(const SceneFrame& frame, const Mapping& map, bool fill, CoverMask& mask,
-    std::vector<std::uint32_t>& shown)
+// Faces of data symbols that the picture cannot tell apart: of one colour as lit, with each of
+// their three corners in the same pixel. Of such faces only the nearest is drawn; any other
+// would show only where it pokes out from under it, by less than a pixel along its antialiased
+// edges. On a line or a plane (one or two assigned axes) thousands of symbols land on each
+// pixel, and without a third axis to spread them, nearer ones cover little of the farther ones'
+// edges: each would cost QPainter its drawing for a sliver of edge pixels.
+class AlikeFaces
 {
+public:
+    // A face's look: the pixel of each corner and the colour.
+    struct Key
+    {
+        std::uint64_t corners; // column and row of corners 0 and 1, 16 bits each
+        std::uint64_t rest; // column and row of corner 2, and the colour (never 0)
+        bool operator==(const Key&) const = default;
+    };
+
+    // The look of a face; false for a face with a corner far outside the picture (or not a
+    // number), which has no pixel to share.
+    static bool lookOf(const MappedItem& face, std::uint32_t colour, Key& key)
+    {
+        std::uint64_t pixels[6];
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(face.x[k]) < kMaxCorner && std::fabs(face.y[k]) < kMaxCorner))
+                return false;
+            pixels[2 * k] = std::uint16_t(std::int16_t(std::floor(face.x[k])));
+            pixels[2 * k + 1] = std::uint16_t(std::int16_t(std::floor(face.y[k])));
+        }
+        key.corners = pixels[0] | pixels[1] << 16 | pixels[2] << 32 | pixels[3] << 48;
+        key.rest = pixels[4] | pixels[5] << 16 | std::uint64_t(colour | kOpaque) << 32;
+        return true;
+    }
+
+    // Whether a face of this look, met nearest first, is one that a nearer face alike stands for.
+    bool leftOut(const Key& key) { return !insert(key); }
+
+private:
+    // The table of looks starts small and grows to at most this many keys (64 MB), half of them
+    // used; beyond that, a face of a new look is drawn without being remembered.
+    static constexpr std::size_t kFirstSlots = std::size_t(1) << 14;
+    static constexpr std::size_t kMaxSlots = std::size_t(1) << 22;
+    static constexpr std::uint32_t kOpaque = 0xFF000000u;
+    static constexpr float kMaxCorner = 30000.0f;
+
+    static std::size_t hashOf(const Key& key)
+    {
+        // Multiplications by odd constants (the golden ratio's, splitmix64's) spread every bit
+        // of the look over the high bits, the shift brings them down to the slot's index.
+        const std::uint64_t h = (key.corners ^ (key.rest * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
+        return std::size_t(h ^ (h >> 31));
+    }
+
+    // Finds key, or puts it into the table; true when it was not there.
+    bool insert(const Key& key)
+    {
+        if (m_slots.empty() && !grow())
+            return true;
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = hashOf(key) & mask;
+        while (m_slots[i].rest != 0) {
+            if (m_slots[i] == key)
+                return false;
+            i = (i + 1) & mask;
+        }
+        if (m_full)
+            return true; // a new look, not remembered
+        m_slots[i] = key;
+        if (++m_used * 2 >= m_slots.size())
+            grow();
+        return true;
+    }
+
+    bool grow()
+    {
+        const std::size_t size = m_slots.empty() ? kFirstSlots : m_slots.size() * 2;
+        if (size > kMaxSlots) {
+            m_full = true;
+            return false;
+        }
+        std::vector<Key> old;
+        try {
+            old.assign(size, Key {});
+        } catch (const std::bad_alloc&) {
+            m_full = true;
+            return false;
+        }
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Key& key : old) {
+            if (key.rest == 0)
+                continue;
+            std::size_t i = hashOf(key) & mask;
+            while (m_slots[i].rest != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = key;
+        }
+        return true;
+    }
+
+    std::vector<Key> m_slots;
+    std::size_t m_used = 0;
+    bool m_full = false;
+};
+
+// Rows [first, last) of the picture, cut into `count` bands of about equal height.
+struct Bands
+{
+    int first;
+    int last;
+    int count;
+    int top(int b) const { return first + int(qint64(last - first) * b / count); }
+    // The band that holds row y, which lies in [first, last).
+    int of(int y) const
+    {
+        int b = int(qint64(y - first) * count / std::max(1, last - first));
+        while (b > 0 && top(b) > y)
+            --b;
+        while (b + 1 < count && top(b + 1) <= y)
+            ++b;
+        return b;
+    }
+};
+
+// What each band draws: every item but those that nearer points, or nearer triangles of a
+// filled frame, cover wholly in the band's rows, and (with options.mergeAlike) but the symbol
+// faces that a nearer face alike stands for. One pass over the items, nearest first, for all
+// bands together, so that a face is left out in all of them or in none; each list is then
+// farthest first. A face alike has the same reach as the nearer one, so where that one is
+// hidden, so is it.
+void chooseShown(const SceneFrame& frame, const Mapping& map, const FramePaintOptions& options,
+    const Bands& bands, CoverMask& mask, std::vector<std::vector<std::uint32_t>>& lists)
+{
+    lists.assign(std::size_t(bands.count), {});
+    for (std::vector<std::uint32_t>& list : lists)
+        list.reserve(std::min(frame.itemCount(), kShownReserve));
+    std::optional<AlikeFaces> alike;
+    if (options.mergeAlike && frame.tetrahedra())
+        alike.emplace();
+
     const std::size_t count = frame.itemCount();
     MappedItem batch[kBatchSize];
     for (std::size_t done = 0; done < count; done += kBatchSize) {
@@ -219,41 +357,119 @@ void dropHidden(const SceneFrame& frame, const Mapping& map, bool fill, CoverMas
             mapItem(frame, frame.item(count - 1 - (done + std::size_t(j))), map, batch[j]);
         for (int j = 0; j < n; ++j) {
             const MappedItem& m = batch[j];
+            if (m.corners == 0)
+                continue; // a type that is not drawn
+            if (m.type == ZOLT3D_II_Element::Text) {
+                for (std::vector<std::uint32_t>& list : lists)
+                    list.push_back(m.ref);
+                continue;
+            }
             if (m.type == ZOLT3D_II_Element::Point) {
                 // The very pixel the drawing call is given.
                 const int x = truncatePixel(m.x[0]);
                 const int y = truncatePixel(m.y[0]);
                 if (mask.hidesPixel(x, y))
                     continue;
-                shown.push_back(m.ref);
+                lists[std::size_t(bands.of(y))].push_back(m.ref);
                 mask.markPixel(x, y);
                 continue;
             }
-            if (m.type != ZOLT3D_II_Element::Text && m.corners > 0 && mask.hides(m.x, m.y, m.corners))
+            CoverMask::Reach reach;
+            if (!mask.reach(m.x, m.y, m.corners, reach)) {
+                // Corners that are not all numbers: left to the painter, which skips such a triangle.
+                for (std::vector<std::uint32_t>& list : lists)
+                    list.push_back(m.ref);
                 continue;
-            shown.push_back(m.ref);
-            if (fill && m.type == ZOLT3D_II_Element::Polygon)
+            }
+            if (reach.x0 > reach.x1 || reach.y0 > reach.y1)
+                continue; // wholly outside the picture
+            const int firstBand = bands.of(reach.y0);
+            const int lastBand = bands.of(reach.y1);
+            // Bit b - firstBand: the item shows in band b.
+            std::uint64_t showsIn = 0;
+            for (int b = firstBand; b <= lastBand; ++b) {
+                if (!mask.decided(reach, bands.top(b), bands.top(b + 1)))
+                    showsIn |= std::uint64_t(1) << (b - firstBand);
+            }
+            // The look is worked out only for a face that shows: in a cloud, few do.
+            AlikeFaces::Key look;
+            if (showsIn == 0
+                || (alike && m.type == ZOLT3D_II_Element::Polygon && !SceneFrame::isElement(m.ref)
+                    && AlikeFaces::lookOf(m, itemColour(frame, m.ref, map), look) && alike->leftOut(look)))
+                continue;
+            for (int b = firstBand; b <= lastBand; ++b) {
+                if (showsIn & (std::uint64_t(1) << (b - firstBand)))
+                    lists[std::size_t(b)].push_back(m.ref);
+            }
+            if (options.fill && m.type == ZOLT3D_II_Element::Polygon)
                 mask.markInside(m.x, m.y);
         }
     }
-    std::reverse(shown.begin(), shown.end()); // farthest first again
+    for (std::vector<std::uint32_t>& list : lists)
+        std::reverse(list.begin(), list.end()); // farthest first again
 }
 
-// Rows [top, top + rows) of the image get bands of their own.
-struct Bands
+// Whether the items that cannot show are looked for.
+bool worthLeavingOut(const SceneFrame& frame, const FramePaintOptions& options)
 {
-    int count;
-    int height;
-    int top(int b) const { return int(qint64(height) * b / count); }
-};
+    return options.skipHidden && frame.itemCount() >= kMinItemsToHide
+        && worthLookingForHidden(frame, options.fill);
+}
+
+// Whether a triangle's pixels are the device's own and it paints over what is there, as the
+// mask of what is covered assumes.
+bool paintsPlainly(const QPainter& painter)
+{
+    return painter.device() && painter.deviceTransform().isIdentity() && painter.opacity() == 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The rows of a device that a painter with these options reaches, as one band.
+Bands rowsOf(const QPaintDevice& device, const FramePaintOptions& options)
+{
+    const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
+    const int bottom = std::min(device.height(), int(std::min(options.clipBottom, float(kPixelLimit))));
+    return Bands { top, std::max(top, bottom), 1 };
+}
+
+// The lists of what each band shows, in a mask of the device's width and the bands' rows;
+// false where there is no memory for them (a very large picture), and then everything is
+// drawn.
+bool chooseShownIfRoom(const SceneFrame& frame, const Mapping& map, const FramePaintOptions& options,
+    int width, const Bands& bands, std::vector<std::vector<std::uint32_t>>& lists)
+{
+    if (width <= 0 || bands.first >= bands.last)
+        return false;
+    try {
+        CoverMask mask(width, bands.first, bands.last);
+        chooseShown(frame, map, options, bands, mask, lists);
+        return true;
+    } catch (const std::bad_alloc&) {
+        lists.clear();
+        return false;
+    }
+}
+
+int drawList(QPainter& painter, const SceneFrame& frame, const FramePaintOptions& options, const Mapping& map,
+    const std::vector<std::uint32_t>* shown)
+{
+    LabelPlacement labels;
+    placeLabels(frame, options, painter.fontMetrics(), labels);
+    if (shown) {
+        const auto shownOnly = [shown](std::size_t i) { return (*shown)[i]; };
+        return drawWithPainter(painter, frame, shownOnly, shown->size(), options, map, labels.leftOut);
+    }
+    const auto inOrder = [&frame](std::size_t i) { return frame.item(i); };
+    return drawWithPainter(painter, frame, inOrder, frame.itemCount(), options, map, labels.leftOut);
+}
 
 Bands bandsFor(const QImage& image, std::size_t items, WorkerTeam& team)
 {
     const int height = image.height();
-    int count = std::max(1, std::min(team.members(), height / kMinBandRows));
+    int count = std::max(1, std::min({ team.members(), height / kMinBandRows, kMaxBands }));
     if (items < kMinItemsForBands)
         count = 1;
-    return Bands { count, height };
+    return Bands { 0, height, count };
 }
 
 } // namespace
@@ -262,37 +478,11 @@ int paintFrameWithPainter(QPainter& painter, const SceneFrame& frame, const Fram
 {
     frame.sortItems();
     const Mapping map = mappingFor(options);
-    LabelPlacement labels;
-    placeLabels(frame, options, painter.fontMetrics(), labels);
-    const auto inOrder = [&frame](std::size_t i) { return frame.item(i); };
-    QPaintDevice* device = painter.device();
-    // Only where a triangle's pixels are the device's own and it paints over what is there.
-    const bool canHide = options.skipHidden && frame.itemCount() >= kMinItemsToHide && device
-        && worthLookingForHidden(frame, options.fill) && painter.deviceTransform().isIdentity()
-        && painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (canHide) {
-        const int top = std::max(0, int(std::max(options.clipTop, -float(kPixelLimit))));
-        const int bottom = std::min(device->height(), int(std::min(options.clipBottom, float(kPixelLimit))));
-        if (device->width() > 0 && top < bottom) {
-            // A mask the size of the picture, and the list of what shows, which in a deep cloud
-            // is a small part: without memory for them (a very large picture), everything is
-            // drawn.
-            std::optional<CoverMask> mask;
-            std::vector<std::uint32_t> shown;
-            try {
-                mask.emplace(device->width(), top, bottom);
-                shown.reserve(std::min(frame.itemCount(), kShownReserve));
-                dropHidden(frame, map, options.fill, *mask, shown);
-            } catch (const std::bad_alloc&) {
-                mask.reset();
-            }
-            if (mask) {
-                const auto shownOnly = [&shown](std::size_t i) { return shown[i]; };
-                return drawWithPainter(painter, frame, shownOnly, shown.size(), options, map, labels.leftOut);
-            }
-        }
-    }
-    return drawWithPainter(painter, frame, inOrder, frame.itemCount(), options, map, labels.leftOut);
+    std::vector<std::vector<std::uint32_t>> lists;
+    const bool chosen = paintsPlainly(painter) && worthLeavingOut(frame, options)
+        && chooseShownIfRoom(
+            frame, map, options, painter.device()->width(), rowsOf(*painter.device(), options), lists);
+    return drawList(painter, frame, options, map, chosen ? &lists[0] : nullptr);
 }
 
 int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOptions& options,
@@ -304,12 +494,21 @@ int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOp
     const int width = image.width();
     const qsizetype bytesPerLine = image.bytesPerLine();
     const QImage::Format format = image.format();
+    const Mapping map = mappingFor(options);
+
+    // What each band shows is chosen once for all of them, before they paint (with painters as
+    // plain as the bands' below), for the very rows each band's painter is clipped to.
+    std::vector<std::vector<std::uint32_t>> lists;
+    const bool chosen = worthLeavingOut(frame, options)
+        && chooseShownIfRoom(
+            frame, map, options, width, bands.count > 1 ? bands : rowsOf(image, options), lists);
+
     std::vector<int> drawn(std::size_t(bands.count), 0);
     team.run(bands.count, [&](int b) {
         // A second image over the same pixels, so that each band has its own painter; its clip
         // keeps the band's writes to its own rows. Every painter sees the whole image, so edges,
         // antialiasing and clipped geometry come out exactly as with a single painter.
-        QImage whole(bits, width, bands.height, bytesPerLine, format);
+        QImage whole(bits, width, bands.last, bytesPerLine, format);
         QPainter painter(&whole);
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
         const int top = bands.top(b);
@@ -323,7 +522,8 @@ int paintFrameInBands(QImage& image, const SceneFrame& frame, const FramePaintOp
             bandOptions.clipTop = float(top);
             bandOptions.clipBottom = float(top + rows);
         }
-        drawn[std::size_t(b)] = paintFrameWithPainter(painter, frame, bandOptions);
+        drawn[std::size_t(b)]
+            = drawList(painter, frame, bandOptions, map, chosen ? &lists[std::size_t(b)] : nullptr);
     });
     int total = 0;
     for (int n : drawn)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that Kestrov needs are installed.
 # Usage: scripts/deps.sh build|run|fuzz
-# As root the missing packages are installed with apt-get; otherwise the script
-# prints the command that installs them and fails.
+# As root the missing packages are installed with apt-get, after waiting while another
+# process (the system's own update, often, on a first boot) holds the package lock;
+# otherwise the script prints the command that installs them and fails.
 set -euo pipefail
 
 # qt6-svg-dev: the SVG export; poppler-utils: pdftoppm, with which the tests read exported PDFs.
@@ -26,8 +27,10 @@ done
 if [ "$(id -u)" -eq 0 ]; then
     echo "Installing missing packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q || true
-    apt-get install -y -q "${missing[@]}"
+    "$(dirname "$0")/wait-for-package-lock.sh"
+    # Should another process take the lock between the look and the start, apt waits for it too.
+    apt-get -o DPkg::Lock::Timeout=3600 update -q || true
+    apt-get -o DPkg::Lock::Timeout=3600 install -y -q "${missing[@]}"
 else
     echo "Kestrov needs these Debian packages, which are not installed: ${missing[*]}" >&2
     echo "Install them with:  sudo apt-get install ${missing[*]}" >&2

@@ -56,8 +56,8 @@ void SavedRows::appendLine(QByteArray& line, std::size_t i) const
     }
 }
 
-VisibleDataWriter::Result SavedRows::write(const QString& fileName) const
+VisibleDataWriter::Result SavedRows::write(const QString& fileName, QString* reason) const
 {
     return VisibleDataWriter::writeLines(
-        fileName, lineCount(), [this](QByteArray& line, std::size_t i) { appendLine(line, i); });
+        fileName, lineCount(), [this](QByteArray& line, std::size_t i) { appendLine(line, i); }, reason);
 }

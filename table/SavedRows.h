@@ -25,7 +25,8 @@ public:
     // The lines of the file: the labels line, if any, then one per row; none without rows.
     std::size_t lineCount() const { return m_count == 0 ? 0 : m_count + (m_header ? 1 : 0); }
     void appendLine(QByteArray& line, std::size_t i) const;
-    VisibleDataWriter::Result write(const QString& fileName) const;
+    // Writes the lines to fileName; where reason is given, a failure puts there why.
+    VisibleDataWriter::Result write(const QString& fileName, QString* reason = nullptr) const;
 
     // Whether a file of this table carries the labels line and the row names.
     static bool hasHeader(const Table& table);

@@ -287,6 +287,8 @@ private slots:
     void usageErrors();
     void parse_data();
     void parse();
+    void filterBounds_data();
+    void filterBounds();
 
     // A file named to open
     void fileArgumentLoadsAsLoadData_data();
@@ -351,7 +353,8 @@ void TestCommandLine::helpAndVersion_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList help { "Usage: kestrov [options] [FILE]", "--export <OUT>", "--size-px <WxH>",
-        "--filter <COLUMN=FROM:TO>", "--turn <YAW,PITCH>", "--hide-coordinates", "--scale-to-cube" };
+        "--filter <COLUMN=FROM..TO>", "--format <FORMAT>", "--turn <YAW,PITCH>", "--hide-coordinates",
+        "--scale-to-cube" };
     QTest::newRow("--help") << QStringList { "--help" } << help;
     QTest::newRow("-h") << QStringList { "-h" } << help;
     QTest::newRow("--help-all") << QStringList { "--help-all" } << help;
@@ -395,6 +398,19 @@ void TestCommandLine::usageErrors_data()
         << QStringList { "--size-px", "20x20", kTable } << "--size-px only applies with --export";
     QTest::newRow("column without a file") << QStringList { "--x", "level" } << "--x needs a FILE";
     QTest::newRow("export without file") << QStringList { "--export", out } << "--export needs a FILE";
+    QTest::newRow("format without export")
+        << QStringList { "--format", "png", kTable } << "--format only applies with --export";
+    // A second value would silently replace the first.
+    QTest::newRow("a column twice") << QStringList { "--x", "level", "--x", "depth", kTable }
+                                    << "--x is given 2 times ('level', 'depth'); give it once";
+    QTest::newRow("a column twice, spelt two ways")
+        << QStringList { "--export", out, "-x=level", "--x", "depth", kTable } << "--x is given 2 times";
+    QTest::newRow("two outputs") << QStringList { "--export", out, "--export", "b.png", kTable }
+                                 << "--export is given 2 times ('" + out + "', 'b.png')";
+    QTest::newRow("three turns") << QStringList { "--turn", "1,2", "--turn", "3,4", "--turn=5,6", kTable }
+                                 << "--turn is given 3 times";
+    QTest::newRow("size twice") << QStringList { "--export", out, "--size-px", "20x20", "--size-px", "30x30",
+        kTable } << "--size-px is given 2 times";
 }
 
 void TestCommandLine::usageErrors()
@@ -445,6 +461,12 @@ void TestCommandLine::parse_data()
                                    << QString() << "view";
     QTest::newRow("window on a view")
         << QStringList { "--view", "v.png", "--x", "2" } << int(A::Window) << QString() << "view";
+    QTest::newRow("standard output as rows")
+        << QStringList { "--export", "-", "--format", " TSV", "f" } << int(A::Export) << "f"
+        << "stdout rows";
+    QTest::newRow("a format over the extension")
+        << QStringList { "--export", "pic.dat", "--format", "svg", "f" } << int(A::Export) << "f"
+        << "svg";
 }
 
 void TestCommandLine::parse()
@@ -477,11 +499,71 @@ void TestCommandLine::parse()
         QCOMPARE(o.viewFile.section('.', 0, 0), QString("v"));
         QVERIFY(o.zoom == 0.0 || o.zoom == double(2040.2f));
         QCOMPARE(o.width, 0); // the view's size, unless given
+    } else if (check == "stdout rows") {
+        QCOMPARE(o.output, QString("-"));
+        QVERIFY(o.rows);
+        QCOMPARE(o.format, QString("tsv"));
+    } else if (check == "svg") {
+        QVERIFY(!o.rows);
+        QCOMPARE(o.format, QString("svg"));
     } else if (check == "column") {
         QCOMPARE(o.output, QString("o.png"));
         QCOMPARE(o.columns[ExportOptions::X], QString("air temp"));
         QVERIFY(o.columns[ExportOptions::Y].isEmpty());
     }
+}
+
+void TestCommandLine::filterBounds_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QStringList>("expected"); // column, from, to; or the complaint
+
+    using L = QStringList;
+    QTest::newRow("numbers") << "level=0..10" << L { "level", "0", "10" };
+    QTest::newRow("numbers, the form with a colon") << "level=0:10" << L { "level", "0", "10" };
+    QTest::newRow("negative numbers") << "level=-1.5e2:-5" << L { "level", "-1.5e2", "-5" };
+    QTest::newRow("a fraction before ..") << "x=0...5" << L { "x", "0", ".5" };
+    QTest::newRow("date-times") << "when=2016-06-29 12:10..2016-06-29 12:40"
+                                << L { "when", "2016-06-29 12:10", "2016-06-29 12:40" };
+    QTest::newRow("ISO date-times with zones")
+        << "t=2016-06-29T12:10Z..2016-06-29T12:40:00.5+02:00"
+        << L { "t", "2016-06-29T12:10Z", "2016-06-29T12:40:00.5+02:00" };
+    QTest::newRow("whole days with a colon")
+        << "date=2016-01-01:2016-06-30" << L { "date", "2016-01-01", "2016-06-30" };
+    QTest::newRow("blanks around the bounds") << "level= 1 .. 2 " << L { "level", "1", "2" };
+    QTest::newRow("categories holding a colon") << "tag=a:b..a:c" << L { "tag", "a:b", "a:c" };
+    QTest::newRow("quoted categories") << "tag=\"a..b\"..\"x=y\"" << L { "tag", "a..b", "x=y" };
+    QTest::newRow("quoted blanks stay") << "tag=\" a\":b" << L { "tag", " a", "b" };
+    QTest::newRow("a quote in quotes") << "tag=\"say \"\"hi\"\"\"..z" << L { "tag", "say \"hi\"", "z" };
+    QTest::newRow("a column holding = and :") << "a=b:c=-1.5:2e3" << L { "a=b:c", "-1.5", "2e3" };
+    QTest::newRow("a quoted column holding =") << "\"a=b\"=1..2" << L { "a=b", "1", "2" };
+    QTest::newRow("date-times in the colon form")
+        << "when=2016-06-29 12:10:2016-06-29 12:40" << L { "more than one ':'", "FROM..TO" };
+    QTest::newRow("no bounds") << "level" << L { "expected COLUMN=FROM..TO or COLUMN=FROM:TO" };
+    QTest::newRow("no TO") << "level=1.." << L { "expected COLUMN=FROM..TO" };
+    QTest::newRow("no column") << "=1..2" << L { "expected COLUMN=FROM..TO" };
+    QTest::newRow("a quote left open") << "tag=\"a..b" << L { "a quote is never closed" };
+}
+
+// --filter takes bounds of any text: FROM..TO, the older FROM:TO where it can only mean one
+// thing, and quotes for a part that holds a separator of its own.
+void TestCommandLine::filterBounds()
+{
+    QFETCH(QString, given);
+    QFETCH(QStringList, expected);
+    const CommandLine line = CommandLine::parse({ "kestrov", "--export", "o.tsv", "--filter", given, "f" });
+    if (expected.size() == 3 && !expected[0].contains(' ')) {
+        QCOMPARE(int(line.action), int(CommandLine::Action::Export));
+        QCOMPARE(line.exportOptions.filters.size(), std::size_t(1));
+        const ExportOptions::Filter& f = line.exportOptions.filters[0];
+        QCOMPARE(QStringList({ f.column, f.from, f.to }), expected);
+        return;
+    }
+    QCOMPARE(int(line.action), int(CommandLine::Action::Fail));
+    QCOMPARE(line.status, 1);
+    QVERIFY2(line.message.startsWith("--filter '" + given + "': "), qPrintable(line.message));
+    for (const QString& text : expected)
+        QVERIFY2(line.message.contains(text), qPrintable(text + " in: " + line.message));
 }
 
 void TestCommandLine::fileArgumentLoadsAsLoadData_data()
@@ -1003,10 +1085,15 @@ void TestCommandLine::exportFailures_data()
                                           << QStringList { "cli_table.txt'", "holds no saved view" };
     QTest::newRow("unknown picture format") << QStringList { "--export", "OUT", "FILE" } << "out.jpg"
                                             << QStringList { "--export", "out.jpg'", ".png or .bmp" };
-    QTest::newRow("picture without extension")
-        << QStringList { "--export", "OUT", "FILE" } << "out" << QStringList { "--export", "out'", ".tsv" };
-    QTest::newRow("rows in a missing folder") << QStringList { "--export", "OUT", "FILE" } << "nodir/rows.tsv"
-                                              << QStringList { "cannot", "nodir/rows.tsv'" };
+    QTest::newRow("picture without extension") << QStringList { "--export", "OUT", "FILE" } << "out"
+                                               << QStringList { "--export", "out'", ".tsv", "--format" };
+    QTest::newRow("unknown format") << QStringList { "--export", "OUT", "--format", "jpeg", "FILE" } << "out"
+                                    << QStringList { "--format 'jpeg'", "png, bmp, svg, pdf", "tsv or txt" };
+    QTest::newRow("rows in a missing folder")
+        << QStringList { "--export", "OUT", "FILE" } << "nodir/rows.tsv"
+        << QStringList { "cannot create the file", "nodir/rows.tsv': No such file or directory" };
+    QTest::newRow("rows onto a folder") << QStringList { "--export", "OUT",
+        "FILE" } << "folder.tsv" << QStringList { "cannot create the file", "folder.tsv': Is a directory" };
     QTest::newRow("picture in a missing folder") << QStringList { "--export", "OUT",
         "FILE" } << "nodir/out.png" << QStringList { "cannot write the picture", "nodir/out.png'" };
     QTest::newRow("picture is a folder") << QStringList { "--export", "OUT", "FILE" } << "folder.png"
@@ -1023,7 +1110,7 @@ void TestCommandLine::exportFailures()
     QVERIFY(dir.isValid());
     const QString out = dir.filePath(output);
     const QByteArray earlier = "an earlier file of the same name";
-    if (output == "folder.png")
+    if (output.startsWith("folder."))
         QVERIFY(QDir(dir.path()).mkdir(output));
     else if (!output.startsWith("nodir"))
         QVERIFY(testhelpers::writeFile(out, earlier));
@@ -1047,7 +1134,7 @@ void TestCommandLine::exportFailures()
 
     // No picture, no leftover, and the earlier file untouched.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    if (before.contains(output) && output != "folder.png")
+    if (before.contains(output) && !output.startsWith("folder."))
         QCOMPARE(testhelpers::readFile(out), earlier);
 }
 

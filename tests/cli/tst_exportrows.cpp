@@ -21,12 +21,14 @@ const QString kDataDir = QStringLiteral(KESTROV_TEST_DATA_DIR);
 const QString kTable = kDataDir + QStringLiteral("/cli_table.txt");
 constexpr int kLongRows = 60000;
 
-// A range typed into the window's filter, and given to --filter.
+// A range typed into the window's filter, and given to --filter: as COLUMN=FROM..TO, or as
+// written in `given`.
 struct Filter
 {
     QString column;
     QString from;
     QString to;
+    QString given {};
 };
 
 // Picks the item of a column; a narrowed column carries a "*", one of text says so in brackets.
@@ -115,6 +117,15 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites_data()
         << m_dir.filePath("long.csv") << "rows.tsv" << F { { "species", "setosa", "versicolor" } } << kept;
     QTest::newRow("several blocks, gzipped")
         << m_dir.filePath("long.csv.gz") << "rows.tsv" << F { { "species", "setosa", "versicolor" } } << kept;
+    // Bounds that hold ':' (times of day, categories), quoted where they hold '..' or '='.
+    const QString times = kDataDir + "/times.tsv";
+    QTest::newRow("a range of date-times")
+        << times << "rows.tsv" << F { { "when", "2016-06-29 12:10", "2016-06-29 12:40" } } << 3;
+    QTest::newRow("categories holding ':' and '='")
+        << times << "rows.tsv" << F { { "tag", "a:b", "b=c", "tag=\"a:b\"..\"b=c\"" } } << 4;
+    QTest::newRow("a category holding '..'")
+        << times << "rows.tsv" << F { { "tag", "c..d", "c..d", "tag=\"c..d\"..\"c..d\"" } } << 1;
+    QTest::newRow("the form with ':'") << times << "rows.tsv" << F { { "n", "2", "3", "n=2:3" } } << 2;
 }
 
 // `--export rows.tsv` writes the bytes that "Save Visible Data" writes after the same filters
@@ -131,7 +142,8 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites()
     const QString rows = dir.filePath(name);
     QStringList arguments { "--export", rows };
     for (const Filter& f : filters)
-        arguments << "--filter" << QStringLiteral("%1=%2:%3").arg(f.column, f.from, f.to);
+        arguments << "--filter"
+                  << (f.given.isEmpty() ? QStringLiteral("%1=%2..%3").arg(f.column, f.from, f.to) : f.given);
     const testhelpers::ProgramRun r = testhelpers::runWithoutDisplay(kProgram, arguments << table);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QCOMPARE(r.status, 0);

@@ -1,14 +1,19 @@
 // AtomicFile: a file written whole or not at all, beside its target under a short temporary
 // name; the target's permissions and links kept; every failed step reported, the old file
-// untouched and nothing left behind.
+// untouched and nothing left behind. A named pipe is written into, not replaced; what is neither
+// a file nor a stream is refused.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "io/AtomicFile.h"
 #include "tests/common/FailingDisk.h"
@@ -61,6 +66,8 @@ private slots:
     void cannotOpen();
     void writesThroughLink();
     void longestNameFits();
+    void writesIntoPipe_data();
+    void writesIntoPipe();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,22 +168,40 @@ void TestAtomicFile::failedWritesKeepOldFile()
 
 void TestAtomicFile::cannotOpen_data()
 {
+    const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("error");
-    QTest::newRow("missing folder") << "no/such/file.txt" << ENOENT;
-    QTest::newRow("a folder") << "folder" << EISDIR;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no/such/file.txt" << system(ENOENT);
+    QTest::newRow("a folder") << "folder" << system(EISDIR);
+    QTest::newRow("a loop of links") << "loop" << system(ELOOP);
+    QTest::newRow("a socket") << "socket"
+                              << "Is a socket, not a file";
 }
 
+// Nothing is made, and what was there stays: the folder, the loop, the socket.
 void TestAtomicFile::cannotOpen()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+    QVERIFY(QFile::link("loop", m_dir->filePath("loop")));
+    const QByteArray socketName = QFile::encodeName(m_dir->filePath("socket"));
+    sockaddr_un address {};
+    QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    const QStringList before = entriesOf(m_dir->path());
+
     AtomicFile file(m_dir->filePath(name));
     QVERIFY(!file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.errorString(), QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(file.errorString(), reason);
     QVERIFY(!file.commit());
-    QCOMPARE(entriesOf(m_dir->path()), QStringList { "folder" });
+    QCOMPARE(entriesOf(m_dir->path()), before);
+    QVERIFY(QFileInfo(m_dir->filePath("loop")).isSymLink());
 }
 
 // A link stays a link, and the file it points to gets the new contents.
@@ -203,6 +228,40 @@ void TestAtomicFile::longestNameFits()
     QVERIFY2(writeWhole(file, "new"), qPrintable(file.errorString()));
     QCOMPARE(readFile(path), QByteArray("new"));
     QCOMPARE(entriesOf(m_dir->path()), QStringList { name });
+}
+
+void TestAtomicFile::writesIntoPipe_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the pipe") << false;
+    QTest::newRow("a link to the pipe") << true;
+}
+
+// The bytes go into the pipe as they are written; the pipe stays, and no temporary file is made.
+void TestAtomicFile::writesIntoPipe()
+{
+    QFETCH(bool, throughLink);
+    const QString fifo = m_dir->filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString name = throughLink ? m_dir->filePath("link.txt") : fifo;
+    if (throughLink)
+        QVERIFY(QFile::link("pipe", name));
+    // A reader that is there already, so that opening for writing does not wait.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    const QByteArray bytes = someBytes(1000); // within the pipe's buffer
+    AtomicFile file(name);
+    QVERIFY2(writeWhole(file, bytes), qPrintable(file.errorString()));
+    QVERIFY(file.isStream());
+    QByteArray carried(4096, '\0');
+    const ssize_t n = ::read(reader, carried.data(), std::size_t(carried.size()));
+    ::close(reader);
+    QCOMPARE(carried.left(qsizetype(n)), bytes);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(
+        entriesOf(m_dir->path()), throughLink ? QStringList({ "link.txt", "pipe" }) : QStringList { "pipe" });
 }
 
 QTEST_MAIN(TestAtomicFile)

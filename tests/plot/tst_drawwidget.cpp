@@ -136,6 +136,8 @@ private slots:
     void screenBandsPaintWhatOnePainterPaints();
     void hiddenElementsChangeNoPixel_data();
     void hiddenElementsChangeNoPixel();
+    void alikeFacesAreDrawnOnce_data();
+    void alikeFacesAreDrawnOnce();
 };
 
 void TestDrawWidget::emptyPlotPaintsOnlyBackground()
@@ -1149,6 +1151,115 @@ void TestDrawWidget::hiddenElementsChangeNoPixel()
     QCOMPARE(shown, everything);
     if (mostlyHidden)
         QVERIFY2(drawn < all / 2, qPrintable(QStringLiteral("%1 of %2 drawn").arg(drawn).arg(all)));
+}
+
+void TestDrawWidget::alikeFacesAreDrawnOnce_data()
+{
+    QTest::addColumn<int>("axes"); // 1: symbols on a line along x, 2: on the plane z = 0
+    QTest::addColumn<bool>("white");
+    // Every other symbol of the half x > 0 in a second colour, a little farther along z: where
+    // the two layers overlap, the nearer colour must stay in front.
+    QTest::addColumn<bool>("twoLayers");
+    QTest::newRow("a line") << 1 << false << false;
+    QTest::newRow("a plane") << 2 << false << false;
+    QTest::newRow("a plane on white") << 2 << true << false;
+    QTest::newRow("two lines of two colours") << 1 << false << true;
+    QTest::newRow("two planes of two colours") << 2 << false << true;
+}
+
+// Symbols of one look on a line or a plane, many to a pixel, hide little of each other: their
+// faces are drawn once for all that are lit alike with their corners in the same pixels. The
+// picture changes only along the antialiased edges of what is drawn (the silhouette, and where
+// faces of two colours meet), by less than a pixel; the nearer layer stays in front.
+void TestDrawWidget::alikeFacesAreDrawnOnce()
+{
+    QFETCH(int, axes);
+    QFETCH(bool, white);
+    QFETCH(bool, twoLayers);
+    auto w = shownPlot(false, QSize(200, 150));
+    QVERIFY(w);
+    Scene scene(*w);
+    std::mt19937 random(7u);
+    // About twenty symbols to a pixel of the line's length or of the plane.
+    const int symbols = axes == 1 ? 15000 : 100000;
+    const float reach = axes == 1 ? 500.0f : 60.0f;
+    std::uniform_real_distribution<float> place(-reach, reach);
+    for (int i = 0; i < symbols; ++i) {
+        const float x = place(random);
+        const float y = axes > 1 ? place(random) : 0.0f;
+        const bool second = twoLayers && i % 2 == 1 && x > 0.0f;
+        scene.tetrahedron(x, y, second ? 12.0f : 0.0f, 30.0f, int(second ? 0xFF2060E0u : 0xFFE0C020u), i);
+    }
+    w->viewer()->yaw(0.5f);
+    w->viewer()->pitch(0.4f);
+    w->calc();
+
+    const QSize size(700, 523);
+    FramePaintOptions options = pictureOptions(size, true, white);
+    WorkerTeam team(2);
+    QImage everyFace = blankPicture(size, white);
+    options.mergeAlike = false;
+    const int all = paintFrameInBands(everyFace, w->frame(), options, true, team);
+    QImage once = blankPicture(size, white);
+    options.mergeAlike = true;
+    const int drawn = paintFrameInBands(once, w->frame(), options, true, team);
+    // Two layers have half as many faces alike to a pixel.
+    QVERIFY2(
+        drawn * (twoLayers ? 2 : 4) < all, qPrintable(QStringLiteral("%1 of %2 drawn").arg(drawn).arg(all)));
+
+    // A face left out could show only by less than a pixel beyond the nearer one alike, so each
+    // pixel of either picture must be within the colours of the other picture's pixels around
+    // it (one pixel each way): a mix there, never a colour from elsewhere, nor another symbol
+    // in front. Give or take a few levels: along an antialiased edge, a little of what lies
+    // behind the nearest face mixes in where the faces left out no longer cover it.
+    constexpr int kMix = 16;
+    const auto withinAround = [&](QRgb c, const QImage& other, int x, int y) {
+        const int channel[3] = { qRed(c), qGreen(c), qBlue(c) };
+        int low[3] = { 255, 255, 255 }, high[3] = { 0, 0, 0 };
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb o = other.pixel(x + dx, y + dy);
+                const int around[3] = { qRed(o), qGreen(o), qBlue(o) };
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], around[k]);
+                    high[k] = std::max(high[k], around[k]);
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            if (channel[k] < low[k] - kMix || channel[k] > high[k] + kMix)
+                return false;
+        return true;
+    };
+    const QRgb background = white ? kWhite : kBlack;
+    int ink = 0, differing = 0, strayed = 0, blueish = 0, yellowish = 0;
+    QPoint firstStray;
+    for (int y = 1; y + 1 < size.height(); ++y) {
+        for (int x = 1; x + 1 < size.width(); ++x) {
+            const QRgb a = everyFace.pixel(x, y);
+            const QRgb b = once.pixel(x, y);
+            ink += a != background;
+            blueish += qBlue(a) > qRed(a) + 60;
+            yellowish += qRed(a) > qBlue(a) + 60;
+            if (a == b)
+                continue;
+            ++differing;
+            if (!withinAround(a, once, x, y) || !withinAround(b, everyFace, x, y)) {
+                if (strayed++ == 0)
+                    firstStray = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY(ink > 1000);
+    if (twoLayers)
+        QVERIFY2(blueish > 1000 && yellowish > 1000,
+            qPrintable(QStringLiteral("%1 and %2").arg(blueish).arg(yellowish)));
+    QVERIFY2(strayed == 0,
+        qPrintable(QStringLiteral("%1 of %2 differing pixels stray, the first at (%3, %4)")
+                       .arg(strayed)
+                       .arg(differing)
+                       .arg(firstStray.x())
+                       .arg(firstStray.y())));
 }
 
 QTEST_MAIN(TestDrawWidget)
