@@ -90,6 +90,40 @@ public:
 
     void startRecord() { m_fieldDue = true; }
 
+    // Passes a line that holds nothing but blanks (spaces, tabs, carriage returns), also where
+    // each tab ends a field: such a line holds no value. False when the record at the position
+    // holds more, or no record is left.
+    bool skipBlankLine()
+    {
+        const char* p = m_pos;
+        while (p < m_end && isBlank(*p))
+            ++p;
+        if (p < m_end && *p != '\n')
+            return false;
+        if (p == m_end && p == m_pos)
+            return false;
+        if (p < m_end) {
+            ++p;
+            ++m_lines;
+        }
+        m_pos = p;
+        return true;
+    }
+
+    // Passes a blank line, or from the third record on (lateRecord) a line of at most one
+    // character; false when the record at the position is to be read.
+    bool skipIgnoredLine(bool lateRecord) { return skipBlankLine() || (lateRecord && skipShortLine()); }
+
+    // Passes the lines that skipIgnoredLine() passes; false when no record is left.
+    bool toRecord(bool lateRecord)
+    {
+        while (available()) {
+            if (!skipIgnoredLine(lateRecord))
+                return true;
+        }
+        return false;
+    }
+
     // Passes a line of at most one character; false when the record at the position is longer.
     bool skipShortLine()
     {
@@ -156,6 +190,8 @@ public:
     void passRest() { m_pos = m_end; }
 
 private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
     // The next chunk, kept from the position on.
     bool more()
     {
@@ -359,15 +395,24 @@ bool readRecord(Records& records, std::vector<HeadField>& fields, int64_t& openL
     return true;
 }
 
-// The field counts of the first records of [begin, end) cut as the dialect says; a record
-// cut off by the end of the prefix (limited) is left out.
-std::vector<size_t> countFields(const char* begin, const char* end, bool limited, const Dialect& dialect)
+// What the first records of a file show when cut as a dialect says.
+struct Layout
 {
-    std::vector<size_t> counts;
+    std::vector<size_t> counts; // fields per record; a record cut off by the prefix's end is left out
+    bool anyNumber = false; // a field read holds a number
+    bool openQuote = false; // a quote stays open to the prefix's end
+};
+
+// The layout of the first records of [begin, end), blank lines passed.
+Layout countFields(const char* begin, const char* end, bool limited, const Dialect& dialect)
+{
+    Layout layout;
+    std::vector<size_t>& counts = layout.counts;
     Records records(begin, end, dialect);
     Field field;
+    FieldNumber value;
     while (!records.atEnd() && int(counts.size()) < kLayoutLines) {
-        if (counts.size() >= 2 && records.skipShortLine())
+        if (records.skipIgnoredLine(counts.size() >= 2))
             continue;
         records.startRecord();
         size_t count = 0;
@@ -375,8 +420,16 @@ std::vector<size_t> countFields(const char* begin, const char* end, bool limited
         while (records.toField()) {
             if (!records.scan(field)) {
                 complete = false;
+                layout.openQuote = true;
                 records.passRest();
                 break;
+            }
+            if (!layout.anyNumber) {
+                const char* fieldBegin = field.begin;
+                const char* fieldEnd = field.end;
+                trimField(fieldBegin, fieldEnd, field.quoted);
+                layout.anyNumber
+                    = classify(fieldBegin, fieldEnd, dialect.decimalComma, value) == FieldClass::Number;
             }
             ++count;
         }
@@ -384,7 +437,7 @@ std::vector<size_t> countFields(const char* begin, const char* end, bool limited
             break;
         counts.push_back(count);
     }
-    return counts;
+    return layout;
 }
 
 // Whether the counts show a table: from record 2 on the same count of at least two fields,
@@ -416,34 +469,61 @@ bool quotesFields(const char* begin, const char* end)
     return false;
 }
 
-Dialect dialectOf(char separator, bool quotedFields)
+Dialect dialectOf(char separator, bool collapseTabs)
 {
     Dialect dialect;
     dialect.separator = separator ? separator : '\n';
-    dialect.collapse = separator == ' ' || separator == 0 || (separator == '\t' && !quotedFields);
+    dialect.collapse = separator == ' ' || separator == 0 || (separator == '\t' && collapseTabs);
     dialect.decimalComma = separator == ';';
     return dialect;
 }
 
+// The first line of [begin, end) that holds more than blanks.
+Line firstLine(const char* begin, const char* end)
+{
+    LineCursor lines(begin, end);
+    Line line;
+    while (!lines.atEnd()) {
+        line = lines.next();
+        for (const char* p = line.begin; p < line.end; ++p) {
+            if (*p != ' ' && *p != '\t' && *p != '\r')
+                return line;
+        }
+    }
+    return line;
+}
+
 // The layout of the file from the bytes [begin, end) at its start (all of it, unless limited):
-// the first of tab, ";", "," and space that cuts the first lines into the same number of
-// fields; when none does, the first of tab, space, ";" and "," that line 1 holds.
-Dialect findDialect(const char* begin, const char* end, bool limited, const Line& line1)
+// the first way of cutting that gives the first lines the same number of fields (each tab ends
+// a field; runs of tabs as one; ";"; ","; runs of spaces as one, when a number is among the
+// fields so cut, since blanks stand inside texts too). When none does, the first of tab, space,
+// ";" and "," that line 1 holds, provided it cuts out a number (or a quote left open, or the
+// prefix holds too few whole records to tell); else the lines are not cut: a column of texts
+// with blanks in them stays one column.
+Dialect findDialect(const char* begin, const char* end, bool limited)
 {
     limited = limited || end - begin > kLayoutBytes;
     const char* prefixEnd = limited ? std::min(end, begin + kLayoutBytes) : end;
-    const bool quotedFields = quotesFields(begin, prefixEnd);
-    for (char candidate : { '\t', ';', ',', ' ' }) {
-        const Dialect dialect = dialectOf(candidate, quotedFields);
-        if (consistent(countFields(begin, prefixEnd, limited, dialect)))
+    const Dialect candidates[] = { dialectOf('\t', false), dialectOf('\t', true), dialectOf(';', false),
+        dialectOf(',', false), dialectOf(' ', false) };
+    for (const Dialect& dialect : candidates) {
+        const Layout layout = countFields(begin, prefixEnd, limited, dialect);
+        if (consistent(layout.counts) && (dialect.separator != ' ' || layout.anyNumber))
             return dialect;
     }
+    const Line line1 = firstLine(begin, end);
     const size_t size = size_t(line1.end - line1.begin);
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (std::memchr(line1.begin, candidate, size))
-            return dialectOf(candidate, quotedFields);
+        if (std::memchr(line1.begin, candidate, size)) {
+            // A quote left open keeps the cut, so that the warning names its line.
+            const Dialect dialect = dialectOf(candidate, !quotesFields(begin, prefixEnd));
+            const Layout layout = countFields(begin, prefixEnd, limited, dialect);
+            // Too few whole records to judge by (a very long line) keep it as well.
+            return layout.anyNumber || layout.openQuote || layout.counts.size() < 2 ? dialect
+                                                                                    : dialectOf(0, true);
+        }
     }
-    return dialectOf(0, false);
+    return dialectOf(0, true);
 }
 
 // Rows still to come, for reserving the columns: the bytes left over the length of line 2,
@@ -482,8 +562,15 @@ private:
     bool readHead(Records& records, TableReadResult& failure);
     bool readBody(Records& records, TableReadResult& failure);
     // Reads the fields of the numbers again that came before their columns turned to text.
-    // False only when the read was cancelled; a field that cannot be had keeps its number's text.
-    bool readPendingTexts();
+    // Cancelled or FileChanged when the second read stopped for that; None otherwise, also when
+    // a field cannot be had (it keeps its number's text).
+    TableReadError readPendingTexts();
+    static TableReadError stopped(TableReadError error)
+    {
+        return error == TableReadError::Cancelled || error == TableReadError::FileChanged
+            ? error
+            : TableReadError::None;
+    }
     void givePendingTexts(size_t row, const std::vector<HeadField>& fields);
 
     // Stores a value field of column c; the fast path for plain numbers lies in readBody().
@@ -556,9 +643,7 @@ TableReadResult Reader::read()
     const char* begin = skipByteOrderMark(m_blocks.data(), m_blocks.end());
     if (begin == m_blocks.end())
         return failedRead(TableReadError::EmptyFile);
-    LineCursor lines(begin, m_blocks.end());
-    const Line line1 = lines.next();
-    m_dialect = findDialect(begin, m_blocks.held(), !m_blocks.through(), line1);
+    m_dialect = findDialect(begin, m_blocks.held(), !m_blocks.through());
 
     Records records(begin, m_blocks.end(), m_dialect, &m_blocks);
     TableReadResult failed;
@@ -566,8 +651,8 @@ TableReadResult Reader::read()
         return stoppedOr(std::move(failed));
     if (m_blocks.error() != TableReadError::None)
         return failedRead(m_blocks.error());
-    if (!readPendingTexts())
-        return failedRead(TableReadError::Cancelled);
+    if (const TableReadError again = readPendingTexts(); again != TableReadError::None)
+        return failedRead(again);
 
     // A table of numbers only, wide ones above all, keeps no kinds or texts at all.
     const bool numbersOnly = std::all_of(
@@ -590,6 +675,10 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
     std::vector<HeadField> list1;
     std::vector<HeadField> list2;
     int64_t openLine = 0;
+    if (!records.toRecord(false)) {
+        failed = failedRead(TableReadError::NoFields, 1);
+        return false;
+    }
     if (!readRecord(records, list1, openLine)) {
         failed = failure(TableReadError::OpenQuote, openLine, list1.size() + 1);
         return false;
@@ -603,8 +692,8 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
         failed = failedRead(TableReadError::TooLarge, 1);
         return false;
     }
+    const bool hasLine2 = records.toRecord(false);
     const int64_t line2Number = records.lineNumber();
-    const bool hasLine2 = records.available();
     if (m_blocks.error() != TableReadError::None)
         return false;
     const size_t line2Start = m_blocks.offsetOf(records.pos());
@@ -710,7 +799,7 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     Field field;
     while (records.available()) {
         const int64_t lineNumber = records.lineNumber();
-        if (records.skipShortLine())
+        if (records.skipIgnoredLine(true))
             continue;
         if (++rows > mostRows) {
             failed = failedRead(TableReadError::TooLarge, lineNumber);
@@ -763,39 +852,37 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     return true;
 }
 
-bool Reader::readPendingTexts()
+TableReadError Reader::readPendingTexts()
 {
     size_t rows = 0;
     for (const ColumnBuilder& column : m_columns)
         rows = std::max(rows, column.pendingRows());
     if (rows == 0)
-        return true;
+        return TableReadError::None;
     // The fields are read again from the start: a table's numbers are not kept as text in case
     // their column turns out to hold words, which few columns do.
     MemorySource memory(m_again.begin, m_again.end, size_t(m_again.end - m_again.begin));
     ByteSource* source = m_again.source ? m_again.source : &memory;
     if (!source->restart())
-        return true;
+        return TableReadError::None;
     TextBlocks blocks(*source, m_again.source ? m_again.size : size_t(m_again.end - m_again.begin),
         m_again.blockSize, m_again.progress);
     if (!blocks.start(kLayoutBytes + 3))
-        return blocks.error() != TableReadError::Cancelled;
+        return stopped(blocks.error());
     Records records(skipByteOrderMark(blocks.data(), blocks.end()), blocks.end(), m_dialect, &blocks);
     std::vector<HeadField> fields;
     int64_t openLine = 0;
     size_t row = 0;
     bool head = true;
-    if (m_result.labelled && !readRecord(records, fields, openLine))
-        return true;
-    while (row < rows && records.available()) {
-        if (!head && records.skipShortLine())
-            continue;
+    if (m_result.labelled && !(records.toRecord(false) && readRecord(records, fields, openLine)))
+        return stopped(blocks.error());
+    while (row < rows && records.toRecord(!head)) {
         if (!readRecord(records, fields, openLine))
             break;
         givePendingTexts(row++, fields);
         head = row < (m_result.labelled ? 1u : 2u);
     }
-    return blocks.error() != TableReadError::Cancelled;
+    return stopped(blocks.error());
 }
 
 void Reader::givePendingTexts(size_t row, const std::vector<HeadField>& fields)
