@@ -64,6 +64,26 @@ struct Field
     bool quoted = false;
 };
 
+// Drops every "\r" right before a "\n", in place.
+void dropCarriageReturns(std::string& text)
+{
+    char* out = text.data();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        const char* stop = cr ? cr : end;
+        std::memmove(out, p, size_t(stop - p));
+        out += stop - p;
+        if (!cr)
+            break;
+        if (cr + 1 == end || cr[1] != '\n')
+            *out++ = '\r';
+        p = cr + 1;
+    }
+    text.resize(size_t(out - text.data()));
+}
+
 // Walks the records of a file field by field. A record is a line, or several when a quoted
 // field holds line breaks. Counts the lines it passes, for the line numbers of errors.
 // With blocks, the bytes [begin, end) are their chunk, and the next chunk is taken where
@@ -166,19 +186,17 @@ public:
         while (p < m_end && (*p == ' ' || *p == '\t') && *p != m_dialect.separator)
             ++p;
         if (p < m_end && *p == '"') {
-            while (!scanQuoted(p, field)) {
-                // The field goes on past the chunk: it is read again from its start, with more.
-                const ptrdiff_t quoteAt = p - m_pos;
+            // The field may go on past the chunk: the scan then goes on where it stopped, in
+            // the next chunk, which keeps the bytes from the position on.
+            QuoteScan quote { p + 1 - m_pos, p + 1 - m_pos, false };
+            m_scratch.clear();
+            while (!scanQuoted(quote, field)) {
                 if (!more())
                     return false;
-                p = m_pos + quoteAt;
             }
             return true;
         }
-        const char separator = m_dialect.separator;
-        const char* stop = m_pos;
-        while (stop < m_end && *stop != separator && *stop != '\n')
-            ++stop;
+        const char* stop = fieldEnd(m_pos);
         if (stop < m_end && *stop == '\n' && stop > m_pos && stop[-1] == '\r')
             --stop;
         field = { m_pos, stop, false };
@@ -191,6 +209,21 @@ public:
 
 private:
     static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+    // The first separator or line feed from p on, or the chunk's end: a byte at a time over
+    // the short fields of a table, by memchr() over a long one.
+    const char* fieldEnd(const char* p) const
+    {
+        constexpr ptrdiff_t kShortField = 32;
+        const char separator = m_dialect.separator;
+        const char* shortEnd = m_end - p > kShortField ? p + kShortField : m_end;
+        while (p < shortEnd && *p != separator && *p != '\n')
+            ++p;
+        if (p < shortEnd || p == m_end)
+            return p;
+        const char* lineEnd = findSeparator(p, m_end, '\n');
+        return findSeparator(p, lineEnd, separator);
+    }
 
     // The next chunk, kept from the position on.
     bool more()
@@ -215,20 +248,38 @@ private:
         return false;
     }
 
+    // Where the scan of a quoted field stands, as offsets from the position (the bytes of a
+    // next chunk lie elsewhere): its text starts at `text`, the bytes before `resume` are
+    // scanned, and when `copied` their text (a "" made one quote) is in m_scratch.
+    struct QuoteScan
+    {
+        ptrdiff_t text;
+        ptrdiff_t resume;
+        bool copied;
+    };
+
     // A quoted field: separators and line breaks inside are the field's, "" is one quote.
     // Bytes after the closing quote up to the separator are taken into the field as well.
-    bool scanQuoted(const char* quote, Field& field)
+    // False when the chunk ends before the closing quote; `scan` then tells where to go on, so
+    // that every byte of a long field is looked at once.
+    bool scanQuoted(QuoteScan& scan, Field& field)
     {
-        const char* text = quote + 1;
-        const char* p = text;
-        bool copied = false;
-        m_scratch.clear();
+        const char* text = m_pos + scan.text;
+        const char* p = m_pos + scan.resume;
+        bool copied = scan.copied;
         const char* close = nullptr;
         while (true) {
             const auto* hit = static_cast<const char*>(std::memchr(p, '"', size_t(m_end - p)));
-            if (!hit)
+            if (!hit) {
+                if (copied)
+                    m_scratch.append(p, m_end);
+                scan.resume = m_end - m_pos;
+                scan.copied = copied;
                 return false;
+            }
             if (hit + 1 < m_end && hit[1] == '"') {
+                if (!copied)
+                    m_scratch.assign(text, p);
                 m_scratch.append(p, hit + 1);
                 copied = true;
                 p = hit + 2;
@@ -241,23 +292,15 @@ private:
         }
         const int64_t breaks = std::count(text, close, '\n');
         m_lines += breaks;
-        if (breaks > 0) {
+        if (breaks > 0 && std::memchr(text, '\r', size_t(close - text))) {
             // Text mode: a "\r" before a line break inside the field goes as well.
-            std::string kept;
             if (!copied)
                 m_scratch.assign(text, close);
-            kept.reserve(m_scratch.size());
-            for (size_t i = 0; i < m_scratch.size(); ++i) {
-                if (!(m_scratch[i] == '\r' && i + 1 < m_scratch.size() && m_scratch[i + 1] == '\n'))
-                    kept.push_back(m_scratch[i]);
-            }
-            m_scratch = std::move(kept);
+            dropCarriageReturns(m_scratch);
             copied = true;
         }
         const char* after = close + 1;
-        const char* stop = after;
-        while (stop < m_end && *stop != m_dialect.separator && *stop != '\n')
-            ++stop;
+        const char* stop = fieldEnd(after);
         if (stop < m_end && *stop == '\n' && stop > after && stop[-1] == '\r')
             --stop;
         const char* tail = after;

@@ -219,6 +219,7 @@ private slots:
     void oneColumnOfTexts();
     void quotedFields_data();
     void quotedFields();
+    void quotedFieldOverManyChunks();
     void emptyCellsAndMissingCodes_data();
     void emptyCellsAndMissingCodes();
     void headerLine_data();
@@ -808,6 +809,26 @@ void TestTableReader::quotedFields()
         expected.append(row);
     }
     QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+}
+
+// A quoted field of many lines is scanned on where a chunk cut it, not again from its quote: a
+// "" or a carriage return after any cut still reads as in a whole read (readTable() cuts the
+// bytes everywhere).
+void TestTableReader::quotedFieldOverManyChunks()
+{
+    const QByteArray bytes("x,note\r\n1,\"a\r\nb \"\"c\"\"\r\n\r\nd\re\"\r\n2,\"f\"\"\"\r\n3,\"\"\r\n");
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.rowCount, 3);
+    QCOMPARE(columnTexts(result, 1), (QStringList { "a\nb \"c\"\n\nd\re", "f\"", QString() }));
+
+    // An open quote early in many lines fails at its line, however the bytes come.
+    QByteArray open("x,y\n1,2\n\"3,4\n");
+    for (int i = 0; i < 5000; ++i)
+        open += "5,6\n";
+    const TableReadResult failed = readTable(open);
+    QCOMPARE(failed.error, TableReadError::OpenQuote);
+    QCOMPARE(failed.line, 3);
 }
 
 void TestTableReader::emptyCellsAndMissingCodes_data()
