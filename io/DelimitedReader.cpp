@@ -604,6 +604,10 @@ public:
 private:
     bool readHead(Records& records, TableReadResult& failure);
     bool readBody(Records& records, TableReadResult& failure);
+    // Whether the columns and row names held after `rows` rows can take the rest of the file
+    // within the memory the process could take when the read began (m_memory), their growth
+    // included.
+    bool roomToGrow(size_t rows, Records& records) const;
     // Reads the fields of the numbers again that came before their columns turned to text.
     // Cancelled or FileChanged when the second read stopped for that; None otherwise, also when
     // a field cannot be had (it keeps its number's text).
@@ -668,6 +672,7 @@ private:
     std::vector<ColumnBuilder> m_columns;
     size_t m_nameOffset = 0; // 1 when every data line starts with its row name
     size_t m_fieldsPerRow = 0;
+    size_t m_memory = FileBytes::memoryLimit(); // when the read begins
 };
 
 void Reader::storeRecord(const std::vector<HeadField>& fields, size_t first)
@@ -824,17 +829,42 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
     return true;
 }
 
+bool Reader::roomToGrow(size_t rows, Records& records) const
+{
+    size_t held = m_result.rowNames.capacity() * sizeof(std::string);
+    size_t largest = 0;
+    bool full = false;
+    for (const NumberColumn& column : m_result.data) {
+        held += column.bytes();
+        largest = std::max(largest, column.bytes());
+        full = full || column.capacity() <= column.size();
+    }
+    // The rows to come, at the rows per byte so far; a source that gives more bytes than it
+    // stated (a gzip trailer counts modulo 4 GiB) gives no telling.
+    const size_t done = m_blocks.offsetOf(records.pos());
+    const size_t total = m_blocks.total();
+    const double expected = done > 0 && total > done ? double(rows) * double(total) / double(done) : HUGE_VAL;
+    size_t capacity = SIZE_MAX;
+    for (const NumberColumn& column : m_result.data)
+        capacity = std::min(capacity, column.capacity());
+    if (!full && expected <= double(capacity))
+        return held <= m_memory; // the room reserved holds the rest
+    // A column grows to twice its room and holds the old room until its values have moved: at
+    // the peak every column has grown and the last one holds both.
+    return 2 * held + largest <= m_memory;
+}
+
 bool Reader::readBody(Records& records, TableReadResult& failed)
 {
     const bool trace = lcKestrovTrace().isDebugEnabled();
     const char separator = m_dialect.separator;
     const size_t fieldsPerRow = m_fieldsPerRow;
     const size_t nameOffset = m_nameOffset;
-    // The rows that an int counts and that the machine's memory holds at four bytes a value:
-    // a file beyond them (a small gzip file can expand without end) stops here, not when
-    // memory runs out.
-    const size_t valueBytes = sizeof(float) * std::max<size_t>(m_columns.size(), 1);
-    const size_t mostRows = std::min<size_t>(INT_MAX, FileBytes::memoryLimit() / valueBytes);
+    // The rows that an int counts, and the memory looked at every so many rows: a file whose
+    // table would outgrow what the process can take (a small gzip file can expand without end)
+    // stops here, before memory runs out.
+    const size_t mostRows = INT_MAX;
+    constexpr size_t kMemoryCheckRows = size_t(1) << 16;
     size_t rows = m_result.labelled ? 1 : 2; // from the head
     // The position moves on with the records; the end changes with the chunk.
     const char*& p = records.pos();
@@ -844,7 +874,7 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
         const int64_t lineNumber = records.lineNumber();
         if (records.skipIgnoredLine(true))
             continue;
-        if (++rows > mostRows) {
+        if (++rows > mostRows || (rows % kMemoryCheckRows == 0 && !roomToGrow(rows, records))) {
             failed = failedRead(TableReadError::TooLarge, lineNumber);
             return false;
         }

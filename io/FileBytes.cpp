@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +23,31 @@ size_t FileBytes::memoryLimit() noexcept
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return SIZE_MAX;
-    return size_t(pages) * size_t(pageSize);
+    size_t limit = pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) : SIZE_MAX;
+    if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kilobytes = 0;
+        while (std::fgets(line, sizeof line, info)) {
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) {
+                limit = std::min<size_t>(limit, size_t(kilobytes) * 1024);
+                break;
+            }
+        }
+        std::fclose(info);
+    }
+    rlimit space {};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        size_t mapped = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            unsigned long long mappedPages = 0;
+            if (std::fscanf(statm, "%llu", &mappedPages) == 1 && pageSize > 0)
+                mapped = size_t(mappedPages) * size_t(pageSize);
+            std::fclose(statm);
+        }
+        const size_t room = size_t(space.rlim_cur) > mapped ? size_t(space.rlim_cur) - mapped : 0;
+        limit = std::min(limit, room);
+    }
+    return limit;
 }
 
 TableReadError FileBytes::load(QFile& file, ReadProgress* progress) noexcept

@@ -34,9 +34,11 @@ public:
     const char* begin() const { return m_bytes.begin(); }
     const char* end() const { return m_bytes.end(); }
 
-    // The most bytes a file may take in memory: the machine's physical memory. A file (or
-    // a decompressed stream) beyond it cannot be loaded, and growing a buffer towards it
-    // would only have the system end the program.
+    // The most bytes the process can still take: the lower of the memory the system has
+    // available (MemAvailable; the physical memory where that cannot be read) and the room left
+    // under the process's address-space limit (RLIMIT_AS) beside what it has mapped. A file (or
+    // a decompressed stream, or a table) beyond it cannot be loaded, and growing a buffer
+    // towards it would only have the system end the program, or an allocation fail.
     static size_t memoryLimit() noexcept;
 
 private:
