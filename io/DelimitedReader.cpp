@@ -849,9 +849,9 @@ bool Reader::roomToGrow(size_t rows, Records& records) const
         capacity = std::min(capacity, column.capacity());
     if (!full && expected <= double(capacity))
         return held <= m_memory; // the room reserved holds the rest
-    // A column grows to twice its room and holds the old room until its values have moved: at
-    // the peak every column has grown and the last one holds both.
-    return 2 * held + largest <= m_memory;
+    // A column grows by half its room, in place where its block is large; a smaller block may be
+    // copied, holding the old room too for a moment (counted as the largest column's).
+    return held + held / 2 + largest <= m_memory;
 }
 
 bool Reader::readBody(Records& records, TableReadResult& failed)
