@@ -346,12 +346,13 @@ inline Class classify(const Field& field, const Dialect& d, double& value);
 
 // The field counts of the first records of the prefix, whether a number is among the fields read
 // (of a record cut off or left open too), and whether a quote stays open.
-inline QList<qsizetype> layoutCounts(
-    const QByteArray& prefix, bool limited, const Dialect& d, bool& anyNumber, bool& openQuote)
+inline QList<qsizetype> layoutCounts(const QByteArray& prefix, bool limited, const Dialect& d,
+    bool& anyNumber, bool& openQuote, qsizetype* firstFields = nullptr)
 {
     QList<qsizetype> counts;
     anyNumber = false;
     openQuote = false;
+    bool first = true;
     qsizetype i = 0;
     int line = 0;
     while (i < prefix.size() && counts.size() < 50) {
@@ -365,6 +366,9 @@ inline QList<qsizetype> layoutCounts(
             continue;
         }
         const Record record = readRecord(prefix, i, d, line);
+        if (first && firstFields)
+            *firstFields = record.fields.size() + (record.open ? 1 : 0);
+        first = false;
         for (const Field& field : record.fields) {
             double value = 0;
             anyNumber = anyNumber || classify(field, d, value) == Class::Number;
@@ -398,19 +402,13 @@ inline Dialect findDialect(const QByteArray& b)
         if (same && (d.separator != ' ' || anyNumber))
             return d;
     }
-    // Line 1: the first that holds more than blanks.
-    QByteArray line1;
-    for (const QByteArray& line : b.split('\n')) {
-        line1 = line;
-        if (!QByteArray(line).replace(' ', "").replace('\t', "").replace('\r', "").isEmpty())
-            break;
-    }
+    // The first that cuts line 1 (its first record) into two fields or more.
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (line1.contains(candidate)) {
-            const Dialect d = dialectOf(candidate, !quotedFields);
-            const QList<qsizetype> counts = layoutCounts(prefix, limited, d, anyNumber, openQuote);
+        const Dialect d = dialectOf(candidate, !quotedFields);
+        qsizetype firstFields = 0;
+        const QList<qsizetype> counts = layoutCounts(prefix, limited, d, anyNumber, openQuote, &firstFields);
+        if (firstFields >= 2)
             return anyNumber || openQuote || counts.size() < 2 ? d : dialectOf(0, true);
-        }
     }
     return dialectOf(0, true);
 }

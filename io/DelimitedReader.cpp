@@ -444,6 +444,7 @@ struct Layout
     std::vector<size_t> counts; // fields per record; a record cut off by the prefix's end is left out
     bool anyNumber = false; // a field read holds a number
     bool openQuote = false; // a quote stays open to the prefix's end
+    size_t firstFields = 0; // fields of the first record, whole or cut off
 };
 
 // The layout of the first records of [begin, end), blank lines passed.
@@ -462,11 +463,15 @@ Layout countFields(const char* begin, const char* end, bool limited, const Diale
         bool complete = true;
         while (records.toField()) {
             if (!records.scan(field)) {
+                if (counts.empty())
+                    ++layout.firstFields;
                 complete = false;
                 layout.openQuote = true;
                 records.passRest();
                 break;
             }
+            if (counts.empty())
+                ++layout.firstFields;
             if (!layout.anyNumber) {
                 const char* fieldBegin = field.begin;
                 const char* fieldEnd = field.end;
@@ -521,28 +526,13 @@ Dialect dialectOf(char separator, bool collapseTabs)
     return dialect;
 }
 
-// The first line of [begin, end) that holds more than blanks.
-Line firstLine(const char* begin, const char* end)
-{
-    LineCursor lines(begin, end);
-    Line line;
-    while (!lines.atEnd()) {
-        line = lines.next();
-        for (const char* p = line.begin; p < line.end; ++p) {
-            if (*p != ' ' && *p != '\t' && *p != '\r')
-                return line;
-        }
-    }
-    return line;
-}
-
 // The layout of the file from the bytes [begin, end) at its start (all of it, unless limited):
 // the first way of cutting that gives the first lines the same number of fields (each tab ends
 // a field; runs of tabs as one; ";"; ","; runs of spaces as one, when a number is among the
 // fields so cut, since blanks stand inside texts too). When none does, the first of tab, space,
-// ";" and "," that line 1 holds, provided it cuts out a number (or a quote left open, or the
-// prefix holds too few whole records to tell); else the lines are not cut: a column of texts
-// with blanks in them stays one column.
+// ";" and "," that cuts line 1 (outside quotes) into two fields or more, provided it cuts out a number (or a
+// quote left open, or the prefix holds too few whole records to tell); else the lines are not cut: a column
+// of texts with blanks in them stays one column.
 Dialect findDialect(const char* begin, const char* end, bool limited)
 {
     limited = limited || end - begin > kLayoutBytes;
@@ -554,14 +544,12 @@ Dialect findDialect(const char* begin, const char* end, bool limited)
         if (consistent(layout.counts) && (dialect.separator != ' ' || layout.anyNumber))
             return dialect;
     }
-    const Line line1 = firstLine(begin, end);
-    const size_t size = size_t(line1.end - line1.begin);
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (std::memchr(line1.begin, candidate, size)) {
-            // A quote left open keeps the cut, so that the warning names its line.
-            const Dialect dialect = dialectOf(candidate, !quotesFields(begin, prefixEnd));
-            const Layout layout = countFields(begin, prefixEnd, limited, dialect);
-            // Too few whole records to judge by (a very long line) keep it as well.
+        const Dialect dialect = dialectOf(candidate, !quotesFields(begin, prefixEnd));
+        const Layout layout = countFields(begin, prefixEnd, limited, dialect);
+        if (layout.firstFields >= 2) {
+            // A quote left open keeps the cut, so that the warning names its line; too few
+            // whole records to judge by (a very long line) keep it as well.
             return layout.anyNumber || layout.openQuote || layout.counts.size() < 2 ? dialect
                                                                                     : dialectOf(0, true);
         }

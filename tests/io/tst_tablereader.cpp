@@ -763,6 +763,18 @@ void TestTableReader::oneColumnOfTexts()
     QCOMPARE(texts(named.colNames), QStringList { "x" });
     QCOMPARE(named.rowNames, (std::vector<std::string> { "r1", "r2" }));
     QCOMPARE(readTable("1 2 3\n4 5\n6 7 8\n").line, 2);
+
+    // A separator inside the quoted texts of such a column, as the saved column has them, does
+    // not cut line 1: the saved column reads back as one column (a file the fuzzer found).
+    const TableReadResult saved = readTable("\"when;v\"\n\"201,2\"\n\"3,4\n5.,6\"\n\"a;7\"\n");
+    QCOMPARE(saved.error, TableReadError::None);
+    QCOMPARE(saved.colCount, 1);
+    QCOMPARE(saved.rowCount, 4);
+    QVERIFY(!saved.labelled);
+    const TableReadResult found = readTable(fixture("one_column_quoted_separators.txt"));
+    QCOMPARE(found.error, TableReadError::None);
+    QCOMPARE(found.colCount, 1);
+    QCOMPARE(found.rowCount, 5);
 }
 
 void TestTableReader::quotedFields_data()
