@@ -15,7 +15,9 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -446,10 +448,100 @@ void print(const char* name, const Timing& t, size_t rows)
         t.userMs, t.systemMs, t.faults, rows);
 }
 
+// Long fields and lines: an open quote in line 3 of a file of short rows, one quoted field of
+// many lines, one unquoted line. Each file is read by a child process of its own, so that each
+// read's peak memory is its own.
+enum class LongKind
+{
+    OpenQuote,
+    QuotedField,
+    Line,
+};
+
+struct LongCase
+{
+    const char* title;
+    const char* name;
+    LongKind kind;
+    size_t megabytes;
+};
+
+bool writeLongCase(const LongCase& c)
+{
+    std::FILE* out = std::fopen(c.name, "wb");
+    if (!out)
+        return false;
+    const size_t bytes = c.megabytes << 20;
+    std::string piece;
+    if (c.kind == LongKind::OpenQuote) {
+        std::fputs("x,y\n1,2\n\"3,4\n", out);
+        for (int i = 0; i < 1024; ++i)
+            piece += "5,6\n";
+    } else if (c.kind == LongKind::QuotedField) {
+        std::fputs("x,note\n1,a\n2,\"", out);
+        piece = std::string(63, 'y') + '\n';
+    } else {
+        std::fputs("x note\n1 a\n2 ", out);
+        piece = std::string(4096, 'z');
+    }
+    for (size_t written = 0; written < bytes; written += piece.size())
+        std::fwrite(piece.data(), 1, piece.size(), out);
+    if (c.kind == LongKind::QuotedField)
+        std::fputs("\"\n3,b\n", out);
+    else if (c.kind == LongKind::Line)
+        std::fputs("\n3 b\n", out);
+    return std::fclose(out) == 0;
+}
+
+// Reads the file in a child; prints its time, processor time and peak memory.
+void readLongCase(const LongCase& c)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        bench::Stopwatch watch;
+        const TableReadResult read = readDataFile(QString::fromLatin1(c.name));
+        std::printf("%-40s %4zu %8.1f ms wall", c.title, c.megabytes, watch.ms());
+        std::printf("  (%s, %d rows)", read.ok() ? "loaded" : "refused", read.rowCount);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    rusage used {};
+    wait4(child, &status, 0, &used);
+    std::printf(" %7.1f ms user %6.1f ms sys, peak %ld MiB\n",
+        double(used.ru_utime.tv_sec) * 1000.0 + double(used.ru_utime.tv_usec) / 1000.0,
+        double(used.ru_stime.tv_sec) * 1000.0 + double(used.ru_stime.tv_usec) / 1000.0, used.ru_maxrss >> 10);
+}
+
+int longFields(size_t scale)
+{
+    // The sizes of the figures asked for, divided by scale on a machine short of memory.
+    const LongCase cases[] = {
+        { "open quote in line 3, MB:", "/tmp/kestrov_bench_long_quote.csv", LongKind::OpenQuote, 64 / scale },
+        { "one quoted field of 64-byte lines, MB:", "/tmp/kestrov_bench_long_field.csv",
+            LongKind::QuotedField, 256 / scale },
+        { "one unquoted line, MB:", "/tmp/kestrov_bench_long_line.txt", LongKind::Line, 512 / scale },
+    };
+    for (const LongCase& c : cases) {
+        if (!writeLongCase(c)) {
+            std::fprintf(stderr, "cannot write %s\n", c.name);
+            return 1;
+        }
+        readLongCase(c);
+        std::remove(c.name);
+    }
+    return 0;
+}
+
 } // namespace
 
-int main()
+// bench_load --long-fields [DIVISOR]: only the long fields and lines, their sizes divided by
+// DIVISOR (default 1).
+int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--long-fields")
+        return longFields(argc >= 3 ? std::max<size_t>(1, std::stoul(argv[2])) : 1);
     if (!writeTable()) {
         std::fprintf(stderr, "cannot write %s\n", kFileName);
         return 1;
@@ -582,5 +674,6 @@ int main()
     QFile::remove(QString::fromLatin1(kMmcifName));
 
     std::printf("\npeak RSS of the whole run: %ld KiB\n", bench::peakRssKiB());
-    return 0;
+    std::printf("\nlong fields and lines, each read by a process of its own:\n");
+    return longFields(1);
 }

@@ -230,10 +230,18 @@ inline bool readField(const QByteArray& b, qsizetype& i, const Dialect& d, Field
                 }
                 break;
             }
+            if (b[k] == '\r') { // a run of them before a line break goes with it
+                qsizetype run = k;
+                while (run < b.size() && b[run] == '\r')
+                    ++run;
+                if (run < b.size() && b[run] == '\n') {
+                    k = run;
+                    continue;
+                }
+            }
             if (b[k] == '\n')
                 ++line;
-            if (!(b[k] == '\r' && k + 1 < b.size() && b[k + 1] == '\n'))
-                field.text += b[k];
+            field.text += b[k];
             ++k;
         }
         ++k;
@@ -299,13 +307,86 @@ inline bool shortLineAt(const QByteArray& b, qsizetype i)
     return b.size() - i == 1 || b[i] == '\n' || (b[i] == '\r' && b[i + 1] == '\n');
 }
 
-inline Dialect dialectOf(char separator, bool quotedFields)
+inline Dialect dialectOf(char separator, bool collapseTabs)
 {
     Dialect d;
     d.separator = separator ? separator : '\n';
-    d.collapse = separator == ' ' || separator == 0 || (separator == '\t' && !quotedFields);
+    d.collapse = separator == ' ' || separator == 0 || (separator == '\t' && collapseTabs);
     d.decimalComma = separator == ';';
     return d;
+}
+
+// Whether the line at i holds nothing but spaces, tabs and carriage returns; next is then where
+// the line after it starts.
+inline bool blankLineAt(const QByteArray& b, qsizetype i, const Dialect&, qsizetype& next)
+{
+    qsizetype k = i;
+    for (; k < b.size() && b[k] != '\n'; ++k) {
+        const char c = b[k];
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    }
+    if (k == i && k >= b.size())
+        return false;
+    next = k < b.size() ? k + 1 : k;
+    return true;
+}
+
+// Passes the blank lines at i, counting them into line.
+inline void passBlankLines(const QByteArray& b, qsizetype& i, const Dialect& d, int& line)
+{
+    qsizetype next = 0;
+    while (blankLineAt(b, i, d, next)) {
+        if (next > i && b[next - 1] == '\n')
+            ++line;
+        i = next;
+    }
+}
+
+enum class Class
+{
+    Number,
+    Missing,
+    Other,
+};
+
+inline Class classify(const Field& field, const Dialect& d, double& value);
+
+// The field counts of the first records of the prefix, whether a number is among the fields read
+// (of a record cut off or left open too), and whether a quote stays open.
+inline QList<qsizetype> layoutCounts(const QByteArray& prefix, bool limited, const Dialect& d,
+    bool& anyNumber, bool& openQuote, qsizetype* firstFields = nullptr)
+{
+    QList<qsizetype> counts;
+    anyNumber = false;
+    openQuote = false;
+    bool first = true;
+    qsizetype i = 0;
+    int line = 0;
+    while (i < prefix.size() && counts.size() < 50) {
+        qsizetype next = 0;
+        if (blankLineAt(prefix, i, d, next)) {
+            i = next;
+            continue;
+        }
+        if (counts.size() >= 2 && shortLineAt(prefix, i)) {
+            i = prefix.size() - i == 1 ? prefix.size() : afterLineEnd(prefix, i);
+            continue;
+        }
+        const Record record = readRecord(prefix, i, d, line);
+        if (first && firstFields)
+            *firstFields = record.fields.size() + (record.open ? 1 : 0);
+        first = false;
+        for (const Field& field : record.fields) {
+            double value = 0;
+            anyNumber = anyNumber || classify(field, d, value) == Class::Number;
+        }
+        openQuote = record.open;
+        if (record.open || (limited && i >= prefix.size()))
+            break;
+        counts.append(record.fields.size());
+    }
+    return counts;
 }
 
 inline Dialect findDialect(const QByteArray& b)
@@ -316,43 +397,29 @@ inline Dialect findDialect(const QByteArray& b)
     for (qsizetype i = 0; i < prefix.size(); ++i)
         quotedFields = quotedFields
             || (prefix[i] == '"' && (i == 0 || prefix[i - 1] == '\t' || prefix[i - 1] == '\n'));
-    for (char candidate : { '\t', ';', ',', ' ' }) {
-        const Dialect d = dialectOf(candidate, quotedFields);
-        QList<qsizetype> counts;
-        qsizetype i = 0;
-        int line = 0;
-        while (i < prefix.size() && counts.size() < 50) {
-            if (counts.size() >= 2 && shortLineAt(prefix, i)) {
-                i = prefix.size() - i == 1 ? prefix.size() : afterLineEnd(prefix, i);
-                continue;
-            }
-            const Record record = readRecord(prefix, i, d, line);
-            if (record.open || (limited && i >= prefix.size()))
-                break;
-            counts.append(record.fields.size());
-        }
+    bool anyNumber = false;
+    bool openQuote = false;
+    for (const Dialect& d : { dialectOf('\t', false), dialectOf('\t', true), dialectOf(';', false),
+             dialectOf(',', false), dialectOf(' ', false) }) {
+        const QList<qsizetype> counts = layoutCounts(prefix, limited, d, anyNumber, openQuote);
         bool same = !counts.isEmpty() && (counts.size() == 1 ? counts[0] >= 2 : counts[1] >= 2);
         for (qsizetype k = 2; same && k < counts.size(); ++k)
             same = counts[k] == counts[1];
         if (same && counts.size() > 1)
             same = counts[0] == counts[1] || counts[0] + 1 == counts[1];
-        if (same)
+        if (same && (d.separator != ' ' || anyNumber))
             return d;
     }
-    const QByteArray line1 = b.left(b.indexOf('\n') < 0 ? b.size() : b.indexOf('\n'));
+    // The first that cuts line 1 (its first record) into two fields or more.
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (line1.contains(candidate))
-            return dialectOf(candidate, quotedFields);
+        const Dialect d = dialectOf(candidate, !quotedFields);
+        qsizetype firstFields = 0;
+        const QList<qsizetype> counts = layoutCounts(prefix, limited, d, anyNumber, openQuote, &firstFields);
+        if (firstFields >= 2)
+            return anyNumber || openQuote || counts.size() < 2 ? d : dialectOf(0, true);
     }
-    return dialectOf(0, false);
+    return dialectOf(0, true);
 }
-
-enum class Class
-{
-    Number,
-    Missing,
-    Other,
-};
 
 inline Class classify(const Field& field, const Dialect& d, double& value)
 {
@@ -513,11 +580,15 @@ inline TableReadResult readDelimited(const QByteArray& file)
     const Dialect d = findDialect(b);
     qsizetype i = 0;
     int line = 0;
+    passBlankLines(b, i, d, line);
+    if (i >= b.size())
+        return failure(TableReadError::NoFields, 1);
     const Record r1 = readRecord(b, i, d, line);
     if (r1.open)
         return failure(TableReadError::OpenQuote, r1.openLine);
     if (r1.fields.isEmpty())
         return failure(TableReadError::NoFields, 1);
+    passBlankLines(b, i, d, line);
     const bool hasLine2 = i < b.size();
     const Record r2 = hasLine2 ? readRecord(b, i, d, line) : Record();
     if (r2.open)
@@ -564,6 +635,13 @@ inline TableReadResult readDelimited(const QByteArray& file)
         take(r2, 0);
     }
     while (i < b.size()) {
+        qsizetype next = 0;
+        if (blankLineAt(b, i, d, next)) {
+            if (b[next - 1] == '\n')
+                ++line;
+            i = next;
+            continue;
+        }
         if (shortLineAt(b, i)) {
             i = b.size() - i == 1 ? b.size() : afterLineEnd(b, i);
             ++line;

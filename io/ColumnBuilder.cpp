@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "io/DateField.h"
@@ -53,15 +55,18 @@ uint32_t ColumnBuilder::intern(const char* begin, const char* end)
     if (slot.size == size && slot.bytes == head
         && (size <= sizeof head || std::memcmp(t.names[slot.code].data(), begin, size) == 0))
         return slot.code;
-    t.key.assign(begin, end);
-    const auto found = t.index.find(t.key);
-    uint32_t code = 0;
-    if (found != t.index.end()) {
-        code = found->second;
-    } else {
-        code = uint32_t(t.names.size());
-        t.index.emplace(t.key, code);
-        t.names.push_back(t.key);
+    const std::string_view text(begin, size);
+    const std::size_t hash = std::hash<std::string_view>()(text);
+    uint32_t code = uint32_t(t.names.size());
+    for (auto [at, last] = t.index.equal_range(hash); at != last; ++at) {
+        if (t.names[at->second] == text) {
+            code = at->second;
+            break;
+        }
+    }
+    if (code == t.names.size()) {
+        t.names.emplace_back(text);
+        t.index.emplace(hash, code);
     }
     if (size < UINT32_MAX)
         slot = { head, std::uint32_t(size), code };

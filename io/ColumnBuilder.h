@@ -73,11 +73,12 @@ private:
     // numbers, so that a wide table of numbers spends nothing on it.
     struct Texts
     {
-        std::unordered_map<std::string, uint32_t> index; // a text's place in names
+        // The places in names of the texts of each hash: a text is held once, in names, however
+        // long it is.
+        std::unordered_multimap<std::size_t, uint32_t> index;
         std::vector<std::string> names; // distinct texts in the order they came
         std::vector<DateTime> moments; // dates: the moment of each of names
         std::vector<uint32_t> codes; // one per row
-        std::string key; // reused for looking texts up
         NumberColumn numbers; // the numbers of the pending rows
         // The last texts looked up, by their first bytes: most columns of categories repeat a
         // few short texts, which are then found without the map.

@@ -9,6 +9,7 @@
 #include "io/MmcifReader.h"
 #include "io/PdbReader.h"
 #include "io/ReadEnd.h"
+#include "io/ReadProgress.h"
 
 namespace {
 
@@ -64,7 +65,12 @@ TableReadResult readDataFile(QFile& file, ReadProgress* progress) noexcept
     const bool compressed = isCompressedName(file.fileName());
     if (format == DataFormat::Table && !compressed) {
         FileStream stream(file);
-        return readDelimitedTable(stream, stream.size(), progress);
+        TableReadResult read = readDelimitedTable(stream, stream.size(), progress);
+        // The stream looks at the file when its bytes run out; another program may change it
+        // after that too, while the last of them are parsed.
+        if (read.error != TableReadError::Cancelled && !stream.unchanged())
+            return failedRead(TableReadError::FileChanged);
+        return read;
     }
     FileBytes bytes;
     TableReadError error = bytes.load(file, progress);
@@ -93,7 +99,9 @@ TableReadResult readDataFile(const QString& fileName) noexcept
         QFile file(fileName);
         if (!openDataFile(file))
             return failedRead(TableReadError::CannotOpen);
-        return readDataFile(file, nullptr);
+        // Nobody watches this progress, but its reports are where a test can act on a read.
+        ReadProgress progress;
+        return readDataFile(file, &progress);
     } catch (...) {
         return failedRead(TableReadError::TooLarge);
     }

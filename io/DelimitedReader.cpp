@@ -64,6 +64,33 @@ struct Field
     bool quoted = false;
 };
 
+// Drops every run of "\r" right before a "\n", in place. The whole run goes, not only its
+// last one: a text then never holds "\r\n", which a saved file could not give back as it is
+// (line ends converted twice write "\r\r\n").
+void dropCarriageReturns(std::string& text)
+{
+    char* out = text.data();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        const char* stop = cr ? cr : end;
+        std::memmove(out, p, size_t(stop - p));
+        out += stop - p;
+        if (!cr)
+            break;
+        const char* after = cr;
+        while (after < end && *after == '\r')
+            ++after;
+        if (after == end || *after != '\n') {
+            std::memset(out, '\r', size_t(after - cr));
+            out += after - cr;
+        }
+        p = after;
+    }
+    text.resize(size_t(out - text.data()));
+}
+
 // Walks the records of a file field by field. A record is a line, or several when a quoted
 // field holds line breaks. Counts the lines it passes, for the line numbers of errors.
 // With blocks, the bytes [begin, end) are their chunk, and the next chunk is taken where
@@ -89,6 +116,40 @@ public:
     int64_t lineNumber() const { return m_lines + 1; }
 
     void startRecord() { m_fieldDue = true; }
+
+    // Passes a line that holds nothing but blanks (spaces, tabs, carriage returns), also where
+    // each tab ends a field: such a line holds no value. False when the record at the position
+    // holds more, or no record is left.
+    bool skipBlankLine()
+    {
+        const char* p = m_pos;
+        while (p < m_end && isBlank(*p))
+            ++p;
+        if (p < m_end && *p != '\n')
+            return false;
+        if (p == m_end && p == m_pos)
+            return false;
+        if (p < m_end) {
+            ++p;
+            ++m_lines;
+        }
+        m_pos = p;
+        return true;
+    }
+
+    // Passes a blank line, or from the third record on (lateRecord) a line of at most one
+    // character; false when the record at the position is to be read.
+    bool skipIgnoredLine(bool lateRecord) { return skipBlankLine() || (lateRecord && skipShortLine()); }
+
+    // Passes the lines that skipIgnoredLine() passes; false when no record is left.
+    bool toRecord(bool lateRecord)
+    {
+        while (available()) {
+            if (!skipIgnoredLine(lateRecord))
+                return true;
+        }
+        return false;
+    }
 
     // Passes a line of at most one character; false when the record at the position is longer.
     bool skipShortLine()
@@ -132,19 +193,17 @@ public:
         while (p < m_end && (*p == ' ' || *p == '\t') && *p != m_dialect.separator)
             ++p;
         if (p < m_end && *p == '"') {
-            while (!scanQuoted(p, field)) {
-                // The field goes on past the chunk: it is read again from its start, with more.
-                const ptrdiff_t quoteAt = p - m_pos;
+            // The field may go on past the chunk: the scan then goes on where it stopped, in
+            // the next chunk, which keeps the bytes from the position on.
+            QuoteScan quote { p + 1 - m_pos, p + 1 - m_pos, false };
+            m_scratch.clear();
+            while (!scanQuoted(quote, field)) {
                 if (!more())
                     return false;
-                p = m_pos + quoteAt;
             }
             return true;
         }
-        const char separator = m_dialect.separator;
-        const char* stop = m_pos;
-        while (stop < m_end && *stop != separator && *stop != '\n')
-            ++stop;
+        const char* stop = fieldEnd(m_pos);
         if (stop < m_end && *stop == '\n' && stop > m_pos && stop[-1] == '\r')
             --stop;
         field = { m_pos, stop, false };
@@ -156,6 +215,23 @@ public:
     void passRest() { m_pos = m_end; }
 
 private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+    // The first separator or line feed from p on, or the chunk's end: a byte at a time over
+    // the short fields of a table, by memchr() over a long one.
+    const char* fieldEnd(const char* p) const
+    {
+        constexpr ptrdiff_t kShortField = 32;
+        const char separator = m_dialect.separator;
+        const char* shortEnd = m_end - p > kShortField ? p + kShortField : m_end;
+        while (p < shortEnd && *p != separator && *p != '\n')
+            ++p;
+        if (p < shortEnd || p == m_end)
+            return p;
+        const char* lineEnd = findSeparator(p, m_end, '\n');
+        return findSeparator(p, lineEnd, separator);
+    }
+
     // The next chunk, kept from the position on.
     bool more()
     {
@@ -179,20 +255,38 @@ private:
         return false;
     }
 
+    // Where the scan of a quoted field stands, as offsets from the position (the bytes of a
+    // next chunk lie elsewhere): its text starts at `text`, the bytes before `resume` are
+    // scanned, and when `copied` their text (a "" made one quote) is in m_scratch.
+    struct QuoteScan
+    {
+        ptrdiff_t text;
+        ptrdiff_t resume;
+        bool copied;
+    };
+
     // A quoted field: separators and line breaks inside are the field's, "" is one quote.
     // Bytes after the closing quote up to the separator are taken into the field as well.
-    bool scanQuoted(const char* quote, Field& field)
+    // False when the chunk ends before the closing quote; `scan` then tells where to go on, so
+    // that every byte of a long field is looked at once.
+    bool scanQuoted(QuoteScan& scan, Field& field)
     {
-        const char* text = quote + 1;
-        const char* p = text;
-        bool copied = false;
-        m_scratch.clear();
+        const char* text = m_pos + scan.text;
+        const char* p = m_pos + scan.resume;
+        bool copied = scan.copied;
         const char* close = nullptr;
         while (true) {
             const auto* hit = static_cast<const char*>(std::memchr(p, '"', size_t(m_end - p)));
-            if (!hit)
+            if (!hit) {
+                if (copied)
+                    m_scratch.append(p, m_end);
+                scan.resume = m_end - m_pos;
+                scan.copied = copied;
                 return false;
+            }
             if (hit + 1 < m_end && hit[1] == '"') {
+                if (!copied)
+                    m_scratch.assign(text, p);
                 m_scratch.append(p, hit + 1);
                 copied = true;
                 p = hit + 2;
@@ -205,23 +299,15 @@ private:
         }
         const int64_t breaks = std::count(text, close, '\n');
         m_lines += breaks;
-        if (breaks > 0) {
+        if (breaks > 0 && std::memchr(text, '\r', size_t(close - text))) {
             // Text mode: a "\r" before a line break inside the field goes as well.
-            std::string kept;
             if (!copied)
                 m_scratch.assign(text, close);
-            kept.reserve(m_scratch.size());
-            for (size_t i = 0; i < m_scratch.size(); ++i) {
-                if (!(m_scratch[i] == '\r' && i + 1 < m_scratch.size() && m_scratch[i + 1] == '\n'))
-                    kept.push_back(m_scratch[i]);
-            }
-            m_scratch = std::move(kept);
+            dropCarriageReturns(m_scratch);
             copied = true;
         }
         const char* after = close + 1;
-        const char* stop = after;
-        while (stop < m_end && *stop != m_dialect.separator && *stop != '\n')
-            ++stop;
+        const char* stop = fieldEnd(after);
         if (stop < m_end && *stop == '\n' && stop > after && stop[-1] == '\r')
             --stop;
         const char* tail = after;
@@ -359,24 +445,46 @@ bool readRecord(Records& records, std::vector<HeadField>& fields, int64_t& openL
     return true;
 }
 
-// The field counts of the first records of [begin, end) cut as the dialect says; a record
-// cut off by the end of the prefix (limited) is left out.
-std::vector<size_t> countFields(const char* begin, const char* end, bool limited, const Dialect& dialect)
+// What the first records of a file show when cut as a dialect says.
+struct Layout
 {
-    std::vector<size_t> counts;
+    std::vector<size_t> counts; // fields per record; a record cut off by the prefix's end is left out
+    bool anyNumber = false; // a field read holds a number
+    bool openQuote = false; // a quote stays open to the prefix's end
+    size_t firstFields = 0; // fields of the first record, whole or cut off
+};
+
+// The layout of the first records of [begin, end), blank lines passed.
+Layout countFields(const char* begin, const char* end, bool limited, const Dialect& dialect)
+{
+    Layout layout;
+    std::vector<size_t>& counts = layout.counts;
     Records records(begin, end, dialect);
     Field field;
+    FieldNumber value;
     while (!records.atEnd() && int(counts.size()) < kLayoutLines) {
-        if (counts.size() >= 2 && records.skipShortLine())
+        if (records.skipIgnoredLine(counts.size() >= 2))
             continue;
         records.startRecord();
         size_t count = 0;
         bool complete = true;
         while (records.toField()) {
             if (!records.scan(field)) {
+                if (counts.empty())
+                    ++layout.firstFields;
                 complete = false;
+                layout.openQuote = true;
                 records.passRest();
                 break;
+            }
+            if (counts.empty())
+                ++layout.firstFields;
+            if (!layout.anyNumber) {
+                const char* fieldBegin = field.begin;
+                const char* fieldEnd = field.end;
+                trimField(fieldBegin, fieldEnd, field.quoted);
+                layout.anyNumber
+                    = classify(fieldBegin, fieldEnd, dialect.decimalComma, value) == FieldClass::Number;
             }
             ++count;
         }
@@ -384,7 +492,7 @@ std::vector<size_t> countFields(const char* begin, const char* end, bool limited
             break;
         counts.push_back(count);
     }
-    return counts;
+    return layout;
 }
 
 // Whether the counts show a table: from record 2 on the same count of at least two fields,
@@ -416,34 +524,44 @@ bool quotesFields(const char* begin, const char* end)
     return false;
 }
 
-Dialect dialectOf(char separator, bool quotedFields)
+Dialect dialectOf(char separator, bool collapseTabs)
 {
     Dialect dialect;
     dialect.separator = separator ? separator : '\n';
-    dialect.collapse = separator == ' ' || separator == 0 || (separator == '\t' && !quotedFields);
+    dialect.collapse = separator == ' ' || separator == 0 || (separator == '\t' && collapseTabs);
     dialect.decimalComma = separator == ';';
     return dialect;
 }
 
 // The layout of the file from the bytes [begin, end) at its start (all of it, unless limited):
-// the first of tab, ";", "," and space that cuts the first lines into the same number of
-// fields; when none does, the first of tab, space, ";" and "," that line 1 holds.
-Dialect findDialect(const char* begin, const char* end, bool limited, const Line& line1)
+// the first way of cutting that gives the first lines the same number of fields (each tab ends
+// a field; runs of tabs as one; ";"; ","; runs of spaces as one, when a number is among the
+// fields so cut, since blanks stand inside texts too). When none does, the first of tab, space,
+// ";" and "," that cuts line 1 (outside quotes) into two fields or more, provided it cuts out a number (or a
+// quote left open, or the prefix holds too few whole records to tell); else the lines are not cut: a column
+// of texts with blanks in them stays one column.
+Dialect findDialect(const char* begin, const char* end, bool limited)
 {
     limited = limited || end - begin > kLayoutBytes;
     const char* prefixEnd = limited ? std::min(end, begin + kLayoutBytes) : end;
-    const bool quotedFields = quotesFields(begin, prefixEnd);
-    for (char candidate : { '\t', ';', ',', ' ' }) {
-        const Dialect dialect = dialectOf(candidate, quotedFields);
-        if (consistent(countFields(begin, prefixEnd, limited, dialect)))
+    const Dialect candidates[] = { dialectOf('\t', false), dialectOf('\t', true), dialectOf(';', false),
+        dialectOf(',', false), dialectOf(' ', false) };
+    for (const Dialect& dialect : candidates) {
+        const Layout layout = countFields(begin, prefixEnd, limited, dialect);
+        if (consistent(layout.counts) && (dialect.separator != ' ' || layout.anyNumber))
             return dialect;
     }
-    const size_t size = size_t(line1.end - line1.begin);
     for (char candidate : { '\t', ' ', ';', ',' }) {
-        if (std::memchr(line1.begin, candidate, size))
-            return dialectOf(candidate, quotedFields);
+        const Dialect dialect = dialectOf(candidate, !quotesFields(begin, prefixEnd));
+        const Layout layout = countFields(begin, prefixEnd, limited, dialect);
+        if (layout.firstFields >= 2) {
+            // A quote left open keeps the cut, so that the warning names its line; too few
+            // whole records to judge by (a very long line) keep it as well.
+            return layout.anyNumber || layout.openQuote || layout.counts.size() < 2 ? dialect
+                                                                                    : dialectOf(0, true);
+        }
     }
-    return dialectOf(0, false);
+    return dialectOf(0, true);
 }
 
 // Rows still to come, for reserving the columns: the bytes left over the length of line 2,
@@ -481,9 +599,20 @@ public:
 private:
     bool readHead(Records& records, TableReadResult& failure);
     bool readBody(Records& records, TableReadResult& failure);
+    // Whether the columns and row names held after `rows` rows can take the rest of the file
+    // within the memory the process could take when the read began (m_memory), their growth
+    // included.
+    bool roomToGrow(size_t rows, Records& records) const;
     // Reads the fields of the numbers again that came before their columns turned to text.
-    // False only when the read was cancelled; a field that cannot be had keeps its number's text.
-    bool readPendingTexts();
+    // Cancelled or FileChanged when the second read stopped for that; None otherwise, also when
+    // a field cannot be had (it keeps its number's text).
+    TableReadError readPendingTexts();
+    static TableReadError stopped(TableReadError error)
+    {
+        return error == TableReadError::Cancelled || error == TableReadError::FileChanged
+            ? error
+            : TableReadError::None;
+    }
     void givePendingTexts(size_t row, const std::vector<HeadField>& fields);
 
     // Stores a value field of column c; the fast path for plain numbers lies in readBody().
@@ -538,6 +667,7 @@ private:
     std::vector<ColumnBuilder> m_columns;
     size_t m_nameOffset = 0; // 1 when every data line starts with its row name
     size_t m_fieldsPerRow = 0;
+    size_t m_memory = FileBytes::memoryLimit(); // when the read begins
 };
 
 void Reader::storeRecord(const std::vector<HeadField>& fields, size_t first)
@@ -556,9 +686,7 @@ TableReadResult Reader::read()
     const char* begin = skipByteOrderMark(m_blocks.data(), m_blocks.end());
     if (begin == m_blocks.end())
         return failedRead(TableReadError::EmptyFile);
-    LineCursor lines(begin, m_blocks.end());
-    const Line line1 = lines.next();
-    m_dialect = findDialect(begin, m_blocks.held(), !m_blocks.through(), line1);
+    m_dialect = findDialect(begin, m_blocks.held(), !m_blocks.through());
 
     Records records(begin, m_blocks.end(), m_dialect, &m_blocks);
     TableReadResult failed;
@@ -566,8 +694,8 @@ TableReadResult Reader::read()
         return stoppedOr(std::move(failed));
     if (m_blocks.error() != TableReadError::None)
         return failedRead(m_blocks.error());
-    if (!readPendingTexts())
-        return failedRead(TableReadError::Cancelled);
+    if (const TableReadError again = readPendingTexts(); again != TableReadError::None)
+        return failedRead(again);
 
     // A table of numbers only, wide ones above all, keeps no kinds or texts at all.
     const bool numbersOnly = std::all_of(
@@ -590,6 +718,10 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
     std::vector<HeadField> list1;
     std::vector<HeadField> list2;
     int64_t openLine = 0;
+    if (!records.toRecord(false)) {
+        failed = failedRead(TableReadError::NoFields, 1);
+        return false;
+    }
     if (!readRecord(records, list1, openLine)) {
         failed = failure(TableReadError::OpenQuote, openLine, list1.size() + 1);
         return false;
@@ -603,8 +735,8 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
         failed = failedRead(TableReadError::TooLarge, 1);
         return false;
     }
+    const bool hasLine2 = records.toRecord(false);
     const int64_t line2Number = records.lineNumber();
-    const bool hasLine2 = records.available();
     if (m_blocks.error() != TableReadError::None)
         return false;
     const size_t line2Start = m_blocks.offsetOf(records.pos());
@@ -692,17 +824,42 @@ bool Reader::readHead(Records& records, TableReadResult& failed)
     return true;
 }
 
+bool Reader::roomToGrow(size_t rows, Records& records) const
+{
+    size_t held = m_result.rowNames.capacity() * sizeof(std::string);
+    size_t largest = 0;
+    bool full = false;
+    for (const NumberColumn& column : m_result.data) {
+        held += column.bytes();
+        largest = std::max(largest, column.bytes());
+        full = full || column.capacity() <= column.size();
+    }
+    // The rows to come, at the rows per byte so far; a source that gives more bytes than it
+    // stated (a gzip trailer counts modulo 4 GiB) gives no telling.
+    const size_t done = m_blocks.offsetOf(records.pos());
+    const size_t total = m_blocks.total();
+    const double expected = done > 0 && total > done ? double(rows) * double(total) / double(done) : HUGE_VAL;
+    size_t capacity = SIZE_MAX;
+    for (const NumberColumn& column : m_result.data)
+        capacity = std::min(capacity, column.capacity());
+    if (!full && expected <= double(capacity))
+        return held <= m_memory; // the room reserved holds the rest
+    // A column grows by half its room, in place where its block is large; a smaller block may be
+    // copied, holding the old room too for a moment (counted as the largest column's).
+    return held + held / 2 + largest <= m_memory;
+}
+
 bool Reader::readBody(Records& records, TableReadResult& failed)
 {
     const bool trace = lcKestrovTrace().isDebugEnabled();
     const char separator = m_dialect.separator;
     const size_t fieldsPerRow = m_fieldsPerRow;
     const size_t nameOffset = m_nameOffset;
-    // The rows that an int counts and that the machine's memory holds at four bytes a value:
-    // a file beyond them (a small gzip file can expand without end) stops here, not when
-    // memory runs out.
-    const size_t valueBytes = sizeof(float) * std::max<size_t>(m_columns.size(), 1);
-    const size_t mostRows = std::min<size_t>(INT_MAX, FileBytes::memoryLimit() / valueBytes);
+    // The rows that an int counts, and the memory looked at every so many rows: a file whose
+    // table would outgrow what the process can take (a small gzip file can expand without end)
+    // stops here, before memory runs out.
+    const size_t mostRows = INT_MAX;
+    constexpr size_t kMemoryCheckRows = size_t(1) << 16;
     size_t rows = m_result.labelled ? 1 : 2; // from the head
     // The position moves on with the records; the end changes with the chunk.
     const char*& p = records.pos();
@@ -710,9 +867,9 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     Field field;
     while (records.available()) {
         const int64_t lineNumber = records.lineNumber();
-        if (records.skipShortLine())
+        if (records.skipIgnoredLine(true))
             continue;
-        if (++rows > mostRows) {
+        if (++rows > mostRows || (rows % kMemoryCheckRows == 0 && !roomToGrow(rows, records))) {
             failed = failedRead(TableReadError::TooLarge, lineNumber);
             return false;
         }
@@ -763,39 +920,37 @@ bool Reader::readBody(Records& records, TableReadResult& failed)
     return true;
 }
 
-bool Reader::readPendingTexts()
+TableReadError Reader::readPendingTexts()
 {
     size_t rows = 0;
     for (const ColumnBuilder& column : m_columns)
         rows = std::max(rows, column.pendingRows());
     if (rows == 0)
-        return true;
+        return TableReadError::None;
     // The fields are read again from the start: a table's numbers are not kept as text in case
     // their column turns out to hold words, which few columns do.
     MemorySource memory(m_again.begin, m_again.end, size_t(m_again.end - m_again.begin));
     ByteSource* source = m_again.source ? m_again.source : &memory;
     if (!source->restart())
-        return true;
+        return TableReadError::None;
     TextBlocks blocks(*source, m_again.source ? m_again.size : size_t(m_again.end - m_again.begin),
         m_again.blockSize, m_again.progress);
     if (!blocks.start(kLayoutBytes + 3))
-        return blocks.error() != TableReadError::Cancelled;
+        return stopped(blocks.error());
     Records records(skipByteOrderMark(blocks.data(), blocks.end()), blocks.end(), m_dialect, &blocks);
     std::vector<HeadField> fields;
     int64_t openLine = 0;
     size_t row = 0;
     bool head = true;
-    if (m_result.labelled && !readRecord(records, fields, openLine))
-        return true;
-    while (row < rows && records.available()) {
-        if (!head && records.skipShortLine())
-            continue;
+    if (m_result.labelled && !(records.toRecord(false) && readRecord(records, fields, openLine)))
+        return stopped(blocks.error());
+    while (row < rows && records.toRecord(!head)) {
         if (!readRecord(records, fields, openLine))
             break;
         givePendingTexts(row++, fields);
         head = row < (m_result.labelled ? 1u : 2u);
     }
-    return blocks.error() != TableReadError::Cancelled;
+    return stopped(blocks.error());
 }
 
 void Reader::givePendingTexts(size_t row, const std::vector<HeadField>& fields)

@@ -14,12 +14,15 @@ class ReadProgress;
 // Reads a delimited text table from the bytes [begin, end), a byte-order mark at their
 // start skipped; a text in UTF-16, or with carriage returns alone for line ends, is read as
 // TextSource.h turns it into UTF-8 with line feeds. Lines end at "\n"; a "\r" right before it is
-// dropped, as a file read in text mode drops it. The separator is the first of tab, ";", ","
-// and space that cuts the first lines into the same number of fields (else the first found in
-// line 1). A file is labelled when line 2 has more fields than line 1 (line 1 then holds the
-// column labels and every data line begins with the row name), or as many and some column of
-// line 1 holds a word over a number (or over a truth value, TRUE or FALSE). From line 3 on, lines
-// of at most one character (line end included) are skipped. Values convert as
+// dropped, as a file read in text mode drops it. Lines of nothing but blanks (spaces, tabs,
+// carriage returns) are skipped wherever they stand, and from the third record on lines of at
+// most one character (line end included); both still count in line numbers. The separator is the
+// first of: each tab ending a field, runs of tabs as one, ";", ",", runs of spaces as one (when a
+// number is among the fields so cut) that cuts the first lines into the same number of fields;
+// else the first found in line 1 when it cuts out a number, else none: one column. A file is
+// labelled when line 2 has more fields than line 1 (line 1 then holds the column labels and
+// every data line begins with the row name), or as many and some column of line 1 holds a word
+// over a number (or over a truth value, TRUE or FALSE). Values convert as
 // parseNumberField() converts them, exactly to the double they write; a column whose fields are
 // not all numbers holds dates or text, each field kept as its bytes (a number among them too:
 // 00123 stays 00123).

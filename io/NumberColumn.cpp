@@ -215,7 +215,7 @@ void NumberColumn::moveTo(Storage storage)
     case Storage::Scaled:
         return; // no column moves back
     case Storage::Decimal: {
-        std::vector<std::uint32_t> codes;
+        GrowingArray<std::uint32_t> codes;
         codes.reserve(room);
         for (const std::int32_t m : m_scaled)
             codes.push_back(decimalCodeOfScaled(m, m_decimals));
@@ -230,11 +230,11 @@ void NumberColumn::moveTo(Storage storage)
         break;
     }
     if (m_storage == Storage::Scaled)
-        std::vector<std::int32_t>().swap(m_scaled);
+        GrowingArray<std::int32_t>().swap(m_scaled);
     else if (m_storage == Storage::Decimal)
-        std::vector<std::uint32_t>().swap(m_decimal);
+        GrowingArray<std::uint32_t>().swap(m_decimal);
     else if (m_storage == Storage::Float)
-        std::vector<float>().swap(m_floats);
+        GrowingArray<float>().swap(m_floats);
     m_storage = storage;
     m_decimals = 0;
     m_divisor = 1;

@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
+#include "io/GrowingArray.h"
 #include "io/NumberField.h"
 
 class NumberColumn
@@ -257,8 +257,8 @@ private:
     bool m_floatExact = true; // every value held is a float
     bool m_decimalFit = true; // every value held fits Decimal storage
     std::size_t m_reserved = 0;
-    std::vector<std::int32_t> m_scaled;
-    std::vector<std::uint32_t> m_decimal;
-    std::vector<float> m_floats;
-    std::vector<double> m_doubles;
+    GrowingArray<std::int32_t> m_scaled;
+    GrowingArray<std::uint32_t> m_decimal;
+    GrowingArray<float> m_floats;
+    GrowingArray<double> m_doubles;
 };

@@ -55,6 +55,11 @@ Texts textsOf(TableReadError code)
     case E::ReadFailed:
         return { u"Fehler beim Lesen der Datei", u"Fehler beim Lesen der Datei!",
             u"the file cannot be read" };
+    case E::FileChanged:
+        return { u"Datei während des Lesens verändert",
+            u"Die Datei wurde während des Lesens verändert!\nBitte erneut laden, wenn sie fertig ist.",
+            u"the file changed while it was read (cut short, grown or rewritten); load it again once it is "
+            u"complete" };
     case E::UnknownEncoding:
         return { u"Zeichenkodierung UTF-32 wird nicht unterstützt",
             u"Zeichenkodierung UTF-32 wird nicht unterstützt!",

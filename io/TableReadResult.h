@@ -30,6 +30,7 @@ enum class TableReadError
     Cancelled, // the read was asked to stop (ReadProgress::cancel)
     OpenQuote, // a quoted field runs to the end of the file; line says where it opened
     UnknownEncoding, // a text in an encoding that is not read (UTF-32)
+    FileChanged, // the file was cut short, grew or was rewritten while it was read
 };
 
 // What a column holds, decided by its fields: numbers when every field that is not missing

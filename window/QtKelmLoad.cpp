@@ -1,7 +1,7 @@
 // Loading a table: the open dialog, then the file read on a thread of its own (LoadRunner) while
 // the window keeps the table it has; only a read that succeeded or failed, not one that was
-// cancelled, replaces it. Every successful load ends in prepareData(). A file that holds a saved
-// view opens the view (QtKelmSession.cpp).
+// cancelled or that another program's change of the file spoilt, replaces it. Every successful
+// load ends in prepareData(). A file that holds a saved view opens the view (QtKelmSession.cpp).
 
 #include "window/QtKelm.h"
 
@@ -144,6 +144,13 @@ void QtKelm::loadOpenFile(QFile& file)
     // As after every load whose file opened, the window drops its table and its directory becomes
     // the file's; then it takes the new table, or warns and is reset.
     m_dataDir = QFileInfo(file).path();
+    if (read.error == TableReadError::FileChanged) {
+        // What was read is no table of the file, neither as it was nor as it is: the table the
+        // window holds stays, and the user loads the file again once it is complete.
+        runner.finish();
+        warnReadError(this, readError(read));
+        return;
+    }
     if (!read.ok()) {
         runner.finish();
         resetData();

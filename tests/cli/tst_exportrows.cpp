@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "cli/HeadlessExport.h"
+#include "io/ReadProgress.h"
 #include "tests/common/FailingDisk.h"
 #include "tests/common/TestHelpers.h"
 #include "window/QtKelm.h"
@@ -64,6 +66,7 @@ private slots:
     void rowsAreWhatSaveVisibleDataWrites_data();
     void rowsAreWhatSaveVisibleDataWrites();
     void mmcifAtomsInALaterBlock();
+    void changedFileIsReported();
 
 private:
     QTemporaryDir m_dir;
@@ -109,6 +112,12 @@ void TestExportRows::rowsAreWhatSaveVisibleDataWrites_data()
         << kTable << "rows.TSV" << F { { "level", "0", "10" }, { "air temp", "20", "30" } } << 0;
     QTest::newRow("missing and infinite values") << kDataDir + "/missing_values.txt"
                                                  << "rows.tsv" << F { { "Size", "6", "8" } } << 4;
+    QTest::newRow("tabs with empty cells") << kDataDir + "/tab_empty_cells.tsv"
+                                           << "rows.tsv" << F {} << 3;
+    QTest::newRow("blank lines") << kDataDir + "/blank_lines.csv"
+                                 << "rows.tsv" << F {} << 2;
+    QTest::newRow("one column of names") << kDataDir + "/one_column_names.txt"
+                                         << "rows.tsv" << F {} << 4;
     QTest::newRow("atoms of a PDB file") << kDataDir + "/atoms_mixed.pdb"
                                          << "rows.tsv" << F {} << 5;
     // The rows of one species in three left out.
@@ -201,6 +210,32 @@ void TestExportRows::mmcifAtomsInALaterBlock()
         "record\n1\t1\t10\t1.5\t2.5\t3.5"
             + missing + "\tATOM\n2\t2\t11\t9\t9\t9" + missing + "\tHETATM\n3\t3\t12\t-4.25\t5\t6.75" + missing
             + "\tATOM\n");
+}
+
+// A file cut short in its last value while the rows are exported (the export reads on its own
+// thread of control, so the cut comes from the read's first report): one English line that
+// names the cause, and no output.
+void TestExportRows::changedFileIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("t.txt"));
+    const QByteArray bytes("x y\n1 2\n3 4\n5 668.614\n");
+    QVERIFY(testhelpers::writeFile(input, bytes));
+    ExportOptions options;
+    options.output = dir.filePath(QStringLiteral("rows.tsv"));
+    options.rows = true;
+    bool cut = false;
+    ReadProgress::setReportHook([&](const ReadProgress&) {
+        if (!cut)
+            cut = QFile::resize(input, bytes.size() - 5);
+    });
+    const QString complaint = HeadlessExport::run(input, options);
+    ReadProgress::setReportHook({});
+    QVERIFY(cut);
+    QVERIFY2(complaint.contains(QStringLiteral("the file changed while it was read")), qPrintable(complaint));
+    QVERIFY2(complaint.contains(QStringLiteral("t.txt")), qPrintable(complaint));
+    QVERIFY(!QFileInfo::exists(options.output));
 }
 
 QTEST_MAIN(TestExportRows)

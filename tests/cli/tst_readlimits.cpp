@@ -8,7 +8,10 @@
 #include <QtTest>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "io/DataFile.h"
 #include "tests/common/TestHelpers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,6 +51,22 @@ QByteArray randomRows(int rows)
     return text;
 }
 
+// A gzip file of many members of 1 MiB of "1\n" each: `mebibytes` MiB of rows, from a file of a
+// few hundred bytes per member, made without holding the rows.
+QByteArray onesMembers(int mebibytes)
+{
+    const QByteArray member = testhelpers::gzipped(QByteArray(1 << 20, '1').replace("11", "1\n"), 9);
+    QByteArray packed;
+    for (int i = 0; i < mebibytes; ++i)
+        packed += member;
+    return packed;
+}
+
+// The address space that a table of 512 MiB of "1\n" (268 million values, a gigabyte at four
+// bytes each) cannot fit into beside the program, and its parts can.
+constexpr rlim_t kSmallAddressSpace = rlim_t(3) << 29; // 1.5 GiB
+constexpr int kOnesMebibytes = 512;
+
 } // namespace
 
 class TestReadLimits : public QObject
@@ -57,6 +76,8 @@ class TestReadLimits : public QObject
 private slots:
     void statedLengthIsNoAllocation_data();
     void statedLengthIsNoAllocation();
+    void tableBeyondTheAddressSpace();
+    void readerStopsBeforeMemoryRunsOut();
 };
 
 void TestReadLimits::statedLengthIsNoAllocation_data()
@@ -108,6 +129,74 @@ void TestReadLimits::statedLengthIsNoAllocation()
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFileInfo::exists(output));
     }
+}
+
+// A table that would outgrow the address space: the real program says that the file is too
+// large, exit 1, and writes nothing; it neither crashes nor is killed.
+void TestReadLimits::tableBeyondTheAddressSpace()
+{
+#if KESTROV_ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer reserves terabytes of address space: no limit of it can hold the program");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("ones.txt.gz"));
+    const QString output = dir.filePath(QStringLiteral("ones.tsv"));
+    QVERIFY(testhelpers::writeFile(input, onesMembers(kOnesMebibytes)));
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit { kSmallAddressSpace, kSmallAddressSpace };
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(kProgram, { QStringLiteral("--export"), output, input });
+    QVERIFY(process.waitForFinished(kProcessTimeoutMs));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 1, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("the file is too large for the memory")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(output));
+}
+
+// The reader itself sees the table outgrow the memory it can take, its growth counted, and stops
+// at the line it reached: not an allocation that fails, which would name no line.
+void TestReadLimits::readerStopsBeforeMemoryRunsOut()
+{
+#if KESTROV_ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer reserves terabytes of address space: no limit of it can hold the program");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("ones.txt.gz"));
+    QVERIFY(testhelpers::writeFile(input, onesMembers(kOnesMebibytes)));
+
+    int channel[2];
+    QCOMPARE(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit { kSmallAddressSpace, kSmallAddressSpace };
+        setrlimit(RLIMIT_AS, &limit);
+        const TableReadResult read = readDataFile(input);
+        const long long answer[2] = { static_cast<long long>(read.error), static_cast<long long>(read.line) };
+        [[maybe_unused]] const ssize_t written = write(channel[1], answer, sizeof answer);
+        _exit(0);
+    }
+    ::close(channel[1]);
+    long long answer[2] = { -1, -1 };
+    const ssize_t got = read(channel[0], answer, sizeof answer);
+    ::close(channel[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(got, ssize_t(sizeof answer));
+    QCOMPARE(TableReadError(answer[0]), TableReadError::TooLarge);
+    // A line well inside the file: the rows read so far, with room to spare.
+    QVERIFY2(answer[1] > 1000000 && answer[1] < (qint64(kOnesMebibytes) << 19),
+        qPrintable(QString::number(answer[1])));
 }
 
 QTEST_GUILESS_MAIN(TestReadLimits)

@@ -63,6 +63,15 @@ std::optional<bool> openWithinSeconds(QFile& file)
     return std::nullopt;
 }
 
+// Sets the file's time of last change a minute back, so that a change made now tells by it even
+// where the file system's clock ticks in milliseconds.
+bool ageFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 class TestDataFile : public QObject
@@ -86,7 +95,9 @@ private slots:
     void reportsEveryStage();
     void cancelledRead();
     void plainTableIsStreamed();
-    void growthWhileStreamingIsLeftOut();
+    void growthWhileStreamingIsReported();
+    void changeWhileReadingIsReported_data();
+    void changeWhileReadingIsReported();
 
 private:
     QString place(const QString& name, const QByteArray& bytes);
@@ -366,8 +377,9 @@ void TestDataFile::plainTableIsStreamed()
         QString());
 }
 
-// Lines that another program appends while the table is read are no part of it.
-void TestDataFile::growthWhileStreamingIsLeftOut()
+// Lines that another program appends while the table is read make the read fail as a file
+// that changed: the size it had when the read began may cut a value, and no table is given.
+void TestDataFile::growthWhileStreamingIsReported()
 {
     const QByteArray bytes = severalBlocks();
     const QString path = place(QStringLiteral("growing.csv"), bytes);
@@ -385,9 +397,58 @@ void TestDataFile::growthWhileStreamingIsLeftOut()
     const TableReadResult result = readDataFile(file, &progress);
     ReadProgress::setReportHook(nullptr);
     QVERIFY(QFileInfo(path).size() > bytes.size());
-    QCOMPARE(testhelpers::differenceOf(
-                 result, readDelimitedTable(bytes.constData(), bytes.constData() + bytes.size())),
-        QString());
+    QCOMPARE(result.error, TableReadError::FileChanged);
+}
+
+void TestDataFile::changeWhileReadingIsReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+
+    for (const char* name : { "t.txt", "t.txt.gz", "t.pdb", "t.cif.gz" }) {
+        for (const char* change : { "cut", "grown", "rewritten" })
+            QTest::addRow("%s, %s", name, change) << QString::fromLatin1(name) << QString::fromLatin1(change);
+    }
+}
+
+// A file that another program cuts short, extends or rewrites while it is read, whether it is
+// streamed or read whole, fails the read as FileChanged, and never gives a table with its last
+// value cut (668.614 read as 668).
+void TestDataFile::changeWhileReadingIsReported()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    const bool atoms = name.contains(QLatin1String(".pdb")) || name.contains(QLatin1String(".cif"));
+    QByteArray plain = atoms ? testhelpers::readFile(dataFile(
+                           name.contains(QLatin1String(".pdb")) ? "atoms_mixed.pdb" : "atoms_small.cif"))
+                             : QByteArray("x y\n1 2\n3 4\n5 668.614\n");
+    QVERIFY(!plain.isEmpty());
+    const QByteArray bytes = name.endsWith(QLatin1String(".gz")) ? testhelpers::gzipped(plain) : plain;
+    const QString path = place(name, bytes);
+    // Unchanged, it loads.
+    QCOMPARE(readDataFile(path).error, TableReadError::None);
+    QVERIFY(ageFile(path));
+
+    QFile file(path);
+    QVERIFY(openDataFile(file));
+    bool changed = false;
+    ReadProgress::setReportHook([&](const ReadProgress&) {
+        if (changed)
+            return;
+        QFile writer(path);
+        if (change == QLatin1String("cut"))
+            changed = QFile::resize(path, bytes.size() - 4);
+        else if (change == QLatin1String("grown"))
+            changed = writer.open(QIODevice::Append) && writer.write("7 8\n") == 4;
+        else
+            changed = writer.open(QIODevice::ReadWrite) && writer.write(bytes.left(1)) == 1;
+    });
+    ReadProgress progress;
+    const TableReadResult result = readDataFile(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QVERIFY(changed);
+    QCOMPARE(result.error, TableReadError::FileChanged);
+    QCOMPARE(result.rowCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

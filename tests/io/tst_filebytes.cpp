@@ -1,6 +1,6 @@
 // Getting a file's bytes into memory: plain reads that a shrinking or growing file cannot
-// fault, and the decompression of gzip data, whole, in members, corrupt or cut short, in
-// steps that a cancel stops between; the same decompression as a source of a streamed read.
+// fault, and that report such a change, and the decompression of gzip data, whole, in members, corrupt or cut
+// short, in steps that a cancel stops between; the same decompression as a source of a streamed read.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +17,15 @@ Q_DECLARE_METATYPE(TableReadError)
 namespace {
 
 using testhelpers::gzipped;
+
+// Sets the file's time of last change a minute back, so that a change made now tells by it even
+// where the file system's clock ticks in milliseconds.
+bool ageFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+}
 
 struct Unzipped
 {
@@ -145,7 +154,9 @@ private slots:
     void readsTheWholeFile();
     void readsFromTheCurrentPosition();
     void bytesOutliveAShrinkingFile();
-    void growthWhileReadingIsLeftOut();
+    void growthWhileReadingIsReported();
+    void changeWhileReadingIsReported_data();
+    void changeWhileReadingIsReported();
     void emptyFile();
 
     // gzip
@@ -223,9 +234,10 @@ void TestFileBytes::bytesOutliveAShrinkingFile()
     QCOMPARE(QByteArray(bytes.begin(), bytes.end() - bytes.begin()), content.left(1000));
 }
 
-// A file that another program appends to (a log, a table still being written) is read up to
-// the size it had when the read began: however fast it grows, the read ends.
-void TestFileBytes::growthWhileReadingIsLeftOut()
+// A file that another program appends to (a log, a table still being written) is read no
+// further than the size it had when the read began, so that however fast it grows the read
+// ends; and it is reported as changed, since that size may have cut its last value.
+void TestFileBytes::growthWhileReadingIsReported()
 {
     const QByteArray content = sampleText(600000); // several reads of ReadProgress::reportInterval
     QVERIFY(content.size() > qsizetype(2 * ReadProgress::reportInterval));
@@ -249,10 +261,43 @@ void TestFileBytes::growthWhileReadingIsLeftOut()
     FileBytes bytes;
     const TableReadError error = bytes.load(file, &progress);
     ReadProgress::setReportHook(nullptr);
-    QCOMPARE(error, TableReadError::None);
+    QCOMPARE(error, TableReadError::FileChanged);
     QVERIFY(appended >= 2);
     QVERIFY(QFileInfo(path).size() > content.size());
-    QCOMPARE(QByteArray(bytes.begin(), bytes.end() - bytes.begin()), content);
+    QCOMPARE(bytes.end() - bytes.begin(), 0);
+}
+
+// A file cut short, or rewritten in place, while it is read: reported, no bytes kept.
+void TestFileBytes::changeWhileReadingIsReported_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("cut short") << true;
+    QTest::newRow("rewritten, same size") << false;
+}
+
+void TestFileBytes::changeWhileReadingIsReported()
+{
+    QFETCH(bool, cut);
+    const QByteArray content = sampleText(600000);
+    const QString path = writeTemp("changing.txt", content);
+    QVERIFY(ageFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    bool changed = false;
+    ReadProgress::setReportHook([&](const ReadProgress& p) {
+        if (changed || p.done() == 0)
+            return;
+        QFile writer(path);
+        changed = cut ? QFile::resize(path, qint64(p.done()) + 3)
+                      : writer.open(QIODevice::ReadWrite) && writer.write("x") == 1;
+    });
+    ReadProgress progress;
+    FileBytes bytes;
+    const TableReadError error = bytes.load(file, &progress);
+    ReadProgress::setReportHook(nullptr);
+    QVERIFY(changed);
+    QCOMPARE(error, TableReadError::FileChanged);
+    QCOMPARE(bytes.end() - bytes.begin(), 0);
 }
 
 void TestFileBytes::emptyFile()

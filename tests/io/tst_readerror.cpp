@@ -79,6 +79,13 @@ void TestReadError::texts_data()
     QTest::newRow("read failed") << E::ReadFailed << 0 << QStringLiteral("Fehler beim Lesen der Datei!")
                                  << QStringLiteral("Fehler beim Lesen der Datei")
                                  << QStringLiteral("the file cannot be read");
+    QTest::newRow("file changed") << E::FileChanged << 0
+                                  << QStringLiteral(
+                                         "Die Datei wurde w\u00e4hrend des Lesens ver\u00e4ndert!\n"
+                                         "Bitte erneut laden, wenn sie fertig ist.")
+                                  << QStringLiteral("Datei w\u00e4hrend des Lesens ver\u00e4ndert")
+                                  << QStringLiteral("the file changed while it was read (cut short, grown or "
+                                                    "rewritten); load it again once it is complete");
 }
 
 void TestReadError::texts()

@@ -211,8 +211,15 @@ private slots:
     void byteOrderMarkIsSkipped();
     void separatorByConsistency_data();
     void separatorByConsistency();
+    void tabsByConsistency_data();
+    void tabsByConsistency();
+    void blankLinesAreSkipped_data();
+    void blankLinesAreSkipped();
+    void oneColumnOfTexts_data();
+    void oneColumnOfTexts();
     void quotedFields_data();
     void quotedFields();
+    void quotedFieldOverManyChunks();
     void emptyCellsAndMissingCodes_data();
     void emptyCellsAndMissingCodes();
     void headerLine_data();
@@ -450,8 +457,8 @@ void TestTableReader::failures_data()
     using E = TableReadError;
     //                                                                 bytes               error         line
     QTest::newRow("empty file") << QByteArray() << E::EmptyFile << 0;
-    QTest::newRow("empty line 1") << QByteArray("\n1 2\n3 4\n") << E::NoFields << 1;
-    QTest::newRow("line 1 only separators") << QByteArray("   \n1 2\n") << E::NoFields << 1;
+    QTest::newRow("only blank lines") << QByteArray("\n  \n\t \r\n") << E::NoFields << 1;
+    QTest::newRow("blank line 1, one data line") << QByteArray("   \n1 2\n") << E::TooFewRows << 0;
     QTest::newRow("long field, one too many")
         << QByteArray("1 2\n3 4\n5 " + QByteArray(200, 'x') + " 6\r\n") << E::VaryingColumns << 3;
     QTest::newRow("UTF-32") << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << E::UnknownEncoding << 0;
@@ -462,11 +469,12 @@ void TestTableReader::failures_data()
         << QByteArray("x,y\n\"a\nb\",2\n3,4,5\n") << E::VaryingColumns << 4;
     QTest::newRow("count outranks value") << QByteArray("1 2\n3 4\n5 x 6\n") << E::VaryingColumns << 3;
     QTest::newRow("one field too few") << QByteArray("1 2\n3 4\n5\n") << E::VaryingColumns << 3;
-    QTest::newRow("only separators line 3") << QByteArray("1 2\n3 4\n   \n") << E::VaryingColumns << 3;
     QTest::newRow("empty line counts") << fixture("empty_line_bad_line5.txt") << E::VaryingColumns << 5;
+    QTest::newRow("blank lines count") << fixture("blank_line_bad_line5.txt") << E::VaryingColumns << 5;
     QTest::newRow("labelled row without name") << QByteArray("a b\nn 1 2\n3 4\n") << E::VaryingColumns << 3;
     QTest::newRow("short line 2") << QByteArray("1 2 3\n4 5\n6 7 8\n") << E::VaryingColumns << 2;
-    QTest::newRow("empty line 2") << QByteArray("1 2 3\n\n4 5 6\n") << E::VaryingColumns << 2;
+    QTest::newRow("short line 2 after a blank one")
+        << QByteArray("1 2 3\n\n4 5\n6 7 8\n") << E::VaryingColumns << 3;
     QTest::newRow("no line 2") << QByteArray("1 2 3\n") << E::TooFewRows << 0;
     QTest::newRow("single line without end") << QByteArray("1 2 3") << E::TooFewRows << 0;
     QTest::newRow("single line with a word") << QByteArray("1 b 3") << E::TooFewRows << 0;
@@ -631,6 +639,144 @@ void TestTableReader::separatorByConsistency()
     QCOMPARE(result.colCount, columns);
 }
 
+void TestTableReader::tabsByConsistency_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("rowNames");
+    QTest::addColumn<QList<Row>>("values");
+
+    QByteArray late("x\ty\tz\n");
+    for (int r = 0; r < 60; ++r)
+        late += "1\t2\t3\n";
+    late += "4\t\t6\n";
+    QList<Row> lateRows(60, Row { 1, 2, 3 });
+    lateRows.append(Row { 4, NAN, 6 });
+
+    const QStringList numbered2 { "1", "2" };
+    QTest::newRow("pandas to_csv(sep='\\t') with index and missing values")
+        << fixture("tab_empty_cells.tsv") << QStringList { "x", "y", "z" } << QStringList { "0", "1", "2" }
+        << QList<Row> { { 1.5, NAN, 3 }, { NAN, 5, 6 }, { 7, 8, NAN } };
+    QTest::newRow("R write.table(sep='\\t', na='')")
+        << fixture("r_write_table_na.tsv") << QStringList { "x", "y" } << QStringList { "1", "2", "3" }
+        << QList<Row> { { 1, NAN }, { NAN, 4 }, { 5, 6 } };
+    QTest::newRow("empty cell without labels")
+        << QByteArray("1\t\t3\n4\t5\t6\n") << QStringList { "1", "2", "3" } << numbered2
+        << QList<Row> { { 1, NAN, 3 }, { 4, 5, 6 } };
+    QTest::newRow("a trailing tab ends one more field, as a comma does")
+        << QByteArray("1\t2\t\n3\t4\t\n") << QStringList { "1", "2", "3" } << numbered2
+        << QList<Row> { { 1, 2, NAN }, { 3, 4, NAN } };
+    QTest::newRow("an empty cell after the layout's lines") << late << QStringList { "x", "y", "z" } << [] {
+        QStringList names;
+        for (int r = 1; r <= 61; ++r)
+            names.append(QString::number(r));
+        return names;
+    }() << lateRows;
+    QTest::newRow("runs of tabs when single tabs do not cut alike")
+        << QByteArray("x\t\ty\n1\t2\n3\t\t\t4\n") << QStringList { "x", "y" } << numbered2
+        << QList<Row> { { 1, 2 }, { 3, 4 } };
+}
+
+// Each tab ends one field when that cuts the first lines alike, so that empty cells are kept;
+// runs of tabs count as one only when single tabs do not cut alike and runs do.
+void TestTableReader::tabsByConsistency()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, rowNames);
+    QFETCH(QList<Row>, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(int(result.separator), int('\t'));
+    QCOMPARE(texts(result.colNames), labels);
+    QCOMPARE(texts(testhelpers::rowNamesOf(result)), rowNames);
+    QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::blankLinesAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<Row>>("values");
+
+    const QStringList numbered { "1", "2" };
+    const QList<Row> twoRows { { 1, 2 }, { 3, 4 } };
+    //                                                        bytes                         labels     values
+    QTest::newRow("right after the labels")
+        << fixture("blank_lines.csv") << QStringList { "a", "b" } << twoRows;
+    QTest::newRow("empty line 1") << QByteArray("\n1 2\n3 4\n") << numbered << twoRows;
+    QTest::newRow("blanks before line 1") << QByteArray("  \n\t\r\n1;2\n3;4\n") << numbered << twoRows;
+    QTest::newRow("empty line 2") << QByteArray("1 2\n\n3 4\n") << numbered << twoRows;
+    QTest::newRow("blanks among the rows") << QByteArray("1 2\n3 4\n   \n5 6\n \t \n") << numbered
+                                           << QList<Row> { { 1, 2 }, { 3, 4 }, { 5, 6 } };
+    QTest::newRow("blanks in a comma file, CRLF")
+        << QByteArray("a,b\r\n \r\n1,2\r\n\t\r\n3,4\r\n") << QStringList { "a", "b" } << twoRows;
+    QTest::newRow("a line of tabs, where each tab ends a field") << QByteArray(
+        "a\tb\n1\t\n\t\n3\t4\n") << QStringList { "a", "b" } << QList<Row> { { 1, NAN }, { 3, 4 } };
+    QTest::newRow("a line of commas is a row of empty cells") << QByteArray(
+        "a,b\n1,2\n,\n3,4\n") << QStringList { "a", "b" } << QList<Row> { { 1, 2 }, { NAN, NAN }, { 3, 4 } };
+}
+
+// A line that holds nothing but blanks is no row, wherever it stands; it still counts in the
+// line numbers of a warning.
+void TestTableReader::blankLinesAreSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<Row>, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(texts(result.colNames), labels);
+    QVERIFY2(sameRows(rows(result), values), qPrintable(rowsText(rows(result))));
+}
+
+void TestTableReader::oneColumnOfTexts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("full name / ann lee")
+        << QByteArray("full name\nann lee\n") << QStringList { "full name", "ann lee" };
+    QTest::newRow("names of one, two and three words")
+        << fixture("one_column_names.txt") << QStringList { "full name", "ann lee", "mary ann smith", "bo" };
+    QTest::newRow("one word over names of two")
+        << QByteArray("name\nann lee\nbob ray\n") << QStringList { "name", "ann lee", "bob ray" };
+    QTest::newRow("commas in some lines")
+        << QByteArray("a,b\nc\nd, e, f\n") << QStringList { "a,b", "c", "d, e, f" };
+}
+
+// A table of one column stays one column when no separator cuts every line alike and none cuts
+// out a number: blanks and commas inside texts do not make columns.
+void TestTableReader::oneColumnOfTexts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, values);
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.colCount, 1);
+    QCOMPARE(int(result.separator), 0);
+    QCOMPARE(columnTexts(result, 0), values);
+
+    // A number among the fields keeps the cut: labels over row names, or a line to warn about.
+    const TableReadResult named = readTable("x\nr1 5\nr2 6\n");
+    QCOMPARE(named.error, TableReadError::None);
+    QCOMPARE(texts(named.colNames), QStringList { "x" });
+    QCOMPARE(named.rowNames, (std::vector<std::string> { "r1", "r2" }));
+    QCOMPARE(readTable("1 2 3\n4 5\n6 7 8\n").line, 2);
+
+    // A separator inside the quoted texts of such a column, as the saved column has them, does
+    // not cut line 1: the saved column reads back as one column (a file the fuzzer found).
+    const TableReadResult saved = readTable("\"when;v\"\n\"201,2\"\n\"3,4\n5.,6\"\n\"a;7\"\n");
+    QCOMPARE(saved.error, TableReadError::None);
+    QCOMPARE(saved.colCount, 1);
+    QCOMPARE(saved.rowCount, 4);
+    QVERIFY(!saved.labelled);
+    const TableReadResult found = readTable(fixture("one_column_quoted_separators.txt"));
+    QCOMPARE(found.error, TableReadError::None);
+    QCOMPARE(found.colCount, 1);
+    QCOMPARE(found.rowCount, 5);
+}
+
 void TestTableReader::quotedFields_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -675,6 +821,29 @@ void TestTableReader::quotedFields()
         expected.append(row);
     }
     QVERIFY2(sameRows(rows(result), expected), qPrintable(rowsText(rows(result))));
+}
+
+// A quoted field of many lines is scanned on where a chunk cut it, not again from its quote: a
+// "" or a carriage return after any cut still reads as in a whole read (readTable() cuts the
+// bytes everywhere).
+void TestTableReader::quotedFieldOverManyChunks()
+{
+    // Line ends converted twice ("\r\r\n") are one line break, so that a saved text, which then
+    // holds no "\r\n", reads back the same.
+    const QByteArray bytes("x,note\r\n1,\"a\r\nb \"\"c\"\"\r\n\r\nd\re\"\r\n2,\"f\"\"\"\r\n3,\"\"\r\n"
+                           "4,\"g\r\r\nh\r\"\"\r\n\"\r\n");
+    const TableReadResult result = readTable(bytes);
+    QCOMPARE(result.error, TableReadError::None);
+    QCOMPARE(result.rowCount, 4);
+    QCOMPARE(columnTexts(result, 1), (QStringList { "a\nb \"c\"\n\nd\re", "f\"", QString(), "g\nh\r\"\n" }));
+
+    // An open quote early in many lines fails at its line, however the bytes come.
+    QByteArray open("x,y\n1,2\n\"3,4\n");
+    for (int i = 0; i < 5000; ++i)
+        open += "5,6\n";
+    const TableReadResult failed = readTable(open);
+    QCOMPARE(failed.error, TableReadError::OpenQuote);
+    QCOMPARE(failed.line, 3);
 }
 
 void TestTableReader::emptyCellsAndMissingCodes_data()
@@ -736,7 +905,7 @@ void TestTableReader::headerLine_data()
     QTest::newRow("numbers in line 1 are data")
         << QByteArray("1 2\n3 4\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
     QTest::newRow("words over words are data")
-        << QByteArray("a b\nc d\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
+        << QByteArray("a,b\nc,d\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
     QTest::newRow("a word over a missing value is data")
         << QByteArray("a,1\nNA,2\n") << QStringList { "1", "2" } << QStringList { "1", "2" } << 2;
 }

@@ -299,7 +299,7 @@ void TestLoad::warnings_data()
     QTest::newRow("empty file") << QString("empty.txt")
                                 << QStringLiteral("Datei nicht vorhanden oder Datei ist leer!")
                                 << QStringLiteral("Fehler beim \u00d6ffnen der Datei");
-    QTest::newRow("no field in line 1")
+    QTest::newRow("nothing but blank lines")
         << QString("blank.txt") << QStringLiteral("Keine Daten in der Datei Vorhanden!")
         << QStringLiteral("Keine Daten in der Datei Vorhanden");
     QTest::newRow("quote never closed")
@@ -344,7 +344,7 @@ void TestLoad::warnings()
     if (file == "empty.txt")
         file = writeTemp(file, QByteArray());
     else if (file == "blank.txt")
-        file = writeTemp(file, "   \n1 2\n3 4\n");
+        file = writeTemp(file, "   \n\n \t \n");
     else if (file == "short2.txt")
         file = writeTemp(file, "1 2 3\n4 5\n6 7 8\n");
     else if (file == "single.txt")

@@ -200,7 +200,8 @@ private slots:
     void slowFailingLoadWarnsAfterTheDialog();
     void noSecondLoadWhileOneRuns();
     void windowRepaintsWhileReading();
-    void growingFileIsReadToItsFirstSize();
+    void changingFileIsReported_data();
+    void changingFileIsReported();
     void loadWithoutProgressReadsOnTheCallingThread();
 };
 
@@ -506,37 +507,81 @@ void TestLoadProgress::windowRepaintsWhileReading()
     QVERIFY(w.dataLoaded());
 }
 
-// Rows that another program appends while the file is read are no part of the load: the table
-// holds the rows the file had when the load began.
-void TestLoadProgress::growingFileIsReadToItsFirstSize()
+void TestLoadProgress::changingFileIsReported_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rowsAfter");
+
+    QTest::newRow("rows appended") << "changing.txt"
+                                   << "grown" << 5;
+    QTest::newRow("cut in its last value") << "changing.txt"
+                                           << "cut" << 3;
+    QTest::newRow("gzipped, cut") << "changing.txt.gz"
+                                  << "cut" << -1;
+}
+
+// A file that another program changes while it loads (rows appended, or cut short in the middle
+// of its last value, 668.614 to 668) is not loaded: the window warns and keeps the table it had.
+// The next load takes the file as it is then.
+void TestLoadProgress::changingFileIsReported()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    QFETCH(int, rowsAfter);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("growing.txt"));
-    QVERIFY(testhelpers::writeFile(path, "1 2\n3 4\n5 6\n"));
+    const QString earlier = dir.filePath(QStringLiteral("earlier.txt"));
+    QVERIFY(testhelpers::writeFile(earlier, "a b\n1 2\n3 4\n"));
+    const QByteArray plain("1 2\n3 4\n5 668.614\n");
+    const QByteArray bytes = name.endsWith(QLatin1String(".gz")) ? testhelpers::gzipped(plain) : plain;
+    const QString path = dir.filePath(name);
+    QVERIFY(testhelpers::writeFile(path, bytes));
 
     QtKelm w;
     w.show();
+    w.loadFile(earlier);
+    QVERIFY(w.dataLoaded());
+    choose(w.xComboBox, 1);
+    const WindowState before = WindowState::of(w);
+
     ReadGate gate; // at the read's first report, when the file's size is known
-    bool appended = false;
+    bool changed = false;
     const WhileLoading watch(gate, [&] {
         if (!gate.reached())
             return false;
         QFile file(path);
-        appended = file.open(QIODevice::Append) && file.write("7 8\n9 10\n") == 9;
+        changed = change == QLatin1String("grown")
+            ? file.open(QIODevice::Append) && file.write("7 8\n9 10\n") == 9
+            : QFile::resize(path, bytes.size() - 5);
         return true;
     });
+    testhelpers::MessageBoxRecord box;
+    testhelpers::recordNextMessageBox(&box);
     w.loadFile(path);
 
-    QVERIFY(appended);
-    QCOMPARE(QFileInfo(path).size(), 21);
+    QVERIFY(changed);
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.title, QStringLiteral("QtKelm"));
+    QCOMPARE(box.text,
+        QStringLiteral("Die Datei wurde w\u00e4hrend des Lesens ver\u00e4ndert!\n"
+                       "Bitte erneut laden, wenn sie fertig ist."));
+    const WindowState after = WindowState::of(w);
+    QVERIFY(after.loaded);
+    QCOMPARE(after.colNames, before.colNames);
+    QVERIFY(testhelpers::sameColumns(after.data, before.data));
+    QCOMPARE(after.assignment, before.assignment);
+    QCOMPARE(after.chooserIndexes, before.chooserIndexes);
+    QCOMPARE(after.visibleCount, before.visibleCount);
+    QCOMPARE(after.symbols, before.symbols);
+    QCOMPARE(after.title, before.title);
+
+    if (rowsAfter < 0)
+        return; // a gzip file cut short is damaged, and says so
+    w.loadFile(path);
     QVERIFY(w.dataLoaded());
-    QCOMPARE(
-        testhelpers::columnsOf(w.table()), (std::vector<std::vector<double>> { { 1, 3, 5 }, { 2, 4, 6 } }));
-
-    // The next load takes the file as it is then.
-    w.loadFile(path);
-    QCOMPARE(w.table().rowCount(), 5);
+    QCOMPARE(w.table().rowCount(), rowsAfter);
 }
 
 void TestLoadProgress::loadWithoutProgressReadsOnTheCallingThread()

@@ -132,6 +132,18 @@ void TestTableFiles::writersStyles_data()
     QTest::newRow("header with as many fields as the data")
         << dataFile("header_as_data.txt") << QStringList { "x", "y", "z" } << QStringList { "1", "2" }
         << QList<QStringList> { { "1", "2", "3" }, { "4", "5", "6" } };
+    QTest::newRow("pandas to_csv(sep='\\t'): empty cells kept")
+        << dataFile("tab_empty_cells.tsv") << QStringList { "x", "y", "z" } << QStringList { "0", "1", "2" }
+        << QList<QStringList> { { "1.5", "nan", "3" }, { "nan", "5", "6" }, { "7", "8", "nan" } };
+    QTest::newRow("R write.table(sep='\\t', na=''): labels over row names")
+        << dataFile("r_write_table_na.tsv") << QStringList { "x", "y" } << numbered3
+        << QList<QStringList> { { "1", "nan" }, { "nan", "4" }, { "5", "6" } };
+    QTest::newRow("blank lines after the labels and among the rows")
+        << dataFile("blank_lines.csv") << QStringList { "a", "b" } << QStringList { "1", "2" }
+        << QList<QStringList> { { "1", "2" }, { "3", "4" } };
+    QTest::newRow("one column of names with blanks")
+        << dataFile("one_column_names.txt") << QStringList { "1" } << QStringList { "1", "2", "3", "4" }
+        << QList<QStringList> { { "full name" }, { "ann lee" }, { "mary ann smith" }, { "bo" } };
     // Part of the files that loaded before: they load as they did.
     QTest::newRow("tab-separated with labels and row names")
         << dataFile("missing_values.txt") << QStringList { "X", "Y", "Size", "Note" }
@@ -166,6 +178,8 @@ void TestTableFiles::refusedWithWarning_data()
         "quote_open.csv") << QStringLiteral("Anf\u00fchrungszeichen in Zeile 3\nnicht geschlossen!");
     QTest::newRow("one field more") << dataFile("one_field_more.csv")
                                     << QStringLiteral("Variierende Anzahl von Spalten\nin Zeile 3!");
+    QTest::newRow("blank lines count in the line number") << dataFile(
+        "blank_line_bad_line5.txt") << QStringLiteral("Variierende Anzahl von Spalten\nin Zeile 5!");
 }
 
 void TestTableFiles::refusedWithWarning()
