@@ -281,26 +281,15 @@ QMap<int, SymbolCloud::Symbol> symbolsByRow(const DrawWidget* plot)
 
 bool hoverRow(DrawWidget* plot, int row)
 {
-    const SceneFrame& frame = plot->frame();
     int symbol = -1;
     for (std::size_t i = 0; i < plot->symbols().size(); ++i)
         if (plot->symbols()[i].row == row)
             symbol = int(i);
     if (symbol < 0)
         return false;
-    const unsigned faces = frame.shownFaces(std::size_t(symbol));
-    if (faces == 0)
+    const QPoint pixel = symbolPixel(plot, symbol);
+    if (pixel.x() < 0)
         return false;
-    int face = 0;
-    while (!(faces & (1u << face)))
-        ++face;
-    SceneFrame::Point2 corners[3];
-    if (frame.corners(frame.symbolItem(std::size_t(symbol), face), corners) != 3)
-        return false;
-    const float x = (corners[0].x + corners[1].x + corners[2].x) / 3.0f;
-    const float y = (corners[0].y + corners[1].y + corners[2].y) / 3.0f;
-    const QPoint pixel(
-        plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
     QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(plot->mapToGlobal(pixel)), Qt::NoButton,
         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);

@@ -54,33 +54,11 @@ QStringList tickLabels(const DrawWidget* plot)
     return texts;
 }
 
-// Moves the mouse onto the first face that shows of the symbol of `row` and waits for the box.
+// Moves the mouse onto the symbol of `row` and waits for the box.
 bool hoverOverRow(DrawWidget* plot, int row)
 {
-    const SceneFrame& frame = plot->frame();
-    int symbol = -1;
-    for (std::size_t i = 0; i < plot->symbols().size(); ++i)
-        if (plot->symbols()[i].row == row)
-            symbol = int(i);
-    if (symbol < 0)
-        return false;
-    const unsigned faces = frame.shownFaces(std::size_t(symbol));
-    if (faces == 0)
-        return false;
-    int face = 0;
-    while (!(faces & (1u << face)))
-        ++face;
-    SceneFrame::Point2 corners[3];
-    if (frame.corners(frame.symbolItem(std::size_t(symbol), face), corners) != 3)
-        return false;
-    const float x = (corners[0].x + corners[1].x + corners[2].x) / 3.0f;
-    const float y = (corners[0].y + corners[1].y + corners[2].y) / 3.0f;
-    const QPoint pixel(
-        plot->width() / 2 + int(plot->scale() * x), plot->height() / 2 - int(plot->scale() * y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(pixel), QPointF(plot->mapToGlobal(pixel)), Qt::NoButton,
-        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(plot, &move);
-    return QTest::qWaitFor([plot] { return plot->infoBox()->isVisible(); }, 2 * DrawWidget::kHoverDelayMs);
+    return testhelpers::hoverRow(plot, row)
+        && QTest::qWaitFor([plot] { return plot->infoBox()->isVisible(); }, 2 * DrawWidget::kHoverDelayMs);
 }
 
 // Types text into a filter edit and finishes it, as a user does with Return.
