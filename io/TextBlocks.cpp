@@ -8,6 +8,8 @@
 ptrdiff_t MemorySource::read(char* into, size_t size) noexcept
 {
     const size_t count = std::min({ size, m_piece, size_t(m_end - m_pos) });
+    if (count == 0) // an empty source may hold no bytes at all (a null pointer)
+        return 0;
     std::memcpy(into, m_pos, count);
     m_pos += count;
     return ptrdiff_t(count);

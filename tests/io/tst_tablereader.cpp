@@ -204,6 +204,7 @@ private slots:
     void failures_data();
     void failures();
     void traceLines();
+    void emptySourceWithoutBytes();
     void traceLinesUnlabelled();
     void hundredMegabyteLine();
     void millionColumns();
@@ -490,6 +491,19 @@ void TestTableReader::failures()
     const TableReadResult result = readTable(bytes);
     QCOMPARE(result.error, error);
     QCOMPARE(result.line, line);
+}
+
+// An empty file may come as no bytes at all, not even an address: it is refused as empty, and
+// reading it copies nothing (a copy from no address is undefined even for no bytes).
+void TestTableReader::emptySourceWithoutBytes()
+{
+    MemorySource source(nullptr, nullptr, 5);
+    char into[8];
+    QCOMPARE(source.read(into, sizeof into), ptrdiff_t(0));
+    MemorySource again(nullptr, nullptr, 5);
+    const TableReadResult result = readDelimitedTable(again, 0, nullptr, 7);
+    QCOMPARE(result.error, readTable(QByteArray()).error);
+    QVERIFY(result.error != TableReadError::None);
 }
 
 void TestTableReader::traceLines()
