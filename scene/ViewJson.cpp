@@ -310,6 +310,10 @@ void readView(Reader& r, const QJsonObject& root, PlotView& view)
     if (!r.readPoint(light.value("position"), "light.position", view.light.position)
         || !r.readPoint(light.value("reference"), "light.reference", view.light.reference))
         return;
+    // A light at the camera has no place of its own: a position given with it means nothing, and
+    // the view reads as the same view however it was written.
+    if (view.light.place == LightView::Camera)
+        view.light.position = {};
 
     QJsonObject camera;
     if (!r.readObject(root.value("camera"), "camera", camera))

@@ -248,6 +248,17 @@ void TestPlotSession::jsonOfAnOlderReaderKeepsDefaults()
     QVERIFY(back.view == expected);
     QVERIFY(back.exportSettings == ExportSettings());
     QVERIFY(!back.data.known());
+
+    // A light at the camera has no position: one given with it is dropped, so that the view
+    // written again reads back the same.
+    QVERIFY(viewFromJson(
+        R"({"kestrov-view": 1, "light": {"position": [0, 2, 3], "reference": [601, 602, 603]}})", back)
+                .ok());
+    QVERIFY(back.view.light.place == LightView::Camera);
+    QVERIFY(back.view.light.position == (std::array<float, 3> {}));
+    SavedView again;
+    QVERIFY(viewFromJson(viewToJson(back, true), again).ok());
+    QVERIFY(again.view == back.view);
 }
 
 void TestPlotSession::jsonFailures_data()
