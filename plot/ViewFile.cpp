@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QXmlStreamReader>
+#include <zlib.h>
 
 #include "io/AtomicFile.h"
 #include "scene/ViewJson.h"
@@ -47,11 +47,103 @@ ViewError pictureText(const QString& text, SavedView& out)
     }
 }
 
+// The bytes of a view after its first n, or none.
+QByteArrayView after(QByteArrayView bytes, qsizetype n)
+{
+    return n < bytes.size() ? bytes.sliced(n) : QByteArrayView();
+}
+
+quint32 bigEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+}
+
+// A zlib stream inflated to at most limit bytes; false when it is broken or inflates beyond that
+// (a small chunk may inflate to gigabytes).
+bool inflateBounded(QByteArrayView packed, qsizetype limit, QByteArray& text)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = uInt(packed.size());
+    text.clear();
+    char block[64 * 1024];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(block);
+        stream.avail_out = sizeof block;
+        status = inflate(&stream, Z_NO_FLUSH);
+        text.append(block, qsizetype(sizeof block - stream.avail_out));
+        if (text.size() > limit)
+            status = Z_MEM_ERROR;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+// The text of the view's chunk (tEXt, zTXt or iTXt under the view's key) among the chunks
+// before the pixels, where it is written; an empty text when there is none. The chunks are read
+// as they stand, with their checksums: a broken one is passed over, as image readers do, and
+// compressed text is inflated no further than a view can be long.
 ViewError fromPng(QIODevice& device, SavedView& out)
 {
-    // Only the chunks before the pixels are read: the text is written there.
-    QImageReader reader(&device, "png");
-    return pictureText(reader.text(QString::fromLatin1(kestrov::kPictureViewKey)), out);
+    const QByteArray key(kestrov::kPictureViewKey);
+    if (device.read(kPngSignatureBytes).size() != kPngSignatureBytes)
+        return ViewError(ViewError::PictureWithoutView);
+    while (true) {
+        const QByteArray header = device.read(8);
+        if (header.size() != 8)
+            break;
+        const quint32 length = bigEndian32(header.constData());
+        const QByteArray type = header.mid(4);
+        if (type == "IDAT" || type == "IEND")
+            break;
+        const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+        if (!text || length > quint32(kestrov::kMaxViewBytes)) {
+            if (!device.skip(qint64(length) + 4))
+                break;
+            continue;
+        }
+        const QByteArray data = device.read(qint64(length));
+        const QByteArray crc = device.read(4);
+        if (data.size() != qsizetype(length) || crc.size() != 4)
+            break;
+        uLong sum = crc32(0L, reinterpret_cast<const Bytef*>(type.constData()), 4);
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+        const qsizetype nul = data.indexOf('\0');
+        if (quint32(sum) != bigEndian32(crc.constData()) || nul < 0 || data.left(nul) != key)
+            continue;
+        QByteArrayView rest = after(data, nul + 1);
+        QByteArray body;
+        bool utf8 = false;
+        bool packed = false;
+        if (type == "tEXt") {
+            body = rest.toByteArray();
+        } else if (type == "zTXt") {
+            packed = true;
+            rest = after(rest, 1); // the compression method
+        } else { // iTXt: compression flag and method, language tag, translated key, text
+            if (rest.size() < 2)
+                continue;
+            packed = rest[0] != 0;
+            rest = after(rest, 2);
+            for (int field = 0; field < 2; ++field) {
+                const qsizetype end = rest.indexOf('\0');
+                if (end < 0)
+                    return pictureText(QString(), out);
+                rest = after(rest, end + 1);
+            }
+            utf8 = true;
+        }
+        if (packed && !inflateBounded(rest, kestrov::kMaxViewBytes, body))
+            return ViewError(ViewError::Malformed, QString::fromLatin1(kestrov::kPictureViewKey));
+        if (!packed && type != "tEXt")
+            body = rest.toByteArray();
+        return pictureText(utf8 ? QString::fromUtf8(body) : QString::fromLatin1(body), out);
+    }
+    return pictureText(QString(), out);
 }
 
 // The element that holds the view in a PDF's XMP packet, read a block at a time.

@@ -4,6 +4,7 @@
 // mouse's view; undo and redo restore every earlier state; Home and the wheel; and every file
 // that cannot give its view whole says so, in the window and on the command line.
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QtEndian>
 #include <QtTest>
+#include <zlib.h>
 
 #include "dialogs/ExportWidget.h"
 #include "plot/DrawWidget.h"
@@ -224,6 +227,7 @@ private slots:
     void viewsThatApplyInPart();
     void picturesGrowByAFewKilobytes_data();
     void picturesGrowByAFewKilobytes();
+    void pictureTextInflatesNoFurtherThanAView();
 
 private:
     // A window with stations.txt loaded, shown at the size the program starts with.
@@ -701,6 +705,45 @@ void TestSession::picturesGrowByAFewKilobytes()
     SavedView read;
     QVERIFY(readViewFile(with, read).ok());
     QCOMPARE(readViewFile(without, read).code(), ViewError::PictureWithoutView);
+}
+
+// A picture's compressed view text is inflated no further than a view can be long: a chunk of a
+// few kilobytes that would inflate beyond is refused as a broken view, not read to its end.
+void TestSession::pictureTextInflatesNoFurtherThanAView()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(image.save(&buffer, "PNG"));
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(quint32(data.size()), bytes.data());
+        bytes += type + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian(quint32(crc32(crc32(0L, nullptr, 0),
+                         reinterpret_cast<const Bytef*>(bytes.constData() + 4), uInt(bytes.size() - 4))),
+            crc.data());
+        return bytes + crc;
+    };
+    const QByteArray huge(kestrov::kMaxViewBytes + 1, ' ');
+    const QByteArray stream = qCompress(huge, 9).mid(4); // without Qt's length prefix
+    QVERIFY(stream.size() < 64 * 1024);
+    const qsizetype afterHeader = 8 + 25; // the signature and IHDR
+    const QByteArray bomb = png.left(afterHeader)
+        + chunk("zTXt", QByteArray(kestrov::kPictureViewKey) + QByteArray(2, '\0') + stream)
+        + png.mid(afterHeader);
+    SavedView read;
+    const ViewError error = readViewBytes(bomb, read);
+    QCOMPARE(error.code(), ViewError::Malformed);
+
+    // The same chunk holding a view reads.
+    const QByteArray view = viewToJson(SavedView(), true);
+    const QByteArray small = png.left(afterHeader)
+        + chunk("zTXt", QByteArray(kestrov::kPictureViewKey) + QByteArray(2, '\0') + qCompress(view).mid(4))
+        + png.mid(afterHeader);
+    QVERIFY(readViewBytes(small, read).ok());
 }
 
 QTEST_MAIN(TestSession)
