@@ -1,17 +1,30 @@
 #pragma once
 
-// Small helpers shared by the benchmark programs: a monotonic stopwatch and the
-// process's peak resident memory.
+// Small helpers shared by the benchmark programs: a monotonic stopwatch, the median of runs and
+// the process's peak resident memory.
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace bench {
+
+// The median of the figures of several runs (the mean of the middle two for an even count; 0 for
+// none).
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
 class Stopwatch
 {

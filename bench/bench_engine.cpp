@@ -29,6 +29,8 @@
 
 namespace {
 
+using bench::median;
+
 constexpr int capacity = 1000000; // the plot widget's element array
 constexpr int frames = 9;
 constexpr int rebuilds = 3;
@@ -36,12 +38,6 @@ constexpr int rebuilds = 3;
 // Above glibc's fast-bin consolidation threshold (64 KiB), below its first mmap threshold.
 constexpr std::size_t bigFreeBytes = 100 * 1024;
 bool bigFree = false;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Thread CPU time including the kernel's page-fault work; less disturbed than wall time when
 // other programs share the machine.

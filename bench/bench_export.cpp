@@ -43,6 +43,7 @@
 
 #include "bench/BenchUtil.h"
 #include "bench/ProcessRace.h"
+#include "bench/WindowBench.h"
 #include "dialogs/ExportWidget.h"
 #include "engine3d/ProjectedUnits.h"
 #include "engine3d/WorkerTeam.h"
@@ -53,6 +54,8 @@
 
 namespace {
 
+using bench::choose;
+
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // From this many rows on, the symbols are drawn tiny (one point each), as a user would choose.
@@ -61,12 +64,6 @@ constexpr int kTinyFrom = 1000000;
 QString tablePath(int rows)
 {
     return QDir::temp().filePath(QStringLiteral("kestrov_bench_export_%1.txt").arg(rows));
-}
-
-void choose(QComboBox* chooser, int index)
-{
-    chooser->setCurrentIndex(index);
-    emit chooser->activated(index);
 }
 
 // Wall-clock and processor time of one part. Both are printed: on a shared machine the

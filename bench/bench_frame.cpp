@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchUtil.h"
+#include "bench/WindowBench.h"
 #include "engine3d/WorkerTeam.h"
 #include "engine3d/ZOLT3D_II_Creator.h"
 #include "engine3d/ZOLT3D_II_Text.h"
@@ -36,6 +37,9 @@
 #include "plot/ScreenPainter.h"
 
 namespace {
+
+using bench::median;
+using bench::sendMouse;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 800;
@@ -52,12 +56,6 @@ void buildCloud(DrawWidget& w, int rows, SymbolCloud::Shape shape, std::uint32_t
     cloud.reserve(std::size_t(rows));
     for (int i = 0; i < rows; ++i)
         cloud.add({ pos(rng), pos(rng), pos(rng), size(rng), int(0xFF000000u | rgb(rng)), i });
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 template<class F> double medianOf(int runs, F&& f)
@@ -144,12 +142,6 @@ FramePaintOptions screenOptions(const DrawWidget& w, bool fill)
     options.scale = w.scale();
     options.fill = fill;
     return options;
-}
-
-void sendMouse(DrawWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
 }
 
 // Drag steps of one pixel to the left: the move handler (turn, calc, update request), then the
@@ -250,8 +242,9 @@ void runAnnotations(DrawWidget& w, int rows, int runs)
         w.addObject(title);
     }
     PlotLegend legend;
-    legend.colour = { true, QStringLiteral("sunshine_h"), 1203.5, 1650.25, 2097.0 };
-    legend.size = { true, QStringLiteral("wind_km/h"), 2.5, 11.0, 19.5 };
+    legend.colour
+        = { true, QStringLiteral("sunshine_h"), 1203.5, 1650.25, 2097.0, false, kestrov::ColorMap::Ramp, {} };
+    legend.size = { true, QStringLiteral("wind_km/h"), 2.5, 11.0, 19.5, false, kestrov::ColorMap::Ramp, {} };
     const auto annotate = [&](bool on) {
         for (int axis = 0; axis < 3; ++axis)
             titles[std::size_t(axis)]->text = on ? names[axis] : std::string();

@@ -18,25 +18,17 @@
 #include <vector>
 
 #include "bench/BenchUtil.h"
+#include "bench/WindowBench.h"
 #include "plot/DrawWidget.h"
 #include "window/QtKelm.h"
 
 namespace {
 
+using bench::choose;
+using bench::median;
+
 constexpr int kColumns = 5;
 constexpr int kRuns = 5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-void choose(QComboBox* chooser, int index)
-{
-    chooser->setCurrentIndex(index);
-    emit chooser->activated(index);
-}
 
 // Median of a filled frame's repaint and of calc() alone.
 void frames(DrawWidget& plot, double& paintMs, double& calcMs)

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchUtil.h"
+#include "bench/WindowBench.h"
 #include "io/FileIdentity.h"
 #include "plot/DrawWidget.h"
 #include "plot/ViewFile.h"
@@ -33,25 +34,11 @@
 
 namespace {
 
+using bench::choose;
+using bench::median;
+using bench::sendMouse;
+
 constexpr int kRuns = 7;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-void choose(QComboBox* chooser, int index)
-{
-    chooser->setCurrentIndex(index);
-    emit chooser->activated(index);
-}
-
-void sendMouse(DrawWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
-}
 
 void drag(DrawWidget& w, int dx)
 {

@@ -28,11 +28,16 @@
 #include <vector>
 
 #include "bench/BenchUtil.h"
+#include "bench/WindowBench.h"
 #include "plot/DrawWidget.h"
 #include "window/LoadRunner.h"
 #include "window/QtKelm.h"
 
 namespace {
+
+using bench::choose;
+using bench::median;
+using bench::sendMouse;
 
 constexpr int kColumns = 5;
 
@@ -86,24 +91,6 @@ std::size_t mappedLoop(const QString& name)
         return 0;
     const char* p = reinterpret_cast<const char*>(bytes);
     return convertAll(p, p + file.size());
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-void choose(QComboBox* chooser, int index)
-{
-    chooser->setCurrentIndex(index);
-    emit chooser->activated(index);
-}
-
-void sendMouse(DrawWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, at, w.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
 }
 
 // Median of `steps` drag steps of one pixel: the move handler (turn + calc) and the paint.

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,8 +36,6 @@ namespace {
 
 const QString kProgram = QStringLiteral(KESTROV_EXECUTABLE);
 const QString kTable = QStringLiteral(KESTROV_TEST_DATA_DIR "/cli_table.txt");
-// A debug build under the sanitizers starts slowly.
-constexpr int kProcessTimeoutMs = 120000;
 // The character device of /dev/null, and a block device that no machine has (a loop device of
 // a number far beyond those in use), so that nothing could reach a disk.
 constexpr unsigned kNullMajor = 1, kNullMinor = 3;
@@ -49,32 +46,12 @@ QByteArray encoded(const QString& name)
     return QFile::encodeName(name);
 }
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = testhelpers::ProgramRun;
 
 // The program run to its end without a display, its standard output kept.
 Run runProgram(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES" })
-        env.remove(QLatin1String(name));
-    process.setProcessEnvironment(env);
-    process.start(kProgram, arguments);
-    Run r;
-    if (!process.waitForFinished(kProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput();
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
+    return testhelpers::runWithoutDisplay(kProgram, arguments);
 }
 
 // Reads a named pipe on a thread of its own until its writer closes it, or until finish() finds

@@ -311,6 +311,7 @@ ProgramRun runWithoutDisplay(const QString& program, const QStringList& argument
         process.waitForFinished();
     }
     r.status = r.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput();
     r.err = QString::fromLocal8Bit(process.readAllStandardError());
     return r;
 }

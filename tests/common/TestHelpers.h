@@ -114,6 +114,7 @@ struct ProgramRun
 {
     bool finished = false;
     int status = -1;
+    QByteArray out;
     QString err;
 };
 // Runs program without any display (it must choose its platform itself) and without logging
